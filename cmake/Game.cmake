@@ -1,0 +1,10 @@
+# The game itself: one folder per subsystem, all written against platform/ only.
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/config/*.cpp
+  ${CMAKE_SOURCE_DIR}/sound/*.cpp
+  ${CMAKE_SOURCE_DIR}/puzzle/*.cpp
+  ${CMAKE_SOURCE_DIR}/catalogue/*.cpp
+  ${CMAKE_SOURCE_DIR}/ads/*.cpp)
+add_library(game STATIC ${GAME_SOURCES})
+target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(game PUBLIC platform PRIVATE jigsaw_flags)

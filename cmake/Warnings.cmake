@@ -1,0 +1,10 @@
+# One place for the compile flags every target of ours shares.
+add_library(jigsaw_flags INTERFACE)
+target_compile_options(jigsaw_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+if(JIGSAW_WERROR)
+  target_compile_options(jigsaw_flags INTERFACE -Werror)
+endif()
+if(JIGSAW_SANITIZE)
+  target_compile_options(jigsaw_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(jigsaw_flags INTERFACE -fsanitize=address,undefined)
+endif()

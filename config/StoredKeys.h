@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+// The settings-store keys of the whole game, spelled once.
+namespace keys {
+inline const std::string IMAGE = "image";
+inline const std::string SIZE = "size";
+inline const std::string SOUND_VOLUME = "soundvolume";
+inline const std::string MUSIC_VOLUME = "musicvolume";
+inline const std::string LAST_CAT = "LastCat";
+inline const std::string RUNS = "Runs";
+inline const std::string RATED = "Rated";
+inline const std::string ADS_COUNTER = "AdsCounter";
+inline const std::string UID = "UID";
+
+// Picture key, "Time", piece count in decimal digits.
+inline std::string BestTime(const std::string& pictureKey, int pieceCount) {
+    return pictureKey + "Time" + std::to_string(pieceCount);
+}
+}  // namespace keys

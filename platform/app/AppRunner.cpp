@@ -1,0 +1,96 @@
+#include "platform/app/AppRunner.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/app/AppServices.h"
+#include "platform/app/Engine.h"
+#include "platform/app/SdlWindow.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Log.h"
+#include "platform/render/SdlRenderBackend.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/resources/Resources.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Prefs.h"
+#include "platform/storage/SettingsStore.h"
+
+namespace eng {
+std::string PersistentFolder(const AppOptions& options) {
+    if (!options.dataFolder.empty()) return options.dataFolder;
+    char* pref = SDL_GetPrefPath(options.organisation.c_str(), options.application.c_str());
+    std::string path = pref ? pref : ".";
+    SDL_free(pref);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+namespace {
+
+double Seconds(Uint64 from, Uint64 to) { return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+}  // namespace
+
+int RunApp(const AppOptions& options, const std::function<void()>& registerTypes) {
+    const Uint64 launched = SDL_GetPerformanceCounter();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        LogError(std::string("Cannot start the video system: ") + SDL_GetError());
+        return 1;
+    }
+    auto window = SdlWindow::Create(options.title, options.width, options.height);
+    if (!window) return 1;
+    auto backend = SdlRenderBackend::ForWindow(window->Handle());
+    if (!backend) return 1;
+
+    DataFolder::SetPath(PersistentFolder(options));
+    SettingsStore store;
+    store.Open(DataFolder::Path() + "/settings.db");
+    Prefs::Attach(&store);
+    AudioDevice::Init();
+    for (const auto& root : Resources::Roots()) TextRenderer::AddFontFolder(root + "/Fonts");
+    registerTypes();
+
+    int exitCode = 0;
+    {
+        Engine engine(backend.get());
+        try {
+            engine.LoadScene(options.firstScene);
+        } catch (const std::exception& e) {
+            LogError(e.what());
+            exitCode = 1;
+        }
+        InputState input;
+        Uint64 last = SDL_GetPerformanceCounter();
+        for (int frame = 0; exitCode == 0; ++frame) {
+            window->PollInput(input);
+            if (options.scriptedInput) options.scriptedInput(frame, input);
+            if (input.quitRequested || app::QuitRequested()) break;
+            const Uint64 now = SDL_GetPerformanceCounter();
+            const float dt = static_cast<float>(std::clamp(Seconds(last, now), 0.0, 0.1));
+            last = now;
+            try {
+                engine.Frame(frame == 0 ? 0.0f : dt, input);
+            } catch (const std::exception& e) {
+                LogError(e.what());
+                exitCode = 1;
+            }
+            if (frame == 0 && options.exitAfterFrames > 0)
+                std::printf("first frame presented after %.1f ms\n", Seconds(launched, SDL_GetPerformanceCounter()) * 1000.0);
+            if (options.exitAfterFrames > 0 && frame + 1 >= options.exitAfterFrames) {
+                if (!options.screenshotPath.empty() && !backend->SavePng(options.screenshotPath)) exitCode = 1;
+                break;
+            }
+        }
+    }
+    Prefs::Attach(nullptr);
+    store.Close();
+    AudioDevice::Shutdown();
+    backend.reset();
+    window.reset();
+    SDL_Quit();
+    return exitCode;
+}
+
+}  // namespace eng

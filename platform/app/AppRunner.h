@@ -1,0 +1,28 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace eng {
+
+struct AppOptions {
+    std::string title = "Jigsaw";
+    std::string organisation = "PebblePine";
+    std::string application = "JigsawTrails";
+    std::string firstScene;
+    int width = 1280;
+    int height = 720;
+    std::string dataFolder;      // empty: the platform's persistent data folder
+    int exitAfterFrames = 0;     // 0: run until the window closes
+    std::string screenshotPath;  // saved after the last frame when exitAfterFrames is set
+    // Scripted pointer input for screenshots: press, drag and release along a path (pixels, top-left origin).
+    std::function<void(int frame, struct InputState& input)> scriptedInput;
+};
+
+// The folder the game keeps its settings and caches in.
+std::string PersistentFolder(const AppOptions& options);
+
+// Opens the window, the sound device, the data folder and the settings store,
+// loads the first scene and runs the frame loop until the player quits.
+int RunApp(const AppOptions& options, const std::function<void()>& registerTypes);
+
+}  // namespace eng

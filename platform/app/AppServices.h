@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace eng::app {
+
+// Opens a web page or a store page in the system's handler. Only http, https
+// and app-store schemes (market://, itms-apps://, amzn://) are opened; anything
+// else (file:, javascript:, ...) is refused with a log line.
+bool OpenUrl(const std::string& url);
+// The check OpenUrl applies, without opening anything.
+bool IsOpenableUrl(std::string_view url);
+
+// Asks the frame loop to stop after the current frame.
+void Quit();
+bool QuitRequested();
+
+// The English name of the user's preferred language ("English", "German", ...),
+// or "Unknown".
+std::string SystemLanguageName();
+// ISO 639-1 code ("de", also "de-AT" / "de_AT", any case) to that name; "Unknown" if not known.
+std::string LanguageNameForCode(std::string_view iso639);
+
+}  // namespace eng::app

@@ -1,0 +1,44 @@
+#include "platform/app/Engine.h"
+
+#include "platform/app/Screen.h"
+#include "platform/core/Clock.h"
+#include "platform/render/RenderBackend.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/RectTransform.h"
+
+namespace eng {
+
+Engine::Engine(RenderBackend* renderBackend) : backend(renderBackend) { Clock::Reset(); }
+
+Engine::~Engine() { world.UnloadAll(); }
+
+void Engine::SetScreenSize(float width, float height) { Screen::Set(width, height); }
+
+void Engine::LoadScene(const std::string& sceneName) {
+    world.SwitchScene(sceneName, Resources::LoadSceneObjects(sceneName));
+}
+
+void Engine::FitCanvases() {
+    world.Visit([](SceneObject& o) {
+        if (auto* canvas = o.Get<Canvas>()) canvas->Fit();
+    });
+}
+
+void Engine::Frame(float deltaSeconds, const InputState& raw) {
+    Clock::Advance(deltaSeconds);
+    if (backend) Screen::Set(static_cast<float>(backend->Width()), static_cast<float>(backend->Height()));
+    FitCanvases();
+    Input::Set(ui.Process(world, raw));
+    world.StartNewBehaviours();
+    world.UpdateBehaviours();
+    world.ResumeTasks(false);
+    if (backend) renderer.Draw(world, *backend);
+    world.ResumeTasks(true);
+    world.ApplyDestroys();
+    if (!world.PendingScene().empty()) {
+        const std::string next = world.PendingScene();
+        LoadScene(next);
+    }
+}
+
+}  // namespace eng

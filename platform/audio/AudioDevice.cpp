@@ -1,0 +1,117 @@
+#include "platform/audio/AudioDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/audio/SilentOutput.h"
+#include "platform/core/Log.h"
+
+namespace eng {
+namespace {
+
+// Either a real device with its context, or the silent output.
+struct OpenOutput {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    std::unique_ptr<SilentOutput> silent;
+};
+
+std::mutex& DeviceMutex() {
+    static std::mutex m;
+    return m;
+}
+OpenOutput& Output() {
+    static OpenOutput output;
+    return output;
+}
+std::atomic<uint64_t> currentGeneration{0};
+uint64_t lastGeneration = 0;
+
+std::string DeviceName(ALCdevice* device) {
+    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    return name ? name : "unnamed";
+}
+
+bool OpenDefault(OpenOutput& out) {
+    out.device = alcOpenDevice(nullptr);
+    if (!out.device) return false;
+    out.context = alcCreateContext(out.device, nullptr);
+    if (!out.context) {
+        alcCloseDevice(out.device);
+        out.device = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool OpenSilent(OpenOutput& out) {
+    out.silent = SilentOutput::Open();
+    if (!out.silent) return false;
+    out.device = out.silent->Device();
+    out.context = out.silent->Context();
+    return true;
+}
+
+void CloseOutput(OpenOutput& out) {
+    if (!out.context) return;
+    alcMakeContextCurrent(nullptr);
+    if (out.silent) {
+        out.silent.reset();  // owns its device and context
+    } else if (out.device) {
+        alcDestroyContext(out.context);
+        alcCloseDevice(out.device);
+    }
+    out = OpenOutput{};
+}
+
+bool Activate(OpenOutput& out) {
+    if (alcMakeContextCurrent(out.context) != ALC_TRUE) {
+        LogError("Audio: cannot make the OpenAL context current");
+        CloseOutput(out);
+        return false;
+    }
+    currentGeneration = ++lastGeneration;
+    return true;
+}
+
+}  // namespace
+
+bool AudioDevice::Init() {
+    std::lock_guard lock(DeviceMutex());
+    OpenOutput& out = Output();
+    if (out.context) return true;
+    if (OpenDefault(out)) {
+        LogInfo("Audio: playing on " + DeviceName(out.device));
+        return Activate(out);
+    }
+    LogError("Audio: no default output device; falling back to silent output");
+    if (OpenSilent(out)) return Activate(out);
+    LogError("Audio: no output at all; sound stays off");
+    return false;
+}
+
+bool AudioDevice::InitSilent() {
+    std::lock_guard lock(DeviceMutex());
+    OpenOutput& out = Output();
+    if (out.context) return true;
+    if (OpenSilent(out)) return Activate(out);
+    LogError("Audio: no silent output; sound stays off");
+    return false;
+}
+
+void AudioDevice::Shutdown() {
+    std::lock_guard lock(DeviceMutex());
+    currentGeneration = 0;
+    CloseOutput(Output());
+}
+
+bool AudioDevice::IsOpen() { return currentGeneration != 0; }
+
+uint64_t AudioDevice::Generation() { return currentGeneration; }
+
+}  // namespace eng

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+namespace eng {
+
+// The one OpenAL output of the game. Everything else in platform/audio works
+// without it (as silent no-ops), so a machine with no sound card still runs.
+class AudioDevice {
+public:
+    // Opens the default output; if there is none, a silent output that still
+    // advances time (so clips start and finish as they would when heard).
+    // False only when not even that could be made; the API then stays silent.
+    static bool Init();
+    // The silent output alone, e.g. for a muted or headless run.
+    static bool InitSilent();
+    static void Shutdown();
+    static bool IsOpen();
+
+    // Changes on every Init that opens a device and is 0 while closed. OpenAL
+    // names made under one value are dead under any other.
+    static uint64_t Generation();
+};
+
+}  // namespace eng

@@ -1,0 +1,161 @@
+#include "platform/audio/AudioSource.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Log.h"
+
+namespace eng {
+
+AudioSource::AudioSource(int oneShotVoices) : pool(static_cast<size_t>(std::max(1, oneShotVoices))) {}
+
+AudioSource::~AudioSource() {
+    Release(main);
+    for (auto& voice : pool) Release(voice);
+}
+
+bool AudioSource::Live(const Voice& voice) const {
+    return voice.source != 0 && voice.generation == AudioDevice::Generation();
+}
+
+// Makes the voice's OpenAL source if needed; a handle from a closed device is
+// dropped, since that device took it along.
+bool AudioSource::Ready(Voice& voice) {
+    if (Live(voice)) return true;
+    voice = Voice{};
+    const uint64_t generation = AudioDevice::Generation();
+    if (generation == 0) return false;
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) {
+        LogError("Audio: OpenAL has no more voices");
+        return false;
+    }
+    // Flat 2D sound: no position, no distance falloff.
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0);
+    alSourcef(source, AL_GAIN, EffectiveGain());
+    alSourcef(source, AL_PITCH, pitch);
+    voice.source = source;
+    voice.generation = generation;
+    return true;
+}
+
+// Stopped and detached, so the clip's buffer may go.
+void AudioSource::Silence(Voice& voice) {
+    alSourceStop(voice.source);
+    alSourcei(voice.source, AL_BUFFER, 0);
+    voice.clip.reset();
+}
+
+void AudioSource::Release(Voice& voice) {
+    if (voice.source != 0 && voice.generation == AudioDevice::Generation()) {
+        Silence(voice);
+        alDeleteSources(1, &voice.source);
+    }
+    voice = Voice{};
+}
+
+template <class F>
+void AudioSource::ForEachLive(F&& f) {
+    if (Live(main)) f(main);
+    for (auto& voice : pool) {
+        if (Live(voice)) f(voice);
+    }
+}
+
+void AudioSource::Start(Voice& voice, const std::shared_ptr<AudioClip>& clip, bool loop) {
+    const ALuint buffer = clip->Buffer();
+    if (buffer == 0 || !Ready(voice)) return;
+    alSourceStop(voice.source);
+    alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(voice.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    voice.clip = clip;  // the buffer must outlive its use by this voice
+    voice.startedAt = ++starts;
+    alSourcePlay(voice.source);
+}
+
+bool AudioSource::Playing(const Voice& voice) const {
+    if (!Live(voice)) return false;
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+AudioSource::Voice& AudioSource::PickOneShotVoice() {
+    auto idle = std::find_if(pool.begin(), pool.end(), [this](const Voice& v) { return !Playing(v); });
+    if (idle != pool.end()) return *idle;
+    return *std::min_element(pool.begin(), pool.end(),
+                             [](const Voice& a, const Voice& b) { return a.startedAt < b.startedAt; });
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip) {
+    if (!clip) return;
+    Start(PickOneShotVoice(), clip, false);
+}
+
+void AudioSource::Play(const std::shared_ptr<AudioClip>& clip, bool loop) {
+    if (Live(main)) Silence(main);
+    if (clip) Start(main, clip, loop);
+}
+
+void AudioSource::Stop() {
+    ForEachLive([](Voice& voice) { Silence(voice); });
+}
+
+void AudioSource::SetVolume(float value) {
+    volume = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    ApplyGain();
+}
+
+void AudioSource::SetPitch(float value) {
+    pitch = std::isnan(value) ? 1.0f : std::clamp(value, kMinPitch, kMaxPitch);
+    ApplyPitch();
+}
+
+void AudioSource::SetMute(bool mute) {
+    muted = mute;
+    ApplyGain();
+}
+
+void AudioSource::ApplyGain() {
+    const float gain = EffectiveGain();
+    ForEachLive([gain](Voice& voice) { alSourcef(voice.source, AL_GAIN, gain); });
+}
+
+void AudioSource::ApplyPitch() {
+    const float value = pitch;
+    ForEachLive([value](Voice& voice) { alSourcef(voice.source, AL_PITCH, value); });
+}
+
+int AudioSource::PlayingVoices() const {
+    int count = Playing(main) ? 1 : 0;
+    for (const auto& voice : pool) count += Playing(voice) ? 1 : 0;
+    return count;
+}
+
+std::vector<AudioSource::VoiceState> AudioSource::Voices() const {
+    std::vector<VoiceState> states;
+    auto read = [&](const Voice& voice) {
+        if (!Live(voice)) return;
+        VoiceState s;
+        ALint looping = AL_FALSE;
+        alGetSourcei(voice.source, AL_LOOPING, &looping);
+        alGetSourcef(voice.source, AL_GAIN, &s.gain);
+        alGetSourcef(voice.source, AL_PITCH, &s.pitch);
+        s.looping = looping == AL_TRUE;
+        s.playing = Playing(voice);
+        states.push_back(s);
+    };
+    read(main);
+    for (const auto& voice : pool) read(voice);
+    return states;
+}
+
+}  // namespace eng

@@ -1,0 +1,118 @@
+#include "platform/audio/SilentOutput.h"
+
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace eng {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kChunkFrames = 1024;
+constexpr auto kTick = std::chrono::milliseconds(10);
+// After a stall (debugger, suspended laptop) skip ahead rather than mix a burst.
+constexpr int64_t kMaxCatchUpFrames = kRate / 2;
+
+struct LoopbackApi {
+    LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
+    LPALCISRENDERFORMATSUPPORTEDSOFT supported = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+};
+
+bool LoadLoopbackApi(LoopbackApi& api) {
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
+    api.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    api.supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    api.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    return api.open && api.supported && api.render;
+}
+
+}  // namespace
+
+struct SilentOutput::State {
+    LoopbackApi api;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread mixer;
+
+    void Run() {
+        std::vector<int16_t> scratch(static_cast<size_t>(kChunkFrames * kChannels));
+        const auto start = std::chrono::steady_clock::now();
+        int64_t rendered = 0;
+        std::unique_lock lock(mutex);
+        while (!wake.wait_for(lock, kTick, [this] { return stopping; })) {
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            const int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kRate /
+                                1'000'000;
+            if (due - rendered > kMaxCatchUpFrames) rendered = due - kMaxCatchUpFrames;
+            while (rendered < due) {
+                const int64_t frames = std::min<int64_t>(due - rendered, kChunkFrames);
+                api.render(device, scratch.data(), static_cast<ALCsizei>(frames));
+                rendered += frames;
+            }
+        }
+    }
+};
+
+std::unique_ptr<SilentOutput> SilentOutput::Open() {
+    auto state = std::make_unique<State>();
+    if (!LoadLoopbackApi(state->api)) {
+        LogError("Audio: OpenAL has no loopback rendering; no silent output");
+        return nullptr;
+    }
+    state->device = state->api.open(nullptr);
+    if (!state->device) {
+        LogError("Audio: cannot open an OpenAL loopback device");
+        return nullptr;
+    }
+    if (state->api.supported(state->device, kRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT) != ALC_TRUE) {
+        LogError("Audio: the loopback device cannot render 16-bit stereo");
+        alcCloseDevice(state->device);
+        return nullptr;
+    }
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY, kRate, 0};
+    state->context = alcCreateContext(state->device, attributes);
+    if (!state->context) {
+        LogError("Audio: cannot create a context on the loopback device");
+        alcCloseDevice(state->device);
+        return nullptr;
+    }
+    State* raw = state.get();
+    state->mixer = std::thread([raw] { raw->Run(); });
+    return std::unique_ptr<SilentOutput>(new SilentOutput(std::move(state)));
+}
+
+SilentOutput::SilentOutput(std::unique_ptr<State> s) : state(std::move(s)) {}
+
+SilentOutput::~SilentOutput() {
+    {
+        std::lock_guard lock(state->mutex);
+        state->stopping = true;
+    }
+    state->wake.notify_all();
+    state->mixer.join();
+    // The owner has already made no context current.
+    alcDestroyContext(state->context);
+    alcCloseDevice(state->device);
+}
+
+ALCdevice* SilentOutput::Device() const { return state->device; }
+ALCcontext* SilentOutput::Context() const { return state->context; }
+
+}  // namespace eng

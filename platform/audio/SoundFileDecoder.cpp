@@ -1,0 +1,74 @@
+#include "platform/audio/SoundFileDecoder.h"
+
+#include <sndfile.h>
+
+#include <memory>
+
+namespace eng {
+namespace {
+
+// Clips are decoded whole into memory; anything longer is a mistake, not a clip.
+constexpr int64_t kMaxSeconds = 600;
+constexpr int kMaxSampleRate = 384000;
+constexpr sf_count_t kChunkFrames = 4096;
+
+struct SndfileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+std::optional<std::string> CheckFormat(const SF_INFO& info) {
+    if (info.channels < 1 || info.channels > 2)
+        return std::to_string(info.channels) + " channels (only mono or stereo)";
+    if (info.samplerate <= 0 || info.samplerate > kMaxSampleRate)
+        return "a sample rate of " + std::to_string(info.samplerate) + " Hz";
+    return std::nullopt;
+}
+
+// Reads to the end rather than trusting the header's frame count.
+bool ReadAll(SNDFILE* file, const SF_INFO& info, DecodedSound& out, std::string& error) {
+    const int64_t maxFrames = kMaxSeconds * info.samplerate;
+    if (info.frames > 0 && info.frames <= maxFrames)
+        out.samples.reserve(static_cast<size_t>(info.frames * info.channels));
+    std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames * info.channels));
+    for (;;) {
+        const sf_count_t got = sf_readf_short(file, chunk.data(), kChunkFrames);
+        if (got <= 0) break;
+        out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
+        if (out.Frames() > maxFrames) {
+            error = "longer than " + std::to_string(kMaxSeconds) + " s";
+            return false;
+        }
+    }
+    if (sf_error(file) != SF_ERR_NO_ERROR) {
+        error = sf_strerror(file);
+        return false;
+    }
+    if (out.samples.empty()) {
+        error = "no audio in it";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<DecodedSound> DecodeSoundFile(const std::string& path, std::string& error) {
+    SF_INFO info{};
+    SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+    if (!file) {
+        error = sf_strerror(nullptr);
+        return std::nullopt;
+    }
+    if (auto bad = CheckFormat(info)) {
+        error = "unsupported: " + *bad;
+        return std::nullopt;
+    }
+    DecodedSound sound;
+    sound.channels = info.channels;
+    sound.sampleRate = info.samplerate;
+    if (!ReadAll(file.get(), info, sound, error)) return std::nullopt;
+    return sound;
+}
+
+}  // namespace eng

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace eng {
+
+class Texture;
+
+// A picture in memory: RGBA8 (bytes R, G, B, A), rows top to bottom.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Pictures beyond these are refused rather than decoded into gigabytes.
+inline constexpr int kMaxImageSide = 8192;
+inline constexpr int64_t kMaxImagePixels = 64LL * 1024 * 1024;
+
+// PNG or JPEG bytes to RGBA8. Empty, unknown, truncated, undecodable or too large
+// input gives nullopt and an error line in the log.
+std::optional<Image> DecodeImage(std::span<const uint8_t> bytes);
+// JPEG bytes of the picture (alpha is dropped); quality 1..100, the game uses 75.
+std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality);
+// A copy at another size: area average when shrinking, bilinear when growing.
+// An empty Image for an invalid source or size.
+Image ResizeImage(const Image& image, int width, int height);
+// Decodes into the texture; false (and the texture left as it was) when the bytes don't decode.
+bool DecodeInto(Texture& texture, std::span<const uint8_t> bytes);
+
+}  // namespace eng

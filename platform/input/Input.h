@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/core/Types.h"
+
+namespace eng {
+
+// The input of one frame, as the game sees it. The window adapter (or a test)
+// fills it before the frame's logic runs. Positions are screen pixels with the
+// origin at the bottom-left, y up.
+struct InputState {
+    bool pointerDown = false;      // the primary pointer went down in this frame
+    bool pointerHeld = false;      // the primary pointer is down
+    bool pointerUp = false;        // the primary pointer went up in this frame
+    Vec2 pointerPosition{0, 0};
+    float wheel = 0;               // "Mouse ScrollWheel" axis: positive when the wheel turns forward
+    bool backDown = false;         // the back key (Escape on a desktop) went down in this frame
+    bool quitRequested = false;    // the window was closed
+
+    // Clears the per-frame edges and keeps what lasts (held, position).
+    void BeginFrame() {
+        pointerDown = pointerUp = backDown = false;
+        wheel = 0;
+    }
+};
+
+}  // namespace eng
+
+namespace eng {
+
+// The game's view of this frame's input (after the UI has taken the presses
+// that landed on its controls).
+class Input {
+public:
+    static const InputState& State() { return state; }
+    static void Set(const InputState& s) { state = s; }
+    static bool PointerDown() { return state.pointerDown; }
+    static bool PointerHeld() { return state.pointerHeld; }
+    static bool PointerUp() { return state.pointerUp; }
+    static Vec2 PointerPosition() { return state.pointerPosition; }
+    static float Wheel() { return state.wheel; }
+    static bool BackDown() { return state.backDown; }
+
+private:
+    static inline InputState state;
+};
+
+}  // namespace eng

@@ -1,0 +1,41 @@
+#include "platform/render/MeshRenderer.h"
+
+#include "platform/app/Screen.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+namespace eng {
+
+Bounds MeshRenderer::WorldBounds() const {
+    if (!mesh) {
+        const Vec3 p = Owner().Position();
+        return {p, p};
+    }
+    return TransformBounds(Owner().LocalToWorld(), mesh->boundsMin, mesh->boundsMax);
+}
+
+Camera* Camera::Main() {
+    World* world = World::Current();
+    if (!world) return nullptr;
+    if (SceneObject* tagged = world->FindWithTag("MainCamera"))
+        if (auto* cam = tagged->Get<Camera>()) return cam;
+    return world->FindPart<Camera>();
+}
+
+float Camera::ViewWidth() const {
+    return Screen::Height() > 0 ? Screen::Width() / Screen::Height() * ViewHeight() : ViewHeight();
+}
+
+Vec3 Camera::ScreenToWorld(const Vec3& screen) const {
+    const Vec3 c = Owner().Position();
+    return {c.x + (screen.x / Screen::Width() - 0.5f) * ViewWidth(),
+            c.y + (screen.y / Screen::Height() - 0.5f) * ViewHeight(), c.z + screen.z};
+}
+
+Vec3 Camera::WorldToScreen(const Vec3& world) const {
+    const Vec3 c = Owner().Position();
+    return {((world.x - c.x) / ViewWidth() + 0.5f) * Screen::Width(),
+            ((world.y - c.y) / ViewHeight() + 0.5f) * Screen::Height(), world.z - c.z};
+}
+
+}  // namespace eng

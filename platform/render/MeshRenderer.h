@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+
+#include "platform/core/Types.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/Part.h"
+
+namespace eng {
+
+struct Material {
+    std::shared_ptr<Texture> mainTexture;  // null: untextured (white)
+    Color color;
+};
+
+// Draws a mesh in the world, sorted back to front by z.
+class MeshRenderer : public Part {
+public:
+    std::shared_ptr<const Mesh> mesh;
+    Material material;
+    bool enabled = true;
+    // A soft drop shadow under the mesh (a lifted piece), offset in world units.
+    bool shadow = false;
+    Vec2 shadowOffset{0.06f, -0.08f};
+    float shadowAlpha = 0.35f;
+
+    Bounds WorldBounds() const;
+};
+
+// The main camera: orthographic, looking along world +z.
+class Camera : public Part {
+public:
+    float orthographicSize = 5;
+    Color background{0.1f, 0.1f, 0.12f, 1};
+
+    static Camera* Main();  // the first camera of the world, tagged "MainCamera" preferred
+
+    Vec3 ScreenToWorld(const Vec3& screen) const;  // (pixel x, pixel y, depth from the camera)
+    Vec3 WorldToScreen(const Vec3& world) const;
+    float ViewHeight() const { return 2 * orthographicSize; }
+    float ViewWidth() const;
+};
+
+}  // namespace eng

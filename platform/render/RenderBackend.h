@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/core/Types.h"
+
+namespace eng {
+
+class Texture;
+
+// One vertex of the draw list: screen pixels (origin bottom-left, y up),
+// texture coordinates (v = 0 is the top row of the picture), colour modulation.
+struct Vertex2D {
+    float x = 0, y = 0;
+    float u = 0, v = 0;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+// A text label to draw. `text` may hold colour tags: <color=#RRGGBBAA>...</color>.
+struct TextDraw {
+    std::string text;
+    std::string font = "Roboto-Regular";  // a font file name under resources/Fonts, without extension
+    float pixelSize = 24;
+    Color color;
+    Rect rect;  // screen pixels, bottom-left origin
+    HAlign hAlign = HAlign::Center;
+    VAlign vAlign = VAlign::Middle;
+    bool wrap = false;
+};
+
+// What the engine's renderer draws through. The SDL implementation draws into a
+// window or an offscreen target; everything above it is backend-agnostic.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void Begin(Color clear) = 0;
+    // Textured triangles; `texture` null draws untextured (vertex colours only).
+    virtual void DrawTriangles(const Texture* texture, std::span<const Vertex2D> vertices,
+                               std::span<const int> indices) = 0;
+    virtual void DrawText(const TextDraw& text) = 0;
+    // Clips following draws to a rectangle in screen pixels; a rect of zero size clears the clip.
+    virtual void SetClip(const Rect& rect) = 0;
+    virtual void End() = 0;
+    // Number of DrawTriangles calls that reached the GPU in the last frame (for batching checks).
+    virtual int DrawCallsLastFrame() const = 0;
+};
+
+}  // namespace eng

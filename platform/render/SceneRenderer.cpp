@@ -1,0 +1,121 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <algorithm>
+
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTree.h"
+#include "platform/ui/Widgets.h"
+
+namespace eng {
+namespace {
+
+uint8_t Mul(uint8_t a, float b) { return static_cast<uint8_t>(std::clamp(a * b, 0.0f, 255.0f) + 0.5f); }
+
+Color Tinted(Color c, const SceneObject& o) {
+    if (auto* b = o.Get<Button>(); b && b->pressed) {
+        c.r *= b->pressedTint.r;
+        c.g *= b->pressedTint.g;
+        c.b *= b->pressedTint.b;
+    }
+    return c;
+}
+
+}  // namespace
+
+void SceneRenderer::Draw(const World& world, RenderBackend& backend) {
+    const Camera* cam = Camera::Main();
+    backend.Begin(cam ? cam->background : Color{0, 0, 0, 1});
+    DrawMeshes(world, backend);
+    DrawUi(world, backend);
+    backend.End();
+}
+
+void SceneRenderer::DrawMeshes(const World& world, RenderBackend& backend) {
+    items.clear();
+    size_t order = 0;
+    world.Visit([&](SceneObject& o) {
+        if (!o.ActiveInHierarchy() || o.PendingDestroy()) return;
+        if (auto* r = o.Get<MeshRenderer>(); r && r->enabled && r->mesh) items.push_back({r, o.Position().z, order++});
+    });
+    // Farther first; equal depths keep scene order.
+    std::stable_sort(items.begin(), items.end(), [](const MeshItem& a, const MeshItem& b) { return a.z > b.z; });
+    for (const auto& item : items) {
+        if (item.renderer->shadow) EmitMesh(*item.renderer, backend, true);
+        EmitMesh(*item.renderer, backend, false);
+    }
+}
+
+void SceneRenderer::EmitMesh(const MeshRenderer& r, RenderBackend& backend, bool asShadow) {
+    const Camera* cam = Camera::Main();
+    if (!cam) return;
+    const Mesh& mesh = *r.mesh;
+    const Mat4 m = r.Owner().LocalToWorld();
+    const Texture* texture = r.material.mainTexture ? r.material.mainTexture.get() : Texture::White().get();
+    const Color c = r.material.color;
+    const Vec2 offset = asShadow ? r.shadowOffset : Vec2(0, 0);
+    scratch.vertices.resize(mesh.positions.size());
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        const Vec3 w(m * Vec4(mesh.positions[i], 1));
+        const Vec3 s = cam->WorldToScreen(w + Vec3(offset, 0));
+        Vertex2D& v = scratch.vertices[i];
+        v.x = s.x;
+        v.y = s.y;
+        v.u = mesh.uvs[i].x;
+        v.v = mesh.uvs[i].y;
+        const std::array<uint8_t, 4> vc = mesh.colors.empty() ? std::array<uint8_t, 4>{255, 255, 255, 255} : mesh.colors[i];
+        if (asShadow) {
+            v.r = v.g = v.b = 0;
+            v.a = Mul(vc[3], c.a * r.shadowAlpha);
+        } else {
+            v.r = Mul(vc[0], c.r);
+            v.g = Mul(vc[1], c.g);
+            v.b = Mul(vc[2], c.b);
+            v.a = Mul(vc[3], c.a);
+        }
+    }
+    backend.DrawTriangles(texture, scratch.vertices, mesh.indices);
+}
+
+void SceneRenderer::DrawUi(const World& world, RenderBackend& backend) {
+    for (const UiElement& e : CollectUi(world)) {
+        SceneObject& o = *e.object;
+        if (!o.ActiveInHierarchy()) continue;
+        const Rect& r = e.screenRect;
+        if (auto* img = o.Get<UiImage>(); img && img->enabled) {
+            scratch.Clear();
+            AddRoundedRect(scratch, r, img->cornerRadius * e.pixelsPerUnit, Tinted(img->color, o));
+            backend.DrawTriangles(img->texture ? img->texture.get() : nullptr, scratch.vertices, scratch.indices);
+        }
+        if (auto* s = o.Get<Slider>()) {
+            scratch.Clear();
+            const float knob = r.h * 0.5f;
+            const float trackH = r.h * 0.28f;
+            const Rect track{r.x + knob, r.y + (r.h - trackH) / 2, r.w - 2 * knob, trackH};
+            const float span = s->maxValue - s->minValue;
+            const float f = span > 0 ? (s->Value() - s->minValue) / span : 0;
+            AddRoundedRect(scratch, track, trackH / 2, s->trackColor);
+            AddRoundedRect(scratch, {track.x, track.y, track.w * f, track.h}, trackH / 2, s->fillColor);
+            const Vec2 centre{track.x + track.w * f, r.y + r.h / 2};
+            AddCircle(scratch, centre + Vec2(0, -2), knob * 0.9f, {0, 0, 0, 0.25f});
+            AddCircle(scratch, centre, knob * 0.85f, s->knobColor);
+            backend.DrawTriangles(nullptr, scratch.vertices, scratch.indices);
+        }
+        if (auto* t = o.Get<TextLabel>(); t && t->enabled && !t->text.empty()) {
+            TextDraw d;
+            d.text = t->text;
+            d.font = t->font;
+            d.pixelSize = t->fontSize * e.pixelsPerUnit;
+            d.color = Tinted(t->color, o);
+            d.rect = r;
+            d.hAlign = t->hAlign;
+            d.vAlign = t->vAlign;
+            d.wrap = t->wrap;
+            backend.DrawText(d);
+        }
+    }
+}
+
+}  // namespace eng

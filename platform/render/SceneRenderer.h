@@ -1,0 +1,33 @@
+#pragma once
+#include <vector>
+
+#include "platform/render/RenderBackend.h"
+#include "platform/render/Shapes.h"
+
+namespace eng {
+
+class World;
+class MeshRenderer;
+class Texture;
+
+// Turns the world into draw calls: meshes back to front by z through the main
+// camera, then the UI canvases in hierarchy order.
+class SceneRenderer {
+public:
+    void Draw(const World& world, RenderBackend& backend);
+
+private:
+    struct MeshItem {
+        const MeshRenderer* renderer;
+        float z;
+        size_t order;
+    };
+    void DrawMeshes(const World& world, RenderBackend& backend);
+    void DrawUi(const World& world, RenderBackend& backend);
+    void EmitMesh(const MeshRenderer& renderer, RenderBackend& backend, bool asShadow);
+
+    std::vector<MeshItem> items;
+    Geometry scratch;
+};
+
+}  // namespace eng

@@ -1,0 +1,379 @@
+#include "platform/render/SdlRenderBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/render/Texture.h"
+
+namespace eng {
+
+struct SdlRenderBackend::Batch {
+    SDL_Texture* texture = nullptr;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    void Clear() {
+        vertices.clear();
+        indices.clear();
+    }
+};
+
+namespace {
+
+Uint8 ColorByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+float PixelRound(float v) { return std::floor(v + 0.5f); }
+
+bool IndicesInRange(std::span<const int> indices, size_t vertexCount) {
+    return std::all_of(indices.begin(), indices.end(),
+                       [&](int i) { return i >= 0 && static_cast<size_t>(i) < vertexCount; });
+}
+
+void MakeSmooth(SDL_Texture* texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // bilinear: pieces are drawn scaled and rotated
+}
+
+std::string TextKey(const TextDraw& text, int pixelSize, int wrapWidth) {
+    return fmt::format("{}\x1f{}\x1f{}\x1f{:02x}{:02x}{:02x}{:02x}\x1f{}\x1f{}", text.text, text.font,
+                       pixelSize, ColorByte(text.color.r), ColorByte(text.color.g), ColorByte(text.color.b),
+                       ColorByte(text.color.a), wrapWidth, static_cast<int>(text.hAlign));
+}
+
+float AlignedLeft(const Rect& rect, HAlign align, float width) {
+    switch (align) {
+        case HAlign::Left:
+            return rect.x;
+        case HAlign::Center:
+            return rect.x + (rect.w - width) / 2;
+        case HAlign::Right:
+            return rect.x + rect.w - width;
+    }
+    return rect.x;
+}
+
+// Bottom edge in engine (y-up) coordinates.
+float AlignedBottom(const Rect& rect, VAlign align, float height) {
+    switch (align) {
+        case VAlign::Top:
+            return rect.y + rect.h - height;
+        case VAlign::Middle:
+            return rect.y + (rect.h - height) / 2;
+        case VAlign::Bottom:
+            return rect.y;
+    }
+    return rect.y;
+}
+
+bool SyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+template <typename Map>
+void EvictOlderThan(Map& cache, uint64_t frame, uint64_t maxAge) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (frame - it->second.lastUsedFrame > maxAge) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window) {
+    const Uint32 attempts[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, SDL_RENDERER_ACCELERATED,
+                               SDL_RENDERER_SOFTWARE};
+    for (Uint32 flags : attempts) {
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags)) return renderer;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window) {
+    if (!window) {
+        LogError("Render: no window to draw into");
+        return nullptr;
+    }
+    SDL_Renderer* renderer = CreateWindowRenderer(window);
+    if (!renderer) {
+        LogError(fmt::format("Render: can't create a renderer: {}", SDL_GetError()));
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        LogInfo(fmt::format("Render: using {} renderer{}", info.name ? info.name : "?",
+                            (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : ""));
+    }
+    return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(renderer, nullptr, true));
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::Offscreen(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        LogError(fmt::format("Render: bad offscreen size {}x{}", width, height));
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        LogError(fmt::format("Render: can't create a {}x{} surface: {}", width, height, SDL_GetError()));
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        LogError(fmt::format("Render: can't create a software renderer: {}", SDL_GetError()));
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(renderer, surface, false));
+}
+
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* r, SDL_Surface* surface, bool present)
+    : renderer(r),
+      target(surface),
+      presents(present),
+      textRenderer(std::make_unique<TextRenderer>()),
+      batch(std::make_unique<Batch>()) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    frameHeight = OutputHeight();
+}
+
+SdlRenderBackend::~SdlRenderBackend() {
+    for (auto& [id, entry] : textures) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    }
+    for (auto& [key, entry] : texts) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    }
+    SDL_DestroyRenderer(renderer);
+    if (target) SDL_FreeSurface(target);
+}
+
+int SdlRenderBackend::Width() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    return w;
+}
+
+int SdlRenderBackend::Height() const { return OutputHeight(); }
+
+int SdlRenderBackend::OutputHeight() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    return h;
+}
+
+void SdlRenderBackend::Begin(Color clear) {
+    ++frame;
+    drawCalls = 0;
+    batch->Clear();
+    frameHeight = OutputHeight();
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, ColorByte(clear.r), ColorByte(clear.g), ColorByte(clear.b),
+                           ColorByte(clear.a));
+    SDL_RenderClear(renderer);
+}
+
+void SdlRenderBackend::DrawTriangles(const Texture* texture, std::span<const Vertex2D> vertices,
+                                     std::span<const int> indices) {
+    if (vertices.empty()) return;
+    if (!IndicesInRange(indices, vertices.size())) {
+        if (!reportedBadIndices) LogError("Render: triangle indices out of range, draw skipped");
+        reportedBadIndices = true;
+        return;
+    }
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = Upload(*texture);
+        if (!sdlTexture) return;
+    }
+    AddToBatch(sdlTexture, vertices, indices);
+}
+
+void SdlRenderBackend::AddToBatch(SDL_Texture* texture, std::span<const Vertex2D> vertices,
+                                  std::span<const int> indices) {
+    if (batch->texture != texture) {
+        Flush();
+        batch->texture = texture;
+    }
+    const int base = static_cast<int>(batch->vertices.size());
+    for (const auto& v : vertices) {
+        batch->vertices.push_back(SDL_Vertex{SDL_FPoint{v.x, static_cast<float>(frameHeight) - v.y},
+                                             SDL_Color{v.r, v.g, v.b, v.a}, SDL_FPoint{v.u, v.v}});
+    }
+    if (indices.empty()) {
+        // No index list: the vertices are a plain triangle list.
+        const int count = static_cast<int>(vertices.size() / 3 * 3);
+        for (int i = 0; i < count; ++i) batch->indices.push_back(base + i);
+        return;
+    }
+    const size_t count = indices.size() / 3 * 3;
+    for (size_t i = 0; i < count; ++i) batch->indices.push_back(base + indices[i]);
+}
+
+void SdlRenderBackend::Flush() const {
+    if (!batch->indices.empty()) {
+        if (SDL_RenderGeometry(renderer, batch->texture, batch->vertices.data(),
+                               static_cast<int>(batch->vertices.size()), batch->indices.data(),
+                               static_cast<int>(batch->indices.size())) != 0) {
+            LogError(fmt::format("Render: drawing triangles failed: {}", SDL_GetError()));
+        }
+        ++drawCalls;
+    }
+    batch->Clear();
+}
+
+SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
+    CachedTexture& entry = textures[texture.Id()];
+    entry.lastUsedFrame = frame;
+    if (entry.version == texture.Version()) return entry.texture;
+    // The pending batch may still point at the old picture.
+    if (entry.texture && batch->texture == entry.texture) Flush();
+    entry.version = texture.Version();
+    const int w = texture.Width();
+    const int h = texture.Height();
+    if (w <= 0 || h <= 0 || texture.Pixels().size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+        LogError(fmt::format("Render: texture {} has no usable pixels ({}x{}, {} bytes), not drawn",
+                             texture.Id(), w, h, texture.Pixels().size()));
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+        entry.texture = nullptr;
+        return nullptr;
+    }
+    if (!entry.texture || entry.width != w || entry.height != h) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+        entry.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        entry.width = w;
+        entry.height = h;
+        if (!entry.texture) {
+            LogError(fmt::format("Render: can't create a {}x{} texture: {}", w, h, SDL_GetError()));
+            return nullptr;
+        }
+        MakeSmooth(entry.texture);
+    }
+    SDL_UpdateTexture(entry.texture, nullptr, texture.Pixels().data(), w * 4);
+    return entry.texture;
+}
+
+SdlRenderBackend::CachedTexture* SdlRenderBackend::TextTexture(const TextDraw& text, int wrapWidth) {
+    const int pixelSize = TextRenderer::PixelSizeFor(text.pixelSize);
+    const auto [it, added] = texts.try_emplace(TextKey(text, pixelSize, wrapWidth));
+    CachedTexture& entry = it->second;
+    entry.lastUsedFrame = frame;
+    if (!added) return &entry;
+    // A label that can't be drawn is cached empty, so it isn't retried every frame.
+    SDL_Surface* surface = textRenderer->Render(text, wrapWidth);
+    if (!surface) return &entry;
+    entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (entry.texture) {
+        MakeSmooth(entry.texture);
+    } else {
+        LogError(fmt::format("Render: can't upload text texture: {}", SDL_GetError()));
+    }
+    return &entry;
+}
+
+void SdlRenderBackend::DrawText(const TextDraw& text) {
+    Flush();
+    const Rect& r = text.rect;
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return;
+    const int wrapWidth = text.wrap ? static_cast<int>(std::max(0.f, std::floor(text.rect.w))) : 0;
+    const CachedTexture* entry = TextTexture(text, wrapWidth);
+    if (!entry->texture) return;
+    const auto w = static_cast<float>(entry->width);
+    const auto h = static_cast<float>(entry->height);
+    const float left = PixelRound(AlignedLeft(text.rect, text.hAlign, w));
+    const float bottom = PixelRound(AlignedBottom(text.rect, text.vAlign, h));
+    const SDL_FRect dst{left, static_cast<float>(frameHeight) - bottom - h, w, h};
+    SDL_RenderCopyF(renderer, entry->texture, nullptr, &dst);
+}
+
+void SdlRenderBackend::SetClip(const Rect& rect) {
+    Flush();
+    if (!(rect.w > 0) || !(rect.h > 0)) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        return;
+    }
+    const int left = static_cast<int>(PixelRound(rect.x));
+    const int right = static_cast<int>(PixelRound(rect.x + rect.w));
+    const int bottom = static_cast<int>(PixelRound(rect.y));
+    const int top = static_cast<int>(PixelRound(rect.y + rect.h));
+    const SDL_Rect clip{left, frameHeight - top, right - left, top - bottom};
+    SDL_RenderSetClipRect(renderer, &clip);
+}
+
+void SdlRenderBackend::End() {
+    Flush();
+    lastFrameDrawCalls = drawCalls;
+    EvictUnused();
+    if (presents) SDL_RenderPresent(renderer);
+}
+
+int SdlRenderBackend::DrawCallsLastFrame() const { return lastFrameDrawCalls; }
+
+void SdlRenderBackend::EvictUnused() {
+    EvictOlderThan(textures, frame, kEvictAfterFrames);
+    EvictOlderThan(texts, frame, kEvictAfterFrames);
+}
+
+std::vector<uint8_t> SdlRenderBackend::ReadPixels() const {
+    Flush();
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    if (pixels.empty()) return pixels;
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0) {
+        LogError(fmt::format("Render: reading pixels failed: {}", SDL_GetError()));
+        return {};
+    }
+    return pixels;
+}
+
+bool SdlRenderBackend::SavePng(const std::string& path) const {
+    auto pixels = ReadPixels();
+    const int w = Width();
+    const int h = Height();
+    if (pixels.empty()) return false;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        LogError(fmt::format("Render: screenshot surface failed: {}", SDL_GetError()));
+        return false;
+    }
+    const std::string temp = path + ".tmp";
+    const bool written = IMG_SavePNG(surface, temp.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    std::error_code error;
+    if (!written || !SyncFile(temp)) {
+        LogError(fmt::format("Render: can't write screenshot {}: {}", path, SDL_GetError()));
+        std::filesystem::remove(temp, error);
+        return false;
+    }
+    std::filesystem::rename(temp, path, error);
+    if (error) {
+        LogError(fmt::format("Render: can't move screenshot into place at {}: {}", path, error.message()));
+        std::filesystem::remove(temp, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

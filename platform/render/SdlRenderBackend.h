@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/RenderBackend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace eng {
+
+class TextRenderer;
+
+// The RenderBackend on SDL2's renderer: into a window, or offscreen into a
+// software surface (tests, benchmarks, screenshots without a display).
+// Consecutive DrawTriangles calls with the same texture go out as one
+// SDL_RenderGeometry call.
+class SdlRenderBackend final : public RenderBackend {
+  public:
+    // Accelerated with vsync when the system offers it, else software. The
+    // window must outlive the backend. Null (with a log line) on failure.
+    static std::unique_ptr<SdlRenderBackend> ForWindow(SDL_Window* window);
+    // A software renderer drawing into a width x height RGBA surface; needs no window.
+    static std::unique_ptr<SdlRenderBackend> Offscreen(int width, int height);
+
+    ~SdlRenderBackend() override;
+    SdlRenderBackend(const SdlRenderBackend&) = delete;
+    SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
+
+    int Width() const override;
+    int Height() const override;
+    void Begin(Color clear) override;
+    void DrawTriangles(const Texture* texture, std::span<const Vertex2D> vertices,
+                       std::span<const int> indices) override;
+    void DrawText(const TextDraw& text) override;
+    void SetClip(const Rect& rect) override;
+    void End() override;
+    int DrawCallsLastFrame() const override;
+
+    // What has been drawn so far (pending batches included), RGBA8, top row
+    // first. For a window, read before End: a presented frame is gone.
+    std::vector<uint8_t> ReadPixels() const;
+    // ReadPixels as a PNG file, written to a temporary name and renamed into place.
+    bool SavePng(const std::string& path) const;
+
+    // Textures currently uploaded (pictures and text labels); lets tests see eviction.
+    size_t CachedTextureCount() const { return textures.size() + texts.size(); }
+
+    // Cache entries not used for this many frames are destroyed.
+    static constexpr uint64_t kEvictAfterFrames = 120;
+
+  private:
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        uint64_t version = 0;
+        int width = 0;
+        int height = 0;
+        uint64_t lastUsedFrame = 0;
+    };
+    struct Batch;  // geometry waiting for one SDL_RenderGeometry call
+
+    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* target, bool presents);
+
+    // The uploaded texture for a picture, or null when it can't be drawn.
+    SDL_Texture* Upload(const Texture& texture);
+    CachedTexture* TextTexture(const TextDraw& text, int wrapWidth);
+    void AddToBatch(SDL_Texture* texture, std::span<const Vertex2D> vertices, std::span<const int> indices);
+    void Flush() const;
+    void EvictUnused();
+    int OutputHeight() const;
+
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* target = nullptr;  // the offscreen surface, owned; null for a window
+    bool presents = false;
+    std::unique_ptr<TextRenderer> textRenderer;
+    std::unordered_map<uint64_t, CachedTexture> textures;  // by Texture::Id()
+    std::unordered_map<std::string, CachedTexture> texts;  // by text, font, size, colour, wrap
+    uint64_t frame = 0;
+    int frameHeight = 0;
+    int lastFrameDrawCalls = 0;
+    bool reportedBadIndices = false;
+    // Pending geometry is not visible state: reading pixels flushes it.
+    std::unique_ptr<Batch> batch;
+    mutable int drawCalls = 0;
+};
+
+}  // namespace eng

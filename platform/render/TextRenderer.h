@@ -1,0 +1,45 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "platform/render/RenderBackend.h"
+
+struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng {
+
+// Turns a label into a picture with SDL2_ttf: colour tags, newlines, word
+// wrapping and per-line alignment. Fonts are found by name in the registered
+// font folders ("Roboto-Regular" -> "<folder>/Roboto-Regular.ttf") and opened
+// once per pixel size.
+class TextRenderer {
+  public:
+    TextRenderer();
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // Folders are searched in the order they were added; adding one twice is harmless.
+    static void AddFontFolder(const std::string& folder);
+
+    // An ARGB8888 surface holding the text (the caller frees it with SDL_FreeSurface),
+    // or null when there is nothing to draw or the font is missing. `wrapWidthPx` > 0
+    // breaks lines at word boundaries to fit that width (only when `text.wrap` is set).
+    SDL_Surface* Render(const TextDraw& text, int wrapWidthPx);
+
+    // The whole pixel size a font is opened at for a requested size (clamped to 1..512).
+    static int PixelSizeFor(float pixelSize);
+
+    // The font for a name and pixel size, opened on first use; null if it can't be found.
+    TTF_Font* Font(const std::string& name, int pixelSize);
+
+  private:
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    std::set<std::string> reportedMissing;
+    bool ttfReady = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,93 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/Handle.h"
+#include "platform/scene/SceneObject.h"
+
+namespace eng {
+
+class Behaviour;
+
+// The loaded scene plus the objects that survive scene loads. Lookups, destroy
+// at the end of the frame, the behaviour life cycle and scene switching.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the game code talks to (one at a time).
+    static World* Current() { return current; }
+
+    // Adds a root object (and its tree) to the loaded scene; its behaviours wake up.
+    SceneObject* AddRoot(std::shared_ptr<SceneObject> root);
+    // Adds `child` under `parent` (already in this world).
+    SceneObject* AddChild(SceneObject& parent, std::shared_ptr<SceneObject> child);
+
+    // Lookups skip objects destroyed this frame.
+    SceneObject* Find(const std::string& name) const;  // active objects only
+    SceneObject* FindWithTag(const std::string& tag) const;
+    std::vector<SceneObject*> FindAllWithTag(const std::string& tag) const;
+    SceneObject* FindAnyByName(const std::string& name) const;  // also inactive
+    template <class T>
+    T* FindPart() const {
+        T* found = nullptr;
+        Visit([&](SceneObject& o) {
+            if (!found && !o.PendingDestroy()) found = o.Get<T>();
+        });
+        return found;
+    }
+
+    void Destroy(SceneObject* object);  // effective at the end of the frame
+    void MarkPersistent(SceneObject& object);
+
+    // Scene switching: the request takes effect after the current frame.
+    void RequestScene(const std::string& sceneName) { pendingScene = sceneName; }
+    const std::string& PendingScene() const { return pendingScene; }
+    const std::string& SceneName() const { return sceneName; }
+    // Replaces the loaded scene's objects with the roots the loader gives.
+    void SwitchScene(const std::string& name, std::vector<std::shared_ptr<SceneObject>> roots);
+    void UnloadAll();
+
+    // Frame phases.
+    void StartNewBehaviours();
+    void UpdateBehaviours();
+    void ResumeTasks(bool endOfFrame);
+    void ApplyDestroys();
+
+    // Visits every object in scene order: persistent roots first, then the scene.
+    void Visit(const std::function<void(SceneObject&)>& visitor) const;
+    const std::vector<std::shared_ptr<SceneObject>>& Roots() const { return roots; }
+    const std::vector<std::shared_ptr<SceneObject>>& PersistentRoots() const { return persistentRoots; }
+
+    // Behaviour bookkeeping, called by SceneObject and Behaviour.
+    void ActiveChanged(SceneObject& object, bool nowActive);
+    void RefreshEnableState(Behaviour& behaviour);
+
+private:
+    void Register(SceneObject& object);
+    void Unregister(SceneObject& object);
+    void DestroyNow(const std::shared_ptr<SceneObject>& object);
+    std::vector<Behaviour*> LiveBehaviours() const;
+
+    static inline World* current = nullptr;
+    std::vector<std::shared_ptr<SceneObject>> roots;
+    std::vector<std::shared_ptr<SceneObject>> persistentRoots;
+    std::vector<Behaviour*> behaviours;  // every behaviour in the world, in creation order
+    std::vector<Handle> destroyQueue;
+    std::string pendingScene;
+    std::string sceneName;
+};
+
+// Shorthands for the game code.
+SceneObject* Find(const std::string& name);
+SceneObject* FindWithTag(const std::string& tag);
+std::vector<SceneObject*> FindAllWithTag(const std::string& tag);
+void Destroy(SceneObject* object);
+void LoadScene(const std::string& sceneName);
+
+}  // namespace eng

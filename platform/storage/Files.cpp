@@ -1,0 +1,192 @@
+#include "platform/storage/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "platform/core/Log.h"
+
+namespace eng {
+namespace files {
+namespace {
+
+class FileHandle {
+  public:
+    explicit FileHandle(int descriptor) : fd(descriptor) {}
+    ~FileHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int Get() const { return fd; }
+    // Close reports write-back errors that a silent close in the destructor would lose.
+    bool Close() {
+        const int result = ::close(fd);
+        fd = -1;
+        return result == 0;
+    }
+
+  private:
+    int fd;
+};
+
+std::string ErrorText() { return std::strerror(errno); }
+
+bool ReadFully(int fd, std::vector<uint8_t>& bytes) {
+    uint8_t buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+}
+
+bool WriteFully(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+std::string RandomSuffix() {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string suffix(12, '0');
+    for (char& c : suffix) c = kDigits[generator() % 16];
+    return suffix;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+// Makes the rename itself durable; some file systems cannot sync a folder and say so with EINVAL.
+bool SyncFolder(const std::string& folder) {
+    FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.Get() < 0) return false;
+    return ::fsync(handle.Get()) == 0 || errno == EINVAL;
+}
+
+// Creates the temp file beside the target (a rename only stays atomic within one file system).
+int CreateTemp(const std::string& path, std::string& tempPath) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        tempPath = path + ".tmp-" + RandomSuffix();
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool WriteTemp(const std::string& tempPath, int fd, std::span<const uint8_t> bytes, std::string& error) {
+    FileHandle handle(fd);
+    if (!WriteFully(handle.Get(), bytes)) {
+        error = "writing " + tempPath + ": " + ErrorText();
+    } else if (::fsync(handle.Get()) != 0) {
+        error = "syncing " + tempPath + ": " + ErrorText();
+    } else if (!handle.Close()) {
+        error = "closing " + tempPath + ": " + ErrorText();
+    }
+    return error.empty();
+}
+
+}  // namespace
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::optional<std::vector<uint8_t>> ReadAll(const std::string& path) {
+    FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (handle.Get() < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(handle.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    if (!ReadFully(handle.Get(), bytes)) {
+        LogError("files: reading " + path + " failed: " + ErrorText());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::string> ReadText(const std::string& path) {
+    auto bytes = ReadAll(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+bool WriteAllAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+    std::string tempPath;
+    const int fd = CreateTemp(path, tempPath);
+    if (fd < 0) {
+        LogError("files: cannot create a temp file for " + path + ": " + ErrorText());
+        return false;
+    }
+    std::string error;
+    if (WriteTemp(tempPath, fd, bytes, error) && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        error = "renaming " + tempPath + " to " + path + ": " + ErrorText();
+    }
+    if (!error.empty()) {
+        ::unlink(tempPath.c_str());
+        LogError("files: " + error);
+        return false;
+    }
+    if (!SyncFolder(FolderOf(path))) {
+        LogError("files: syncing the folder of " + path + " failed: " + ErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool WriteAllAtomic(const std::string& path, std::string_view text) {
+    return WriteAllAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool Delete(const std::string& path) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    LogError("files: deleting " + path + " failed: " + ErrorText());
+    return false;
+}
+
+}  // namespace files
+
+namespace {
+
+std::string& DataFolderPath() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+void DataFolder::SetPath(std::string path) {
+    std::error_code error;
+    if (!path.empty()) std::filesystem::create_directories(path, error);
+    if (error) LogError("files: cannot create the data folder " + path + ": " + error.message());
+    DataFolderPath() = std::move(path);
+}
+
+const std::string& DataFolder::Path() { return DataFolderPath(); }
+
+std::string DataFolder::FilePath(std::string_view name) {
+    return (std::filesystem::path(DataFolderPath()) / name).string();
+}
+
+}  // namespace eng

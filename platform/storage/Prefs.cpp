@@ -1,0 +1,56 @@
+#include "platform/storage/Prefs.h"
+
+#include <atomic>
+
+#include "platform/storage/SettingsStore.h"
+
+namespace eng {
+namespace {
+
+std::atomic<SettingsStore*>& Attached() {
+    static std::atomic<SettingsStore*> store{nullptr};
+    return store;
+}
+
+}  // namespace
+
+void Prefs::Attach(SettingsStore* store) { Attached().store(store); }
+
+int Prefs::GetInt(const std::string& key, int def) {
+    SettingsStore* store = Attached().load();
+    return store ? store->GetInt(key, def) : def;
+}
+
+float Prefs::GetFloat(const std::string& key, float def) {
+    SettingsStore* store = Attached().load();
+    return store ? store->GetFloat(key, def) : def;
+}
+
+std::string Prefs::GetString(const std::string& key, const std::string& def) {
+    SettingsStore* store = Attached().load();
+    return store ? store->GetString(key, def) : def;
+}
+
+bool Prefs::HasKey(const std::string& key) {
+    SettingsStore* store = Attached().load();
+    return store && store->HasKey(key);
+}
+
+void Prefs::SetInt(const std::string& key, int value) {
+    if (SettingsStore* store = Attached().load()) store->SetInt(key, value);
+}
+
+void Prefs::SetFloat(const std::string& key, float value) {
+    if (SettingsStore* store = Attached().load()) store->SetFloat(key, value);
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    if (SettingsStore* store = Attached().load()) store->SetString(key, value);
+}
+
+bool Prefs::Save() {
+    SettingsStore* store = Attached().load();
+    return store && store->Save();
+}
+
+}  // namespace eng

@@ -1,0 +1,23 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/Types.h"
+
+namespace eng {
+
+class Canvas;
+class SceneObject;
+class World;
+
+// One UI object in drawing order with its rectangle on screen.
+struct UiElement {
+    SceneObject* object = nullptr;
+    Canvas* canvas = nullptr;
+    Rect screenRect;        // pixels, bottom-left origin
+    float pixelsPerUnit = 1;  // screen pixels per local unit of the object
+};
+
+// Every active UI object with a rectangle, canvases by sort order, each tree in hierarchy order.
+std::vector<UiElement> CollectUi(const World& world);
+
+}  // namespace eng

@@ -1,0 +1,125 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/Types.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Handle.h"
+#include "platform/task/Task.h"
+
+namespace eng {
+class TextLabel;
+}
+
+// The view rectangle of the main camera in world units.
+struct ViewRect {
+    eng::Vec3 center{0, 0, 0};
+    eng::Vec3 size{0, 0, 0};
+    float Right() const { return center.x + size.x / 2; }
+    float Top() const { return center.y + size.y / 2; }
+    float Bottom() const { return center.y - size.y / 2; }
+};
+
+// The puzzle scene's logic: board set-up, the side panel, dragging and
+// snapping, scrolling, the finish sequence and the in-game controls.
+class GameScene : public eng::Behaviour {
+public:
+    // Scene start and frame tick.
+    void Start() override;
+    void Update() override;
+
+    // Set-up.
+    void Setup();
+    void SetupBackground();
+    ViewRect CameraBounds() const;
+    void SetupPanel();
+    void SetupPieces();
+
+    // Motion tasks; callers start them and neither wait for nor stop them.
+    eng::Task MoveTo(eng::Handle piece, eng::Vec3 position, float duration);
+    eng::Task ScaleTo(eng::Handle piece, float endScale, float duration);
+
+    // Placement and re-flow.
+    eng::Task CheckCollected();
+    void PutPieceToPanel(eng::Handle piece, eng::Vec3 m_putPosition);
+    void ScrollPieces();
+    void MovePiecesUp(eng::Vec3 m_fromPanelStartPosition);
+    eng::Vec3 MovePiecesDown(eng::Vec3 m_fromPanelStartPosition);
+
+    eng::Task ShowFinishDialog();
+
+    // Handlers bound to the scene's buttons and sliders.
+    void MainMenu();
+    void Settings();
+    void SoundVolume();
+    void MusicVolume();
+    void Hint();
+    void Pause();
+    void Next();
+
+    // Read-only views for tests and tools.
+    const std::vector<eng::Handle>& Pieces() const { return pieces; }
+    const std::map<std::string, eng::Vec3>& HomePositions() const { return startPosiitons; }
+    eng::Handle CurrentPiece() const { return currentPiece; }
+    float PlayTime() const { return time; }
+    float ScrollLength() const { return scrollLength; }
+    float CurrentScrollPosition() const { return currentScrollPosition; }
+    float MaxPieceHeight() const { return maxPieceHeight; }
+    float PanelMinScale() const { return panelMinScale; }
+    int NeedCollect() const { return needColect; }
+    int PiecesCollected() const { return piecesCollected; }
+    bool Paused() const { return pause; }
+    bool SettingsVisible() const { return settingsVisible; }
+    bool FromPanel() const { return fromPanel; }
+    float PanelLeftEdge() const;
+    float PanelColumnX() const;
+
+    // The clock label's text and the finish message, as pure functions.
+    static std::string ClockText(float seconds);
+    static std::string DurationText(float seconds);  // "M minutes and S seconds."
+
+private:
+    void HandleBackKey();
+    void AdvanceClock();
+    void Pick();
+    void Drag();
+    void Drop();
+    void LeavePanel();
+    void EnterPanel();
+    void SetControlAlpha(const std::string& name, float alpha);
+    bool IsPanelPiece(const eng::SceneObject& piece) const;
+
+    eng::Handle panel;
+    std::vector<eng::Handle> pieces;
+    eng::Handle currentPiece;
+    eng::Vec3 previousPosition{0, 0, 0};
+    std::map<std::string, eng::Vec3> startPosiitons;
+    bool fromPanel = false;
+    bool overPanel = false;
+    bool downDone = false;
+    bool upDone = false;
+    float maxPieceHeight = 0;
+    eng::Vec3 fromPanelStartPosition{0, 0, 0};
+    eng::Vec3 putPosition{0, 0, 0};
+    float scrollLength = 0;
+    float currentScrollPosition = 0;
+    int needColect = 48;
+    int piecesCollected = 0;
+    float panelMinScale = 0.5f;
+    float time = 0;
+    eng::TextLabel* timeLabel = nullptr;
+    bool pause = false;
+    eng::Handle pauseLabel;
+    eng::Handle finishDialog;
+    eng::Handle settingsDialog;
+    bool settingsVisible = false;
+    eng::Handle hint;
+    eng::Handle substrance;
+    float scrollTouchDelta = 0;
+    // The finish sequence runs once, even when two counts find the puzzle complete.
+    bool finishStarted = false;
+};
+
+// Registers the class and its handlers with the engine.
+void RegisterGameScene();

@@ -1,0 +1,73 @@
+// The in-game controls: menu, settings dialog, volumes, hint, pause, next.
+#include "config/StoredKeys.h"
+#include "platform/app/Screen.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/storage/Prefs.h"
+#include "platform/ui/Widgets.h"
+#include "puzzle/GameScene.h"
+#include "sound/EventManager.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr float SETTINGS_SHOWN_Y = 35;
+constexpr float SETTINGS_HIDDEN_Y = -35;
+constexpr float SETTINGS_SLIDE = 0.2f;
+
+void StoreVolume(const std::string& sliderName, const std::string& key) {
+    const float v = Find(sliderName)->Get<Slider>()->Value();
+    Prefs::SetFloat(key, v);
+    Prefs::Save();
+    EventManager::Sound(key, v);
+}
+
+void PlaceLabel(SceneObject& label, float y) {
+    const Vec3 p = label.Position();
+    label.SetPosition({p.x, y, p.z});
+}
+
+}  // namespace
+
+void GameScene::MainMenu() {
+    EventManager::Sound("touch", 1.0f);
+    LoadScene("MainScene");
+}
+
+void GameScene::Next() {
+    EventManager::Sound("touch", 1.0f);
+    LoadScene("MainScene");
+}
+
+void GameScene::Settings() {
+    EventManager::Sound("touch", 1.0f);
+    settingsVisible = !settingsVisible;
+    const float y = settingsVisible ? SETTINGS_SHOWN_Y : SETTINGS_HIDDEN_Y;
+    const Vec3 p = settingsDialog->Position();
+    StartCoroutine(MoveTo(settingsDialog, {p.x, y, p.z}, SETTINGS_SLIDE));
+}
+
+void GameScene::SoundVolume() { StoreVolume("Sound Slider", keys::SOUND_VOLUME); }
+
+void GameScene::MusicVolume() { StoreVolume("Music Slider", keys::MUSIC_VOLUME); }
+
+void GameScene::Hint() {
+    EventManager::Sound("touch", 1.0f);
+    hint->SetActive(!hint->ActiveSelf());
+}
+
+void GameScene::Pause() {
+    EventManager::Sound("touch", 1.0f);
+    if (pause) {
+        pause = false;
+        PlaceLabel(*pauseLabel, 1.5f * Screen::Height());
+        EventManager::Sound("soundvolume", Prefs::GetFloat(keys::SOUND_VOLUME, 1));
+        EventManager::Sound("musicvolume", Prefs::GetFloat(keys::MUSIC_VOLUME, 1));
+    } else {
+        pause = true;
+        PlaceLabel(*pauseLabel, 0.5f * Screen::Height());
+        EventManager::Sound("soundvolume", 0);
+        EventManager::Sound("musicvolume", 0);
+    }
+}

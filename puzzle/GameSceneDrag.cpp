@@ -1,0 +1,160 @@
+// The frame tick: back key, clock, picking, dragging in and out of the panel,
+// dropping loose or snapping home, and counting the pieces at home.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/core/Clock.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Widgets.h"
+#include "puzzle/GameScene.h"
+#include "sound/EventManager.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr float DRAG_Z = -5;
+constexpr float SNAP_DISTANCE = 0.7f;
+constexpr float SNAP_DURATION = 0.15f;
+constexpr float PUT_BACK_DURATION = 0.2f;
+constexpr float SCALE_DURATION = 0.08f;
+constexpr float LOOSE_Z = -1.03f;
+constexpr float COUNT_DELAY = 0.3f;
+
+SceneObject* PieceUnder(Vec2 screen) {
+    auto hit = Raycast(ScreenPointToRay(screen));
+    if (!hit) return nullptr;
+    SceneObject& o = hit->collider->Owner();
+    return o.Tag() == "Piece" ? &o : nullptr;
+}
+
+}  // namespace
+
+std::string GameScene::ClockText(float seconds) {
+    const long long ms = std::llround(static_cast<double>(seconds) * 1000.0);
+    const long long minutes = (ms / 60000) % 60;
+    const long long secs = (ms / 1000) % 60;
+    return fmt::format("{:02}:{:02}", minutes, secs);
+}
+
+void GameScene::Update() {
+    HandleBackKey();
+    if (pause || piecesCollected == needColect) return;
+    AdvanceClock();
+    if (Input::PointerDown()) Pick();
+    if (Input::PointerHeld() && currentPiece) Drag();
+    if (Input::PointerUp() && currentPiece) Drop();
+    ScrollPieces();
+}
+
+void GameScene::HandleBackKey() {
+    if (Input::BackDown()) LoadScene("MainScene");
+}
+
+void GameScene::AdvanceClock() {
+    time += Clock::DeltaTime();
+    timeLabel->text = ClockText(time);
+}
+
+void GameScene::Pick() {
+    SceneObject* piece = PieceUnder(Input::PointerPosition());
+    if (!piece) return;
+    currentPiece = Handle(piece);
+    previousPosition = Vec3(Input::PointerPosition(), 0);
+    fromPanel = overPanel = downDone = upDone = false;
+    Vec3 p = piece->Position();
+    if (p.x > PanelLeftEdge()) {
+        fromPanel = true;
+        fromPanelStartPosition = putPosition = p;
+    }
+    p.z = DRAG_Z;
+    piece->SetPosition(p);
+    if (auto* r = piece->Get<MeshRenderer>()) r->shadow = true;
+}
+
+void GameScene::Drag() {
+    SceneObject& piece = *currentPiece;
+    const Camera* cam = Camera::Main();
+    const Vec3 pointer(Input::PointerPosition(), 0);
+    const Vec3 d = pointer - previousPosition;
+    Vec3 screen = cam->WorldToScreen(piece.Position());
+    screen.x += d.x;
+    screen.y += d.y;
+    const Vec3 moved = cam->ScreenToWorld(screen);
+    Vec3 p = piece.Position();
+    p.x = moved.x;
+    p.y = moved.y;
+    previousPosition = pointer;
+    const float panelMiddle = panel->Position().x;
+    if (p.x > panelMiddle) p.x = panelMiddle;
+    piece.SetPosition(p);
+
+    const float edge = PanelLeftEdge();
+    if (p.x > edge) overPanel = true;
+    if (p.x < edge) overPanel = false;
+    if (fromPanel && !overPanel && !downDone) LeavePanel();
+    if (!fromPanel && overPanel && !upDone) EnterPanel();
+}
+
+void GameScene::LeavePanel() {
+    fromPanel = false;
+    downDone = true;
+    upDone = false;
+    StartCoroutine(ScaleTo(currentPiece, 1.0f, SCALE_DURATION));
+    MovePiecesUp(fromPanelStartPosition);
+}
+
+void GameScene::EnterPanel() {
+    fromPanel = true;
+    downDone = false;
+    upDone = true;
+    StartCoroutine(ScaleTo(currentPiece, panelMinScale, SCALE_DURATION));
+    putPosition = MovePiecesDown(currentPiece->Position());
+    PutPieceToPanel(currentPiece, putPosition);
+    if (auto* r = currentPiece->Get<MeshRenderer>()) r->shadow = false;
+    currentPiece = Handle();
+}
+
+void GameScene::Drop() {
+    SceneObject& piece = *currentPiece;
+    if (auto* r = piece.Get<MeshRenderer>()) r->shadow = false;
+    const Vec3 home = startPosiitons.at(piece.Name());
+    const Vec3 p = piece.Position();
+    const float dist = glm::distance(home, Vec3(p.x, p.y, -1));
+    if (dist < SNAP_DISTANCE) {
+        StartCoroutine(MoveTo(currentPiece, home, SNAP_DURATION));
+        StartCoroutine(CheckCollected());
+        EventManager::Sound("pieceDrop", 1.0f);
+    } else {
+        float z = LOOSE_Z;
+        if (auto hit = Raycast(Ray{p, {0, 0, 1}})) {
+            SceneObject& under = hit->collider->Owner();
+            if (under.Tag() == "Piece" && &under != &piece) z = under.Position().z - 1;
+        }
+        piece.SetPosition({p.x, p.y, z});
+    }
+    if (piece.Position().x > PanelLeftEdge()) PutPieceToPanel(currentPiece, putPosition);
+    currentPiece = Handle();
+}
+
+void GameScene::PutPieceToPanel(Handle piece, Vec3 m_putPosition) {
+    StartCoroutine(MoveTo(piece, m_putPosition, PUT_BACK_DURATION));
+}
+
+Task GameScene::CheckCollected() {
+    co_await WaitForSeconds{COUNT_DELAY};
+    piecesCollected = 0;
+    for (SceneObject* piece : FindAllWithTag("Piece")) {
+        auto home = startPosiitons.find(piece->Name());
+        if (home != startPosiitons.end() && SamePosition(piece->Position(), home->second)) ++piecesCollected;
+    }
+    if (piecesCollected == needColect && !finishStarted) {
+        finishStarted = true;
+        StartCoroutine(ShowFinishDialog());
+    }
+}

@@ -1,0 +1,60 @@
+// The finish sequence: best time, message, the bigger board, the dialog.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "config/StoredKeys.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/storage/Prefs.h"
+#include "platform/ui/Widgets.h"
+#include "puzzle/GameScene.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr float FINISH_BOARD_SCALE = 3;
+constexpr float DIALOG_SHOWN_Y = 45;
+
+}  // namespace
+
+std::string GameScene::DurationText(float seconds) {
+    // Rounded to the millisecond, halves away from zero; whole hours dropped.
+    const long long ms = std::llround(static_cast<double>(seconds) * 1000.0);
+    const long long minutes = (ms / 60000) % 60;
+    const long long secs = (ms / 1000) % 60;
+    return fmt::format("{} minutes and {} seconds.", minutes, secs);
+}
+
+Task GameScene::ShowFinishDialog() {
+    const std::string key = keys::BestTime(Prefs::GetString(keys::IMAGE, ""), Prefs::GetInt(keys::SIZE, 0));
+    const float best = Prefs::GetFloat(key, 0);
+    const float played = time;
+    if (best == 0 || best > played) {
+        Prefs::SetFloat(key, played);
+        Prefs::Save();
+    }
+    std::string message = "Your time: " + DurationText(played);
+    if (best > 0) message += " <color=#BDBDBDFF>Best time: " + DurationText(best) + "</color>";
+    SceneObject* timeMessage = Find("TimeMessage");
+    if (!timeMessage) co_return;
+    timeMessage->Get<TextLabel>()->text = message;
+    co_await WaitForSeconds{0.2};
+
+    SceneObject* board = FindWithTag("Puzzle");
+    if (!board) co_return;
+    panel->SetActive(false);
+    SceneObject* up = Find("ScrollUp");
+    if (!up) co_return;
+    up->SetActive(false);
+    SceneObject* down = Find("ScrollDown");
+    if (!down) co_return;
+    down->SetActive(false);
+    co_await StartCoroutine(ScaleTo(Handle(board), FINISH_BOARD_SCALE, 0.3f));
+
+    co_await WaitForSeconds{0.6};
+
+    const Vec3 p = finishDialog->Position();
+    StartCoroutine(MoveTo(finishDialog, {p.x, DIALOG_SHOWN_Y, p.z}, 0.3f));
+}

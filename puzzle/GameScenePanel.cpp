@@ -1,0 +1,70 @@
+// The side panel at the right edge and the shuffled column of pieces in it.
+#include <algorithm>
+
+#include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "puzzle/GameScene.h"
+
+using namespace eng;
+
+namespace {
+
+float RendererHeight(const SceneObject& object) { return object.Get<MeshRenderer>()->WorldBounds().Size().y; }
+
+// A scroll control spans the panel's width and sits against one end of the view.
+void PlaceControl(SceneObject& control, float panelScaleX, float panelX, float edgeY, float direction) {
+    const Vec3 s = control.LocalScale();
+    control.SetLocalScale({panelScaleX, 1, s.z});
+    const float h = RendererHeight(control);
+    control.SetPosition({panelX, edgeY + direction * h / 2, -2});
+}
+
+}  // namespace
+
+void GameScene::SetupPanel() {
+    panel = Find("Panel");
+    const ViewRect view = CameraBounds();
+    const float right = view.Right();
+    const float w0 = panel->Get<Collider>()->WorldBounds().Size().x;
+    panel->SetLocalScale({1, 1, 1});
+    const float h = RendererHeight(*panel);
+    panel->SetLocalScale({1.3f, 1, view.size.y / h});
+    panel->SetPosition({right - w0 / 2, 0, 0});
+
+    const float panelX = panel->Position().x;
+    const float scaleX = panel->LocalScale().x;
+    PlaceControl(*Find("ScrollUp"), scaleX, panelX, view.Top(), -1);
+    PlaceControl(*Find("ScrollDown"), scaleX, panelX, view.Bottom(), +1);
+}
+
+void GameScene::SetupPieces() {
+    pieces.clear();
+    for (SceneObject* piece : FindAllWithTag("Piece")) pieces.emplace_back(piece);
+    if (pieces.empty()) return;
+
+    float tallest = pieces.front()->Get<Collider>()->WorldBounds().Size().y;
+    for (const Handle& piece : pieces) tallest = std::max(tallest, piece->Get<Collider>()->WorldBounds().Size().y);
+    maxPieceHeight = tallest * panelMinScale + 0.1f;
+
+    const ViewRect view = CameraBounds();
+    const float top = view.Top() - maxPieceHeight;
+    const float columnX = PanelColumnX();
+
+    // Fisher-Yates: every order equally likely.
+    const int n = static_cast<int>(pieces.size());
+    for (int i = 0; i < n; ++i) std::swap(pieces[i], pieces[RandomRange(i, n)]);
+
+    for (int i = 0; i < n; ++i) {
+        SceneObject& piece = *pieces[i];
+        Vec3 home = piece.Position();
+        home.z = -1;
+        piece.SetPosition(home);
+        startPosiitons[piece.Name()] = home;
+        piece.SetLocalScale(Vec3(panelMinScale));
+        piece.SetPosition({columnX, top - maxPieceHeight * i, -1});
+    }
+    scrollLength = maxPieceHeight * (n + 1) - view.size.y;
+}

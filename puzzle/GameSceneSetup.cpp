@@ -1,0 +1,160 @@
+// Scene start and board set-up: the board from its template, the picture, the
+// hint, the substrate and the background.
+#include <string>
+
+#include "platform/app/Screen.h"
+#include "platform/core/Log.h"
+#include "platform/image/Image.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Prefs.h"
+#include "platform/ui/Widgets.h"
+#include "config/StoredKeys.h"
+#include "puzzle/GameScene.h"
+#include "sound/EventManager.h"
+
+using namespace eng;
+
+namespace {
+
+struct BoardScale {
+    float board;
+    float panel;
+};
+
+// Board scale and panel scale by piece count; any other count keeps the panel's initial scale.
+BoardScale ScalesFor(int count, float initialPanelScale) {
+    switch (count) {
+        case 12: return {1.5f, 0.4f};
+        case 48: return {2.5f, 0.4f};
+        case 108: return {2.49f, 0.5f};
+        default: return {2.5f, initialPanelScale};
+    }
+}
+
+void SetY(SceneObject& object, float y) {
+    Vec3 p = object.Position();
+    p.y = y;
+    object.SetPosition(p);
+}
+
+std::shared_ptr<SceneObject> InstantiateBoard(int count) {
+    const Quat turned = glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0));
+    const std::string path = "Prefabs/Puzzle" + std::to_string(count);
+    try {
+        return Resources::Instantiate(path, Vec3(0), turned);
+    } catch (const ResourceError& e) {
+        // The menu only stores 12, 48 and 108; anything else gets the smallest board.
+        LogError(std::string(e.what()) + "; using Prefabs/Puzzle12");
+        return Resources::Instantiate("Prefabs/Puzzle12", Vec3(0), turned);
+    }
+}
+
+std::shared_ptr<Texture> LoadPicture(const std::string& path) {
+    if (!files::Exists(path)) return nullptr;
+    const auto bytes = files::ReadAll(path);
+    auto texture = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(16, 255));
+    if (!bytes || !DecodeInto(*texture, *bytes)) {
+        LogError("Picture " + path + " does not decode; the board has no picture");
+        return nullptr;
+    }
+    return texture;
+}
+
+void SetSlider(const std::string& name, float value) {
+    if (auto* slider = Find(name)->Get<Slider>()) slider->SetValue(value, false);
+}
+
+}  // namespace
+
+void GameScene::Start() {
+    timeLabel = Find("TimeLabel")->Get<TextLabel>();
+    pauseLabel = Find("PauseLabel");
+    Vec3 p = pauseLabel->Position();
+    pauseLabel->SetPosition({p.x, 1.5f * Screen::Height(), p.z});
+    finishDialog = Find("FinishDialog");
+    SetY(*finishDialog, -45);
+    settingsDialog = Find("SettingsDialog");
+    SetY(*settingsDialog, -35);
+    Setup();
+    SetupPanel();
+    SetupPieces();
+    SetupBackground();
+}
+
+void GameScene::Setup() {
+    const int count = Prefs::GetInt(keys::SIZE, 12);
+    needColect = count;
+    const std::string picturePath = DataFolder::Path() + "/" + Prefs::GetString(keys::IMAGE, "") + ".jpg";
+    const BoardScale scale = ScalesFor(count, panelMinScale);
+    panelMinScale = scale.panel;
+
+    if (SceneObject* old = FindWithTag("Puzzle")) Destroy(old);
+    auto boardObject = InstantiateBoard(count);
+    if (boardObject->Children().size() != static_cast<size_t>(count)) needColect = static_cast<int>(boardObject->Children().size());
+    SceneObject* board = World::Current()->AddRoot(std::move(boardObject));
+    board->SetLocalScale(Vec3(scale.board));
+
+    const auto texture = LoadPicture(picturePath);
+    for (const auto& child : board->Children()) {
+        if (child->Tag() != "Piece") continue;
+        if (auto* r = child->Get<MeshRenderer>()) r->material.mainTexture = texture;
+    }
+
+    hint = Find("Hint");
+    hint->SetLocalScale(Vec3(scale.board));
+    if (auto* r = hint->Get<MeshRenderer>()) r->material.mainTexture = texture;
+    hint->SetActive(true);
+
+    substrance = Find("Substrance");
+    substrance->SetLocalScale(Vec3(scale.board));
+
+    const float sound = Prefs::GetFloat(keys::SOUND_VOLUME, 1.0f);
+    SetSlider("Sound Slider", sound);
+    EventManager::Sound("soundvolume", sound);
+    const float music = Prefs::GetFloat(keys::MUSIC_VOLUME, 1.0f);
+    SetSlider("Music Slider", music);
+    EventManager::Sound("musicvolume", music);
+}
+
+void GameScene::SetupBackground() {
+    SceneObject* background = Find("Background");
+    background->SetLocalScale({1, 1, 1});
+    const Bounds b = background->Get<MeshRenderer>()->WorldBounds();
+    const float bw = b.Size().x, bh = b.Size().y;
+    const Camera* cam = Camera::Main();
+    const float viewHeight = 2 * cam->orthographicSize;
+    const float viewWidth = 2 * cam->orthographicSize / Screen::Height() * Screen::Width();
+    background->SetLocalScale({viewWidth / bw, 1, viewHeight / bh});
+}
+
+ViewRect GameScene::CameraBounds() const {
+    const Camera* cam = Camera::Main();
+    const float aspect = Screen::Width() / Screen::Height();
+    return {cam->Owner().Position(), {aspect * 2 * cam->orthographicSize, 2 * cam->orthographicSize, 0}};
+}
+
+float GameScene::PanelLeftEdge() const {
+    return CameraBounds().Right() - panel->Get<Collider>()->WorldBounds().Size().x;
+}
+
+float GameScene::PanelColumnX() const {
+    return CameraBounds().Right() - panel->Get<Collider>()->WorldBounds().Size().x / 2;
+}
+
+void RegisterGameScene() {
+    Registry::Register<GameScene>("GameScene", {
+                                                   {"MainMenu", Registry::Method(&GameScene::MainMenu)},
+                                                   {"Settings", Registry::Method(&GameScene::Settings)},
+                                                   {"SoundVolume", Registry::Method(&GameScene::SoundVolume)},
+                                                   {"MusicVolume", Registry::Method(&GameScene::MusicVolume)},
+                                                   {"Hint", Registry::Method(&GameScene::Hint)},
+                                                   {"Pause", Registry::Method(&GameScene::Pause)},
+                                                   {"Next", Registry::Method(&GameScene::Next)},
+                                               });
+}

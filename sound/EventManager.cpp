@@ -1,0 +1,66 @@
+#include "sound/EventManager.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+using HandlerVector = std::vector<SoundEvent>;
+using HandlerList = EventManager::HandlerList;
+
+// A function-local static so handlers may subscribe from other static
+// constructors. Null stands for an empty list.
+std::atomic<HandlerList>& OnSoundEvent() {
+    static std::atomic<HandlerList> handlers;
+    return handlers;
+}
+
+// Replaces the list by edit(current) until no other thread changed it in
+// between. An edit that returns null leaves the list as it is.
+template <class Edit>
+void Update(Edit&& edit) {
+    auto& handlers = OnSoundEvent();
+    HandlerList current = handlers.load();
+    for (;;) {
+        HandlerList next = edit(current);
+        if (!next) return;
+        if (handlers.compare_exchange_weak(current, next)) return;
+    }
+}
+
+HandlerVector Copy(const HandlerList& list) { return list ? *list : HandlerVector{}; }
+
+}  // namespace
+
+void EventManager::Subscribe(SoundEvent handler) {
+    if (!handler.call) return;
+    Update([&](const HandlerList& current) {
+        auto next = Copy(current);
+        next.push_back(handler);
+        return std::make_shared<const HandlerVector>(std::move(next));
+    });
+}
+
+void EventManager::Unsubscribe(SoundEvent handler) {
+    Update([&](const HandlerList& current) -> HandlerList {
+        if (!current) return nullptr;
+        const auto last = std::find(current->rbegin(), current->rend(), handler);
+        if (last == current->rend()) return nullptr;
+        auto next = *current;
+        next.erase(next.begin() + (std::distance(last, current->rend()) - 1));
+        return std::make_shared<const HandlerVector>(std::move(next));
+    });
+}
+
+void EventManager::Sound(const std::string& name, float pinch) {
+    const HandlerList handlers = OnSoundEvent().load();
+    if (!handlers || handlers->empty()) return;
+    for (const SoundEvent& handler : *handlers) handler(name, pinch);
+}
+
+EventManager::HandlerList EventManager::Handlers() {
+    HandlerList handlers = OnSoundEvent().load();
+    return handlers ? handlers : std::make_shared<const HandlerVector>();
+}
+
+void EventManager::Reset() { OnSoundEvent().store(nullptr); }

@@ -1,0 +1,82 @@
+#include "sound/SoundManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/AudioSourcePart.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+using namespace eng;
+
+void SoundManager::Configure(const nlohmann::json& fields) {
+    audioObject = fields.value("audio", std::string());
+    musicObject = fields.value("audioMusic", std::string());
+}
+
+AudioSource* SoundManager::SourceOn(const std::string& objectName) const {
+    if (objectName.empty()) return nullptr;
+    SceneObject* o = Owner().Name() == objectName ? &Owner() : Owner().FindDescendant(objectName);
+    auto* part = o ? o->Get<AudioSourcePart>() : nullptr;
+    return part ? &part->source : nullptr;
+}
+
+void SoundManager::Awake() {
+    if (instance && instance != this) {
+        Destroy(&Owner());
+        return;
+    }
+    instance = this;
+    DontDestroyOnLoad();
+    audio = SourceOn(audioObject);
+    audioMusic = SourceOn(musicObject);
+    touchSound = Resources::LoadClip("Sounds/touch");
+    winSound = Resources::LoadClip("Sounds/win");
+    selectSound = Resources::LoadClip("Sounds/cursor");
+    pieceSelectSound = Resources::LoadClip("Sounds/drop4");
+    pieceDropSound = Resources::LoadClip("Sounds/drop4");
+}
+
+void SoundManager::OnEnable() { EventManager::Subscribe(EventManager::Bind<&SoundManager::OnSound>(this)); }
+
+void SoundManager::OnDisable() { EventManager::Unsubscribe(EventManager::Bind<&SoundManager::OnSound>(this)); }
+
+void SoundManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void SoundManager::Enable() {
+    soundEnabled = !soundEnabled;
+    if (audio) audio->SetMute(!soundEnabled);
+    if (audioMusic) audioMusic->SetMute(!soundEnabled);
+}
+
+void SoundManager::PlayOnce(float pitch, const std::shared_ptr<AudioClip>& clip) {
+    if (!audio) return;
+    audio->SetPitch(pitch);
+    if (clip) audio->PlayOneShot(clip);
+}
+
+void SoundManager::OnSound(const std::string& name, float pinch) {
+    if (name == "enable") {
+        Enable();
+    } else if (name == "touch") {
+        PlayOnce(1.0f, touchSound);
+    } else if (name == "win") {
+        PlayOnce(1.0f, winSound);
+    } else if (name == "select") {
+        PlayOnce(1.0f, selectSound);
+    } else if (name == "pieceSelect") {
+        PlayOnce(1.3f, pieceSelectSound);
+    } else if (name == "pieceDrop") {
+        PlayOnce(1.5f, pieceDropSound);
+    } else if (name == "soundvolume") {
+        if (audio) audio->SetVolume(pinch);
+    } else if (name == "musicvolume") {
+        if (audioMusic) audioMusic->SetVolume(pinch);
+    }
+}
+
+void RegisterSoundManager() { Registry::Register<SoundManager>("SoundManager", {{"Enable", Registry::Method(&SoundManager::Enable)}}); }

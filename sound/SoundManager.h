@@ -1,0 +1,46 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/scene/Behaviour.h"
+#include "sound/EventManager.h"
+
+namespace eng {
+class AudioClip;
+class AudioSource;
+}  // namespace eng
+
+// The one long-lived listener of sound requests: plays the effect clips on the
+// effects source and sets the volumes of the effects and music sources.
+class SoundManager : public eng::Behaviour {
+public:
+    static SoundManager* GetInstance() { return instance; }
+
+    eng::AudioSource* audio = nullptr;       // effects; required
+    eng::AudioSource* audioMusic = nullptr;  // music; may be absent
+    static inline bool soundEnabled = true;
+
+    void Enable();
+
+    void Configure(const nlohmann::json& fields) override;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void OnSound(const std::string& name, float pinch);
+    void PlayOnce(float pitch, const std::shared_ptr<eng::AudioClip>& clip);
+    eng::AudioSource* SourceOn(const std::string& objectName) const;
+
+    static inline SoundManager* instance = nullptr;
+    std::shared_ptr<eng::AudioClip> touchSound;
+    std::shared_ptr<eng::AudioClip> winSound;
+    std::shared_ptr<eng::AudioClip> selectSound;
+    std::shared_ptr<eng::AudioClip> pieceSelectSound;
+    std::shared_ptr<eng::AudioClip> pieceDropSound;
+    std::string audioObject;
+    std::string musicObject;
+};
+
+void RegisterSoundManager();

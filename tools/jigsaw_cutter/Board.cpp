@@ -1,0 +1,110 @@
+#include "Board.h"
+
+#include <algorithm>
+
+#include "KnobEdge.h"
+#include "Random.h"
+
+namespace cutter {
+namespace {
+
+// Chord tolerance of the sampled curves, as a fraction of the knob scale: a piece
+// shown a third of a 1080-line screen high stays within about a third of a pixel.
+constexpr double kFlatness = 0.0015;
+
+using Polyline = std::vector<Point>;
+
+class Grid {
+public:
+    explicit Grid(const BoardSpec& spec) : spec_(spec) {}
+    double CellWidth() const { return spec_.width / spec_.cols; }
+    double CellHeight() const { return spec_.height / spec_.rows; }
+    // Corner where vertical line `i` (from the left) meets horizontal line `j` (from the top).
+    Point Corner(int i, int j) const {
+        return SnapToGrid({-spec_.width / 2 + i * CellWidth(), spec_.height / 2 - j * CellHeight()});
+    }
+
+private:
+    BoardSpec spec_;
+};
+
+Polyline Snapped(const Polyline& line) {
+    Polyline out;
+    out.reserve(line.size());
+    for (const Point& p : line) {
+        const Point s = SnapToGrid(p);
+        if (out.empty() || out.back() != s) out.push_back(s);
+    }
+    return out;
+}
+
+Polyline InnerEdge(const Point& from, const Point& to, double scale, Random& random) {
+    const KnobShape shape = RandomKnobShape(random);
+    Polyline line = Snapped(KnobEdgePolyline(from, to, scale, shape, kFlatness * scale));
+    line.front() = from;
+    line.back() = to;
+    return line;
+}
+
+// Edges along the horizontal lines, left to right: [line][col].
+std::vector<std::vector<Polyline>> HorizontalEdges(const BoardSpec& spec, const Grid& grid, Random& random) {
+    const double scale = KnobScale(spec);
+    std::vector<std::vector<Polyline>> edges(spec.rows + 1, std::vector<Polyline>(spec.cols));
+    for (int j = 0; j <= spec.rows; ++j)
+        for (int c = 0; c < spec.cols; ++c) {
+            const Point from = grid.Corner(c, j), to = grid.Corner(c + 1, j);
+            const bool border = j == 0 || j == spec.rows;
+            edges[j][c] = border ? Polyline{from, to} : InnerEdge(from, to, scale, random);
+        }
+    return edges;
+}
+
+// Edges along the vertical lines, bottom to top: [line][row].
+std::vector<std::vector<Polyline>> VerticalEdges(const BoardSpec& spec, const Grid& grid, Random& random) {
+    const double scale = KnobScale(spec);
+    std::vector<std::vector<Polyline>> edges(spec.cols + 1, std::vector<Polyline>(spec.rows));
+    for (int i = 0; i <= spec.cols; ++i)
+        for (int r = 0; r < spec.rows; ++r) {
+            const Point from = grid.Corner(i, r + 1), to = grid.Corner(i, r);
+            const bool border = i == 0 || i == spec.cols;
+            edges[i][r] = border ? Polyline{from, to} : InnerEdge(from, to, scale, random);
+        }
+    return edges;
+}
+
+void AppendWithoutLast(Ring& ring, const Polyline& line, bool reversed) {
+    if (reversed)
+        ring.insert(ring.end(), line.rbegin(), line.rend() - 1);
+    else
+        ring.insert(ring.end(), line.begin(), line.end() - 1);
+}
+
+}  // namespace
+
+double KnobScale(const BoardSpec& spec) { return std::min(spec.width / spec.cols, spec.height / spec.rows); }
+
+std::vector<PieceOutline> CutBoard(const BoardSpec& spec) {
+    const Grid grid(spec);
+    Random random(spec.seed);
+    const auto horizontal = HorizontalEdges(spec, grid, random);
+    const auto vertical = VerticalEdges(spec, grid, random);
+
+    std::vector<PieceOutline> pieces;
+    pieces.reserve(static_cast<size_t>(spec.cols) * spec.rows);
+    for (int row = 0; row < spec.rows; ++row)
+        for (int col = 0; col < spec.cols; ++col) {
+            PieceOutline piece;
+            piece.col = col;
+            piece.row = row;
+            piece.centre = SnapToGrid((grid.Corner(col, row) + grid.Corner(col + 1, row + 1)) * 0.5);
+            AppendWithoutLast(piece.contour, horizontal[row + 1][col], false);
+            AppendWithoutLast(piece.contour, vertical[col + 1][row], false);
+            AppendWithoutLast(piece.contour, horizontal[row][col], true);
+            AppendWithoutLast(piece.contour, vertical[col][row], true);
+            RemoveRepeats(piece.contour);
+            pieces.push_back(std::move(piece));
+        }
+    return pieces;
+}
+
+}  // namespace cutter

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Geometry.h"
+
+namespace cutter {
+
+struct BoardSpec {
+    int cols = 4;
+    int rows = 3;
+    double width = 4;
+    double height = 3;
+    uint32_t seed = 1;
+};
+
+// One piece in picture coordinates: x from the left, y up, board centre at the origin.
+struct PieceOutline {
+    int col = 0;  // from the picture's left
+    int row = 0;  // from the picture's top
+    Point centre;
+    Ring contour;  // counter-clockwise, on the output grid
+};
+
+// The smaller cell side: knobs, bands and tolerances scale with it.
+double KnobScale(const BoardSpec& spec);
+
+// Pieces in row-major order (row 0 first).
+std::vector<PieceOutline> CutBoard(const BoardSpec& spec);
+
+}  // namespace cutter

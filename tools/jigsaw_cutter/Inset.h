@@ -1,0 +1,28 @@
+#pragma once
+#include <array>
+#include <vector>
+
+#include "Geometry.h"
+
+namespace cutter {
+
+using Triangle = std::array<int, 3>;
+
+// A ring inside `outer` (counter-clockwise), vertex for vertex, about `distance`
+// in from it. Where the outline is too tight (knob necks, sharp corners) the
+// distance shrinks smoothly so the band between the rings never folds or
+// crosses itself; in the worst case the ring falls back onto `outer`.
+Ring InsetRing(const Ring& outer, double distance);
+
+// Triangles of the band between `outer` and the vertex-for-vertex `inner` ring.
+// Indices: outer vertex i -> outerBase + i, inner vertex i -> innerBase + i.
+// False when a quad of the band cannot be split into two unfolded triangles.
+bool BandTriangles(const Ring& outer, const Ring& inner, int outerBase, int innerBase,
+                   std::vector<Triangle>& out);
+
+// Same, but the inner ring is the subset `kept` (ascending indices into `outer`'s
+// numbering) of a vertex-for-vertex ring; inner vertex k is innerBase + k.
+bool FanBandTriangles(const Ring& outer, const Ring& innerFull, const std::vector<int>& kept, int outerBase,
+                      int innerBase, std::vector<Triangle>& out);
+
+}  // namespace cutter

@@ -1,0 +1,66 @@
+#include "TemplateJson.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cutter {
+namespace {
+
+// Grid steps of a coordinate that already sits on the grid, so differences stay exact.
+long long Steps(double v) { return std::llround(v * kGridPerUnit); }
+
+double FromSteps(long long steps) { return static_cast<double>(steps) / kGridPerUnit; }
+
+double Rounded(double v) { return RoundToGrid(std::clamp(v, 0.0, 1.0)); }
+
+Json MeshJson(const BoardSpec& spec, const PieceMesh& piece) {
+    Json positions = Json::array(), uvs = Json::array(), colors = Json::array(), indices = Json::array();
+    const long long cx = Steps(piece.centre.x), cy = Steps(piece.centre.y);
+    for (size_t i = 0; i < piece.positions.size(); ++i) {
+        const Point& p = piece.positions[i];
+        positions.push_back(FromSteps(cx - Steps(p.x)));  // mirrored
+        positions.push_back(FromSteps(Steps(p.y) - cy));
+        uvs.push_back(Rounded((p.x + spec.width / 2) / spec.width));
+        uvs.push_back(Rounded(1 - (p.y + spec.height / 2) / spec.height));
+        for (uint8_t c : piece.colors[i]) colors.push_back(c);
+    }
+    for (const auto& t : piece.triangles) {
+        // Mirroring flips the winding; swap two corners to turn it back.
+        indices.push_back(t[0]);
+        indices.push_back(t[2]);
+        indices.push_back(t[1]);
+    }
+    return Json{{"positions", positions}, {"uvs", uvs}, {"colors", colors}, {"indices", indices}};
+}
+
+Json ColliderJson(const PieceMesh& piece) {
+    Json points = Json::array();
+    const long long cx = Steps(piece.centre.x), cy = Steps(piece.centre.y);
+    for (auto it = piece.collider.rbegin(); it != piece.collider.rend(); ++it) {
+        points.push_back(FromSteps(cx - Steps(it->x)));
+        points.push_back(FromSteps(Steps(it->y) - cy));
+    }
+    return Json{{"type", "PolygonCollider"}, {"points", points}};
+}
+
+Json PieceJson(const BoardSpec& spec, const PieceMesh& piece) {
+    const Json renderer{{"type", "MeshRenderer"}, {"mesh", MeshJson(spec, piece)}, {"color", {1, 1, 1, 1}}};
+    return Json{{"name", PieceName(piece.col, piece.row)},
+                {"tag", "Piece"},
+                {"position", {FromSteps(-Steps(piece.centre.x)), FromSteps(Steps(piece.centre.y)), 0}},
+                {"parts", {renderer, ColliderJson(piece)}}};
+}
+
+}  // namespace
+
+std::string PieceName(int col, int row) { return "Piece_" + std::to_string(col) + "_" + std::to_string(row); }
+
+Json BoardTemplate(const BoardSpec& spec, const std::string& rootName, const std::vector<PieceMesh>& pieces) {
+    Json children = Json::array();
+    for (const PieceMesh& piece : pieces) children.push_back(PieceJson(spec, piece));
+    Json root{{"name", rootName},          {"tag", "Puzzle"},   {"position", {0, 0, 0}},
+              {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}, {"children", std::move(children)}};
+    return Json{{"objects", Json::array({std::move(root)})}};
+}
+
+}  // namespace cutter

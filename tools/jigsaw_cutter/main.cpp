@@ -1,0 +1,72 @@
+// Cuts a picture board into interlocking jigsaw pieces and writes the engine
+// template (see TemplateJson.h); run by the build for each board size.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "Board.h"
+#include "FileOutput.h"
+#include "Options.h"
+#include "PieceMesh.h"
+#include "Preview.h"
+#include "TemplateJson.h"
+
+namespace {
+
+using namespace cutter;
+
+std::vector<PieceMesh> BuildMeshes(const BoardSpec& spec) {
+    const double scale = KnobScale(spec);
+    std::vector<PieceMesh> meshes;
+    for (const PieceOutline& outline : CutBoard(spec)) meshes.push_back(BuildPieceMesh(outline, scale));
+    return meshes;
+}
+
+void PrintStats(const std::vector<PieceMesh>& meshes, size_t bytes) {
+    size_t vertices = 0, triangles = 0, outline = 0, collider = 0;
+    for (const PieceMesh& m : meshes) {
+        vertices += m.positions.size();
+        triangles += m.triangles.size();
+        collider += m.collider.size();
+    }
+    for (const PieceMesh& m : meshes)
+        for (const Rgba& c : m.colors) outline += c == BandLook{}.edgeColor;
+    const double n = static_cast<double>(meshes.size());
+    std::printf("%zu pieces, %zu bytes; per piece: %.1f outline points, %.1f vertices, %.1f triangles, %.1f collider points\n",
+                meshes.size(), bytes, outline / n, vertices / n, triangles / n, collider / n);
+}
+
+int Run(const CutterOptions& options) {
+    const std::vector<PieceMesh> meshes = BuildMeshes(options.board);
+    const Json document = BoardTemplate(options.board, options.name, meshes);
+    const std::string text = document.dump();
+    WriteFileAtomically(options.out, text);
+    if (options.stats) PrintStats(meshes, text.size());
+    if (!options.previewBoard.empty())
+        WriteBoardPreview(document, options.board.width, options.board.height, options.previewHeight,
+                          options.previewSpread, options.previewBoard);
+    if (!options.previewPiece.empty())
+        WritePiecePreview(document, PieceName(options.board.cols / 2, options.board.rows / 2),
+                          options.previewHeight, options.previewPiece);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const CutterOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            std::fputs(UsageText(), stdout);
+            return 0;
+        }
+        return Run(options);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "jigsaw_cutter: %s\n%s", e.what(), UsageText());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "jigsaw_cutter: error: %s\n", e.what());
+        return 1;
+    }
+}
