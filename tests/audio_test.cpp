@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -158,6 +160,27 @@ TEST_F(AudioTest, BadFilesGiveNullAndSaySo) {
     LogCapture log;
     EXPECT_EQ(AudioClip::LoadFile(dir.string()), nullptr);
     EXPECT_TRUE(log.ContainsSubstring("cannot load"));
+}
+
+// Damaged but recognisable files: whatever decodes may load, nothing may crash.
+TEST_F(AudioTest, DamagedOggLoadsAtMostWhatIsThere) {
+    std::ifstream in(ShippedSound("music.ogg"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 100000u);
+    std::string scribbled = whole;
+    for (size_t i = whole.size() / 3; i < whole.size() / 3 + 5000; i += 7) scribbled[i] = '\x5a';
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut short", whole.substr(0, whole.size() / 4)},
+        {"scribbled over", scribbled},
+        {"only the headers", whole.substr(0, 4000)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const auto clip = AudioClip::LoadFile(WriteFile("damaged.ogg", bytes));
+        if (clip) {
+            EXPECT_LE(clip->Length(), 60.0f);
+        }
+    }
 }
 
 TEST_F(AudioTest, OneShotsOverlapUpToThePoolSize) {

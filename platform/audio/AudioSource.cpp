@@ -11,7 +11,8 @@
 
 namespace eng {
 
-AudioSource::AudioSource(int oneShotVoices) : pool(static_cast<size_t>(std::max(1, oneShotVoices))) {}
+AudioSource::AudioSource(int oneShotVoices)
+    : pool(static_cast<size_t>(std::clamp(oneShotVoices, 1, kMaxVoices))) {}
 
 AudioSource::~AudioSource() {
     Release(main);

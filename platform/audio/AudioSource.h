@@ -14,8 +14,9 @@ class AudioClip;
 class AudioSource {
 public:
     static constexpr int kDefaultVoices = 8;
+    static constexpr int kMaxVoices = 64;
 
-    // `oneShotVoices` is the pool size for PlayOneShot (at least 1).
+    // `oneShotVoices` is the pool size for PlayOneShot, kept within 1..kMaxVoices.
     explicit AudioSource(int oneShotVoices = kDefaultVoices);
     ~AudioSource();
     AudioSource(const AudioSource&) = delete;

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole suite: once in the debug build, once more
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs="${JOBS:-$(nproc)}"
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+for preset in debug asan; do
+  bash scripts/build.sh "$preset"
+  echo "[test] running the suite in the $preset build"
+  ctest --preset "$preset" -j "$jobs"
+done
+echo "[test] all suites passed"

@@ -1,0 +1,135 @@
+#include "support/GameHarness.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "config/GameRegistry.h"
+#include "config/StoredKeys.h"
+#include "platform/app/Screen.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Random.h"
+#include "platform/image/Image.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Prefs.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTree.h"
+#include "sound/EventManager.h"
+
+using namespace eng;
+
+namespace {
+
+void OnceForTheProcess() {
+    static const bool ready = [] {
+        AudioDevice::Init();
+        std::atexit([] { AudioDevice::Shutdown(); });
+        RegisterGameTypes();
+        return true;
+    }();
+    (void)ready;
+}
+
+}  // namespace
+
+GameHarness::GameHarness(int width, int height) {
+    OnceForTheProcess();
+    EventManager::Reset();
+    SeedRandom(12345);
+    DataFolder::SetPath(temp.Path());
+    store.Open(temp.Path() + "/settings.db");
+    Prefs::Attach(&store);
+    engine.SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+GameHarness::~GameHarness() {
+    World().UnloadAll();
+    Prefs::Attach(nullptr);
+    EventManager::Reset();
+}
+
+void GameHarness::Load(const std::string& scene) { engine.LoadScene(scene); }
+
+void GameHarness::Step(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) {
+        engine.Frame(dt, input);
+        input.BeginFrame();
+    }
+}
+
+void GameHarness::StepSeconds(float seconds, float dt) {
+    const int frames = static_cast<int>(std::ceil(seconds / dt - 1e-4f));
+    Step(frames, dt);
+}
+
+void GameHarness::PointerDown(Vec2 screen) {
+    input.pointerDown = true;
+    input.pointerHeld = true;
+    input.pointerPosition = screen;
+}
+
+void GameHarness::PointerMove(Vec2 screen) { input.pointerPosition = screen; }
+
+void GameHarness::PointerUp(Vec2 screen) {
+    input.pointerUp = true;
+    input.pointerHeld = false;
+    input.pointerPosition = screen;
+}
+
+void GameHarness::Wheel(float amount) { input.wheel = amount; }
+
+void GameHarness::Back() { input.backDown = true; }
+
+void GameHarness::Tap(Vec2 screen) {
+    PointerDown(screen);
+    Step();
+    PointerUp(screen);
+    Step();
+}
+
+void GameHarness::Drag(Vec2 from, Vec2 to, int steps) {
+    PointerDown(from);
+    Step();
+    for (int i = 1; i <= steps; ++i) {
+        PointerMove(from + (to - from) * (static_cast<float>(i) / steps));
+        Step();
+    }
+    PointerUp(to);
+    Step();
+}
+
+Vec2 GameHarness::ScreenOf(const Vec3& world) const {
+    const Vec3 s = Camera::Main()->WorldToScreen(world);
+    return {s.x, s.y};
+}
+
+Vec2 GameHarness::ScreenOfUi(const std::string& objectName) {
+    for (const UiElement& e : CollectUi(World()))
+        if (e.object->Name() == objectName) return {e.screenRect.x + e.screenRect.w / 2, e.screenRect.y + e.screenRect.h / 2};
+    throw std::runtime_error("no UI object " + objectName + " on screen");
+}
+
+SceneObject& GameHarness::Object(const std::string& name) {
+    SceneObject* o = World().FindAnyByName(name);
+    if (!o) throw std::runtime_error("no object " + name);
+    return *o;
+}
+
+std::string GameHarness::CachePicture(int pieces, int width, int height) {
+    Image picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(255 * x / width);
+            p[1] = static_cast<uint8_t>(255 * y / height);
+            p[2] = 128;
+            p[3] = 255;
+        }
+    const std::string key = "0123456789ABCDEF0123456789ABCDEF";
+    files::WriteAllAtomic(temp.Path() + "/" + key + ".jpg", *EncodeJpeg(picture, 75));
+    Prefs::SetString(keys::IMAGE, key);
+    Prefs::SetInt(keys::SIZE, pieces);
+    Prefs::Save();
+    return key;
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+
+#include "platform/app/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Types.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/storage/TempFolder.h"
+
+// Runs the real engine headless: a fixed screen size, a virtual clock stepped
+// frame by frame, injected pointer, wheel and back-key input, captured log
+// lines, a temporary data folder with a real settings store.
+class GameHarness {
+public:
+    static constexpr float FRAME = 1.0f / 60.0f;
+
+    explicit GameHarness(int width = 1280, int height = 720);
+    ~GameHarness();
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    eng::Engine& Engine() { return engine; }
+    eng::World& World() { return engine.GetWorld(); }
+    eng::SettingsStore& Store() { return store; }
+    eng::LogCapture& Log() { return log; }
+    const std::string& DataFolder() const { return temp.Path(); }
+
+    void Load(const std::string& scene);
+    void Step(int frames = 1, float dt = FRAME);
+    void StepSeconds(float seconds, float dt = FRAME);
+
+    // Input for the next frame, in screen pixels (origin bottom-left).
+    void PointerDown(eng::Vec2 screen);
+    void PointerMove(eng::Vec2 screen);
+    void PointerUp(eng::Vec2 screen);
+    void Wheel(float amount);
+    void Back();
+    // Press, one frame, release, one frame.
+    void Tap(eng::Vec2 screen);
+    // Presses at `from`, moves in `steps` frames to `to`, releases there.
+    void Drag(eng::Vec2 from, eng::Vec2 to, int steps = 8);
+
+    eng::Vec2 ScreenOf(const eng::Vec3& world) const;
+    eng::Vec2 ScreenOfUi(const std::string& objectName);  // centre of a UI object on screen
+    eng::SceneObject& Object(const std::string& name);   // any object by name (active or not)
+
+    template <class T>
+    T& Logic() {
+        T* found = World().FindPart<T>();
+        if (!found) throw std::runtime_error("no such logic object in the scene");
+        return *found;
+    }
+
+    // Puts a generated picture into the cache and selects it with a piece count.
+    std::string CachePicture(int pieces, int width = 400, int height = 300);
+
+private:
+    eng::TempFolder temp;
+    eng::LogCapture log;
+    eng::SettingsStore store;
+    eng::Engine engine;
+    eng::InputState input;
+};
