@@ -33,7 +33,8 @@ public:
     // SoundEvent for a free function `Function(name, pinch)`.
     template <auto Function>
     static SoundEvent Bind() {
-        return SoundEvent{nullptr, [](void*, const std::string& name, float pinch) { Function(name, pinch); }};
+        return SoundEvent{nullptr,
+                          [](void*, const std::string& name, float pinch) { Function(name, pinch); }};
     }
 
     // Appends to the end of OnSoundEvent. A null handler is ignored.

@@ -40,7 +40,8 @@ public:
     int PlayingVoices() const;
     bool IsPlaying() const { return PlayingVoices() > 0; }
 
-    // What OpenAL has for each voice made so far, main voice first; for
+    // What OpenAL has for each voice made so far (the main voice first once it
+    // has played); for
     // diagnostics and tests.
     struct VoiceState {
         bool playing = false;

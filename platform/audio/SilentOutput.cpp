@@ -57,8 +57,8 @@ struct SilentOutput::State {
         std::unique_lock lock(mutex);
         while (!wake.wait_for(lock, kTick, [this] { return stopping; })) {
             const auto elapsed = std::chrono::steady_clock::now() - start;
-            const int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kRate /
-                                1'000'000;
+            const int64_t due =
+                std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kRate / 1'000'000;
             if (due - rendered > kMaxCatchUpFrames) rendered = due - kMaxCatchUpFrames;
             while (rendered < due) {
                 const int64_t frames = std::min<int64_t>(due - rendered, kChunkFrames);
@@ -85,8 +85,14 @@ std::unique_ptr<SilentOutput> SilentOutput::Open() {
         alcCloseDevice(state->device);
         return nullptr;
     }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, kRate, 0};
+    // clang-format off
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+        ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+        ALC_FREQUENCY, kRate,
+        0,
+    };
+    // clang-format on
     state->context = alcCreateContext(state->device, attributes);
     if (!state->context) {
         LogError("Audio: cannot create a context on the loopback device");

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "Geometry.h"
 
 namespace cutter {
@@ -8,8 +10,9 @@ struct Cubic {
     Point At(double t) const;
 };
 
-// Appends points along the curve (not p0, but p3) so that no chord strays
-// further than `tolerance` from the curve.
-void FlattenCubic(const Cubic& curve, double tolerance, std::vector<Point>& out);
+// Points along a chain of joined curves, first start to last end, with as few
+// chords as keep every part of the curves within `tolerance` of the polyline:
+// long chords on the nearly straight stretches, short ones round the knob.
+std::vector<Point> FlattenPath(const std::vector<Cubic>& path, double tolerance);
 
 }  // namespace cutter

@@ -91,14 +91,15 @@ std::vector<Point> KnobEdgePolyline(const Point& from, const Point& to, double s
 
     const std::vector<Key> keys = KnobKeys(length, scale, shape);
     const auto handles = KnobHandles(keys, scale, shape);
-    std::vector<Point> out{from};
+    std::vector<Cubic> path;
     for (size_t i = 0; i + 1 < keys.size(); ++i) {
         const Key& a = keys[i];
         const Key& b = keys[i + 1];
-        const Cubic curve{frame.Map(a.at), frame.Map(a.at) + frame.MapDir(a.dir) * handles[i][0],
-                          frame.Map(b.at) - frame.MapDir(b.dir) * handles[i][1], frame.Map(b.at)};
-        FlattenCubic(curve, tolerance, out);
+        path.push_back({frame.Map(a.at), frame.Map(a.at) + frame.MapDir(a.dir) * handles[i][0],
+                        frame.Map(b.at) - frame.MapDir(b.dir) * handles[i][1], frame.Map(b.at)});
     }
+    std::vector<Point> out = FlattenPath(path, tolerance);
+    out.front() = from;
     out.back() = to;
     return out;
 }
