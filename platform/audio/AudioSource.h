@@ -41,8 +41,7 @@ public:
     bool IsPlaying() const { return PlayingVoices() > 0; }
 
     // What OpenAL has for each voice made so far (the main voice first once it
-    // has played); for
-    // diagnostics and tests.
+    // has played); for diagnostics and tests.
     struct VoiceState {
         bool playing = false;
         bool looping = false;

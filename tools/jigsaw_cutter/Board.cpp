@@ -10,7 +10,7 @@ namespace {
 
 // Chord tolerance of the sampled curves, as a fraction of the knob scale: a piece
 // shown a third of a 1080-line screen high stays within about a third of a pixel.
-constexpr double kFlatness = 0.0015;
+constexpr double kFlatness = 0.0025;
 
 using Polyline = std::vector<Point>;
 
