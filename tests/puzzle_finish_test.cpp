@@ -1,0 +1,131 @@
+// The clock, the finish sequence and the best times.
+#include <gtest/gtest.h>
+
+#include "config/StoredKeys.h"
+#include "platform/storage/Prefs.h"
+#include "platform/ui/Widgets.h"
+#include "support/PuzzleFixture.h"
+
+using namespace eng;
+
+namespace {
+
+struct TextCase {
+    float seconds;
+    const char* text;
+};
+
+class ClockLabel : public ::testing::TestWithParam<TextCase> {};
+TEST_P(ClockLabel, ShowsMinutesAndSecondsOfTheHourRoundedToTheMillisecond) {
+    EXPECT_EQ(GameScene::ClockText(GetParam().seconds), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(Times, ClockLabel,
+                         ::testing::Values(TextCase{0, "00:00"}, TextCase{9.4f, "00:09"}, TextCase{59.9996f, "01:00"},
+                                           TextCase{59.9994f, "00:59"}, TextCase{61, "01:01"}, TextCase{3599.9f, "59:59"},
+                                           TextCase{3600, "00:00"}, TextCase{3725, "02:05"}));
+
+class FinishMessage : public ::testing::TestWithParam<TextCase> {};
+TEST_P(FinishMessage, ReadsWholeMinutesAndSecondsWithinTheHour) {
+    EXPECT_EQ(GameScene::DurationText(GetParam().seconds), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(Times, FinishMessage,
+                         ::testing::Values(TextCase{65.4f, "1 minutes and 5 seconds."},
+                                           TextCase{3725, "2 minutes and 5 seconds."},
+                                           TextCase{59.9996f, "1 minutes and 0 seconds."},
+                                           TextCase{59.4f, "0 minutes and 59 seconds."}));
+
+class Finish : public PuzzleFixture {
+protected:
+    std::string Key() { return keys::BestTime(Prefs::GetString(keys::IMAGE), 12); }
+    std::string Message() { return h.Object("TimeMessage").Get<TextLabel>()->text; }
+    float DialogY() { return h.Object("FinishDialog").Position().y; }
+    void SolveAndFinish() {
+        ASSERT_TRUE(player.Solve());
+        h.StepSeconds(2.5f);
+    }
+};
+
+TEST_F(Finish, FasterThanTheStoredBestReplacesItAndShowsThePreviousBest) {
+    Prefs::SetFloat(Key(), 1000.0f);
+    Prefs::Save();
+    SolveAndFinish();
+    const float played = Game().PlayTime();
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(Key()), played);
+    EXPECT_EQ(Message(), "Your time: " + GameScene::DurationText(played) +
+                             " <color=#BDBDBDFF>Best time: 16 minutes and 40 seconds.</color>");
+}
+
+TEST_F(Finish, SlowerOrEqualToTheStoredBestKeepsIt) {
+    Prefs::SetFloat(Key(), 1.0f);
+    Prefs::Save();
+    SolveAndFinish();
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(Key()), 1.0f);
+    EXPECT_NE(Message().find("Best time: 0 minutes and 1 seconds."), std::string::npos);
+}
+
+TEST_F(Finish, TheSequenceHidesThePanelGrowsTheBoardAndSlidesTheDialogInOnTime) {
+    Game().StartCoroutine(Game().ShowFinishDialog());
+    EXPECT_TRUE(h.Object("Panel").ActiveSelf()) << "the first step only writes the message";
+    h.StepSeconds(0.25f);
+    EXPECT_FALSE(h.Object("Panel").ActiveSelf());
+    EXPECT_FALSE(h.Object("ScrollUp").ActiveSelf());
+    EXPECT_FALSE(h.Object("ScrollDown").ActiveSelf());
+    h.StepSeconds(0.7f);
+    EXPECT_FLOAT_EQ(h.World().FindWithTag("Puzzle")->LocalScale().x, 3.0f);
+    EXPECT_FLOAT_EQ(DialogY(), -45) << "the dialog waits 0.6 s after the board has grown";
+    h.StepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(DialogY(), 45);
+}
+
+TEST_F(Finish, LastTwoSnapsCloseTogetherRunTheSequenceOnceAndShowTheEarlierBest) {
+    Prefs::SetFloat(Key(), 5000.0f);
+    Prefs::Save();
+    GameScene& game = Game();
+    // Every piece home but two, then the last two within 0.3 s of each other.
+    std::vector<Handle> last;
+    for (int guard = 0; guard < 100 && last.size() < 2; ++guard) {
+        Handle piece = player.PickablePanelPiece();
+        size_t inPanel = 0;
+        for (const Handle& p : game.Pieces()) inPanel += p->Position().x > game.PanelLeftEdge();
+        if (inPanel <= 2) {
+            last.push_back(piece);
+            piece->SetPosition({-6.5f, -4.0f + static_cast<float>(last.size()), -1.03f});
+            continue;
+        }
+        player.DragPieceTo(piece, Home(piece));
+        h.StepSeconds(0.3f);
+    }
+    ASSERT_EQ(last.size(), 2u);
+    player.DragPieceTo(last[0], Home(last[0]), 4);
+    player.DragPieceTo(last[1], Home(last[1]), 4);
+    h.StepSeconds(3.0f);
+    EXPECT_EQ(game.PiecesCollected(), 12);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(Key()), game.PlayTime());
+    EXPECT_NE(Message().find("Best time: 23 minutes and 20 seconds."), std::string::npos) << Message();
+    EXPECT_FLOAT_EQ(DialogY(), 45);
+}
+
+TEST(FinishWithoutStoredCount, UsesTheKeyEndingInTimeZero) {
+    GameHarness h;
+    h.Load("GameScene");
+    h.Step();
+    auto& game = h.Logic<GameScene>();
+    game.StartCoroutine(game.ShowFinishDialog());
+    EXPECT_TRUE(Prefs::HasKey("Time0"));
+    EXPECT_EQ(game.NeedCollect(), 12);
+}
+
+class FinishBoardGrowth : public ::testing::TestWithParam<int> {};
+TEST_P(FinishBoardGrowth, BoardEndsAtScaleThree) {
+    GameHarness h;
+    h.CachePicture(GetParam());
+    h.Load("GameScene");
+    h.Step();
+    auto& game = h.Logic<GameScene>();
+    game.StartCoroutine(game.ShowFinishDialog());
+    h.StepSeconds(1.0f);
+    EXPECT_FLOAT_EQ(h.World().FindWithTag("Puzzle")->LocalScale().x, 3.0f);
+}
+INSTANTIATE_TEST_SUITE_P(Counts, FinishBoardGrowth, ::testing::Values(12, 48, 108));
+
+}  // namespace
