@@ -11,6 +11,8 @@
 #include "platform/core/Random.h"
 #include "platform/image/Image.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/resources/Resources.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/RectTransform.h"
@@ -26,6 +28,7 @@ void OnceForTheProcess() {
         AudioDevice::Init();
         std::atexit([] { AudioDevice::Shutdown(); });
         RegisterGameTypes();
+        for (const auto& root : Resources::Roots()) TextRenderer::AddFontFolder(root + "/Fonts");
         return true;
     }();
     (void)ready;
@@ -114,6 +117,18 @@ SceneObject& GameHarness::Object(const std::string& name) {
     SceneObject* o = World().FindAnyByName(name);
     if (!o) throw std::runtime_error("no object " + name);
     return *o;
+}
+
+std::string GameHarness::CacheOwnPicture(int pieces, const std::string& file) {
+    const auto bytes = files::ReadAll(file);
+    const auto image = bytes ? DecodeImage(*bytes) : std::nullopt;
+    if (!image) return CachePicture(pieces);
+    const std::string key = "FEDCBA9876543210FEDCBA9876543210";
+    files::WriteAllAtomic(temp.Path() + "/" + key + ".jpg", *EncodeJpeg(*image, 75));
+    Prefs::SetString(keys::IMAGE, key);
+    Prefs::SetInt(keys::SIZE, pieces);
+    Prefs::Save();
+    return key;
 }
 
 std::string GameHarness::CachePicture(int pieces, int width, int height) {

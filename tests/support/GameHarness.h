@@ -56,6 +56,8 @@ public:
 
     // Puts a generated picture into the cache and selects it with a piece count.
     std::string CachePicture(int pieces, int width = 400, int height = 300);
+    // The same with a picture file (a generated one when the file does not decode).
+    std::string CacheOwnPicture(int pieces, const std::string& file);
 
 private:
     eng::TempFolder temp;

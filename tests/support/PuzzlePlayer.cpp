@@ -24,8 +24,8 @@ void PuzzlePlayer::DragPieceTo(const Handle& piece, const Vec3& target, int step
     h.Drag(h.ScreenOf(piece->Position()), h.ScreenOf(target), steps);
 }
 
-void PuzzlePlayer::HoldScrollDown(int frames) {
-    const Vec2 control = h.ScreenOf(h.Object("ScrollDown").Position());
+void PuzzlePlayer::HoldScroll(const std::string& controlName, int frames) {
+    const Vec2 control = h.ScreenOf(h.Object(controlName).Position());
     h.PointerDown(control);
     h.Step(frames);
     h.PointerUp(control);
@@ -40,7 +40,11 @@ bool PuzzlePlayer::Solve(float idle) {
         if (!inPanel) return true;
         Handle piece = PickablePanelPiece();
         if (!piece) {
-            HoldScrollDown(10);
+            // Pieces scrolled out above the view come back with the up control.
+            bool above = false;
+            for (const Handle& p : game.Pieces())
+                above = above || (p->Position().x > game.PanelLeftEdge() && p->Position().y > game.CameraBounds().Top());
+            HoldScroll(above ? "ScrollUp" : "ScrollDown", 10);
             continue;
         }
         DragPieceTo(piece, game.HomePositions().at(piece->Name()));

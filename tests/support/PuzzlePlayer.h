@@ -16,8 +16,8 @@ public:
     eng::Handle PickablePanelPiece();
     // Presses on the piece's centre, moves to the world point in `steps` frames, releases.
     void DragPieceTo(const eng::Handle& piece, const eng::Vec3& target, int steps = 10);
-    // Holds the "ScrollDown" control for some frames.
-    void HoldScrollDown(int frames);
+    // Holds the "ScrollUp" or "ScrollDown" control for some frames.
+    void HoldScroll(const std::string& controlName, int frames);
     // Takes every piece from the panel to its home; `idle` seconds pass between pieces.
     // Returns false if it got stuck.
     bool Solve(float idle = 0);

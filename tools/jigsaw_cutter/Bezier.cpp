@@ -1,5 +1,7 @@
 #include "Bezier.h"
 
+#include <algorithm>
+
 namespace cutter {
 namespace {
 
@@ -21,6 +23,23 @@ bool ChordFits(const std::vector<Point>& samples, size_t from, size_t to, double
     return true;
 }
 
+// Greedy chords leave whatever is left for the last one, often a stub right
+// at the corner where offsets fold; move the last inner point to balance the two.
+void BalanceLastChords(const std::vector<Point>& samples, std::vector<size_t>& picked, double tolerance) {
+    if (picked.size() < 3) return;
+    const size_t from = picked[picked.size() - 3], to = picked.back();
+    size_t best = picked[picked.size() - 2];
+    double bestShorter = std::min(glm::length(samples[best] - samples[from]), glm::length(samples[to] - samples[best]));
+    for (size_t m = from + 1; m < to; ++m) {
+        const double shorter = std::min(glm::length(samples[m] - samples[from]), glm::length(samples[to] - samples[m]));
+        if (shorter > bestShorter && ChordFits(samples, from, m, tolerance) && ChordFits(samples, m, to, tolerance)) {
+            best = m;
+            bestShorter = shorter;
+        }
+    }
+    picked[picked.size() - 2] = best;
+}
+
 }  // namespace
 
 Point Cubic::At(double t) const {
@@ -30,16 +49,17 @@ Point Cubic::At(double t) const {
 
 std::vector<Point> FlattenPath(const std::vector<Cubic>& path, double tolerance) {
     const std::vector<Point> samples = DenseSamples(path);
-    std::vector<Point> out;
-    if (samples.empty()) return out;
-    out.push_back(samples.front());
-    size_t from = 0;
-    while (from + 1 < samples.size()) {
-        size_t to = from + 1;
-        while (to + 1 < samples.size() && ChordFits(samples, from, to + 1, tolerance)) ++to;
-        out.push_back(samples[to]);
-        from = to;
+    if (samples.empty()) return {};
+    std::vector<size_t> picked{0};
+    while (picked.back() + 1 < samples.size()) {
+        size_t to = picked.back() + 1;
+        while (to + 1 < samples.size() && ChordFits(samples, picked.back(), to + 1, tolerance)) ++to;
+        picked.push_back(to);
     }
+    BalanceLastChords(samples, picked, tolerance);
+    std::vector<Point> out;
+    out.reserve(picked.size());
+    for (size_t i : picked) out.push_back(samples[i]);
     return out;
 }
 

@@ -9,8 +9,9 @@ namespace cutter {
 namespace {
 
 // Chord tolerance of the sampled curves, as a fraction of the knob scale: a piece
-// shown a third of a 1080-line screen high stays within about a third of a pixel.
-constexpr double kFlatness = 0.0025;
+// shown a third of a 1080-line screen high (cell about 240 px) strays less than
+// a pixel from the true curve; coarser shows facets on the knob heads.
+constexpr double kFlatness = 0.003;
 
 using Polyline = std::vector<Point>;
 

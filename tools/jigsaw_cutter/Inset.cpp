@@ -23,17 +23,28 @@ Point LeftNormal(const Point& a, const Point& b) {
     return {-d.y, d.x};
 }
 
+// Nearest vertex before (step n - 1) or after (step 1) `i` at a different place;
+// collapsed stretches of an inner ring repeat points.
+size_t Distinct(const Ring& ring, size_t i, size_t step) {
+    const size_t n = ring.size();
+    size_t j = (i + step) % n;
+    while (j != i && ring[j] == ring[i]) j = (j + step) % n;
+    return j;
+}
+
 // Per unit of inset, where each vertex moves: the averaged edge normals, lengthened at corners.
 std::vector<Point> MiterOffsets(const Ring& ring) {
     const size_t n = ring.size();
-    std::vector<Point> offsets(n);
+    std::vector<Point> offsets(n, Point{0, 0});
     for (size_t i = 0; i < n; ++i) {
-        const Point before = LeftNormal(ring[Prev(i, n)], ring[i]);
-        const Point after = LeftNormal(ring[i], ring[Next(i, n)]);
-        const Point sum = before + after;
+        const size_t before = Distinct(ring, i, n - 1), after = Distinct(ring, i, 1);
+        if (before == i || after == i) continue;
+        const Point normalBefore = LeftNormal(ring[before], ring[i]);
+        const Point normalAfter = LeftNormal(ring[i], ring[after]);
+        const Point sum = normalBefore + normalAfter;
         const double len = glm::length(sum);
-        const Point dir = len > 1e-9 ? sum / len : after;
-        offsets[i] = dir / std::max(glm::dot(dir, after), 0.35);
+        const Point dir = len > 1e-9 ? sum / len : normalAfter;
+        offsets[i] = dir / std::max(glm::dot(dir, normalAfter), 0.35);
     }
     return offsets;
 }
@@ -44,6 +55,10 @@ std::vector<double> ThicknessLimits(const Ring& ring, const std::vector<Point>& 
     std::vector<double> limits(n, std::numeric_limits<double>::max());
     for (size_t i = 0; i < n; ++i) {
         const double stretch = glm::length(offsets[i]);
+        if (stretch == 0) {
+            limits[i] = 0;
+            continue;
+        }
         const Point dir = offsets[i] / stretch;
         for (size_t j = 0; j < n; ++j) {
             if (j == i || Next(j, n) == i) continue;
@@ -68,9 +83,50 @@ void LimitSlope(const Ring& ring, std::vector<double>& insets) {
     }
 }
 
-Ring PlaceRing(const Ring& outer, const std::vector<Point>& offsets, const std::vector<double>& insets) {
+bool Reversed(const Ring& outer, const Ring& inner, size_t i) {
+    const size_t j = Next(i, outer.size());
+    return inner[i] != inner[j] && glm::dot(inner[j] - inner[i], outer[j] - outer[i]) <= 0;
+}
+
+// Where the line through `a` along `da` meets the line through `b` along `db`, if they do.
+bool LinesMeet(const Point& a, const Point& da, const Point& b, const Point& db, Point& at) {
+    const double denom = Cross(da, db);
+    if (std::fabs(denom) < 1e-12 * glm::length(da) * glm::length(db)) return false;
+    at = a + da * (Cross(b - a, db) / denom);
+    return true;
+}
+
+// Near a convex corner, vertices closer to it than the inset overshoot each
+// other and their inner edges run backwards. A true offset outline has one
+// corner there, so the overshooting vertices share that point instead.
+void MergeFolds(const Ring& outer, Ring& inner, double distance) {
+    const size_t n = outer.size();
+    for (size_t round = 0; round < n; ++round) {
+        size_t i = 0;
+        while (i < n && !Reversed(outer, inner, i)) ++i;
+        if (i == n) return;
+        size_t first = i, last = Next(i, n), span = 2;
+        while (span < n && inner[Prev(first, n)] == inner[first]) first = Prev(first, n), ++span;
+        while (span < n && inner[Next(last, n)] == inner[last]) last = Next(last, n), ++span;
+        if (span + 2 > n) return;
+        const size_t before = Prev(first, n), after = Next(last, n);
+        Point average{0, 0};
+        for (size_t k = first, c = 0; c < span; k = Next(k, n), ++c) average += inner[k];
+        average /= static_cast<double>(span);
+        Point corner;
+        const bool meet = LinesMeet(inner[before], outer[first] - outer[before], inner[after],
+                                    outer[after] - outer[last], corner);
+        if (!meet || glm::length(corner - average) > 2 * distance) corner = average;
+        corner = SnapToGrid(corner);
+        for (size_t k = first, c = 0; c < span; k = Next(k, n), ++c) inner[k] = corner;
+    }
+}
+
+Ring PlaceRing(const Ring& outer, const std::vector<Point>& offsets, const std::vector<double>& insets,
+               double distance) {
     Ring inner(outer.size());
     for (size_t i = 0; i < outer.size(); ++i) inner[i] = SnapToGrid(outer[i] + offsets[i] * insets[i]);
+    MergeFolds(outer, inner, distance);
     return inner;
 }
 
@@ -130,7 +186,7 @@ Ring InsetRing(const Ring& outer, double distance) {
     for (size_t i = 0; i < n; ++i) insets[i] = std::min(distance, limits[i]);
     LimitSlope(outer, insets);
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        Ring inner = PlaceRing(outer, offsets, insets);
+        Ring inner = PlaceRing(outer, offsets, insets, distance);
         const std::vector<bool> bad = FaultyVertices(outer, inner);
         if (!Any(bad)) return inner;
         for (size_t i = 0; i < n; ++i)
@@ -155,32 +211,6 @@ bool BandTriangles(const Ring& outer, const Ring& inner, int outerBase, int inne
             out.push_back({outerBase + i, outerBase + j, innerBase + j});
             out.push_back({outerBase + i, innerBase + j, innerBase + i});
         }
-    }
-    return ok;
-}
-
-bool FanBandTriangles(const Ring& outer, const Ring& innerFull, const std::vector<int>& kept, int outerBase,
-                      int innerBase, std::vector<Triangle>& out) {
-    const int n = static_cast<int>(outer.size());
-    const int m = static_cast<int>(kept.size());
-    bool ok = true;
-    auto emit = [&](int a, const Point& pa, int b, const Point& pb, int c, const Point& pc) {
-        ok = ok && Orient(pa, pb, pc) >= 0;
-        out.push_back({a, b, c});
-    };
-    for (int k = 0; k < m; ++k) {
-        const int from = kept[k];
-        const int to = k + 1 < m ? kept[k + 1] : kept[0] + n;  // unwrapped
-        const int middle = (from + to) / 2;
-        const int innerA = innerBase + k, innerB = innerBase + (k + 1) % m;
-        const Point& pa = innerFull[from % n];
-        const Point& pb = innerFull[to % n];
-        // The outer stretch fans to the near inner vertex, one triangle bridges the two.
-        for (int i = from; i < middle; ++i)
-            emit(outerBase + i % n, outer[i % n], outerBase + (i + 1) % n, outer[(i + 1) % n], innerA, pa);
-        emit(outerBase + middle % n, outer[middle % n], innerB, pb, innerA, pa);
-        for (int i = middle; i < to; ++i)
-            emit(outerBase + i % n, outer[i % n], outerBase + (i + 1) % n, outer[(i + 1) % n], innerB, pb);
     }
     return ok;
 }

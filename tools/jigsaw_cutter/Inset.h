@@ -20,9 +20,4 @@ Ring InsetRing(const Ring& outer, double distance);
 bool BandTriangles(const Ring& outer, const Ring& inner, int outerBase, int innerBase,
                    std::vector<Triangle>& out);
 
-// Same, but the inner ring is the subset `kept` (ascending indices into `outer`'s
-// numbering) of a vertex-for-vertex ring; inner vertex k is innerBase + k.
-bool FanBandTriangles(const Ring& outer, const Ring& innerFull, const std::vector<int>& kept, int outerBase,
-                      int innerBase, std::vector<Triangle>& out);
-
 }  // namespace cutter

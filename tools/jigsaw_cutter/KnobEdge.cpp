@@ -69,15 +69,18 @@ KnobShape RandomKnobShape(Random& random) {
     k.towardsLeft = random.Coin();
     const double size = random.Between(0.92, 1.08);
     k.centre = random.Between(0.45, 0.55);
-    k.neckLeft = size * random.Between(0.072, 0.088);
-    k.neckRight = size * random.Between(0.072, 0.088);
-    k.headRadius = size * random.Between(0.118, 0.132);
-    k.headHeight = size * random.Between(0.14, 0.16);
-    k.neckHeight = size * random.Between(0.04, 0.05);
+    k.neckLeft = size * random.Between(0.07, 0.085);
+    k.neckRight = size * random.Between(0.07, 0.085);
+    k.headRadius = size * random.Between(0.125, 0.14);
+    k.headHeight = size * random.Between(0.15, 0.17);
+    k.neckHeight = size * random.Between(0.035, 0.05);
     k.shoulderLeft = size * random.Between(0.05, 0.07);
     k.shoulderRight = size * random.Between(0.05, 0.07);
     k.lean = random.Between(-0.015, 0.015);
+    // Gentler at the corners so they stay close to square.
     for (double& s : k.slopes) s = random.Between(-0.08, 0.08);
+    k.slopes[0] *= 0.6;
+    k.slopes[3] *= 0.6;
     for (double& l : k.lifts) l = random.Between(-0.01, 0.01);
     return k;
 }

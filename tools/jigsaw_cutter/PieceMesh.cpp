@@ -7,34 +7,12 @@
 namespace cutter {
 namespace {
 
-// How far the bevel's inner ring may stray from the full ring: it only bounds
-// a soft gradient, so it is kept coarse to keep the templates small.
-constexpr double kBevelSimplify = 0.003;
-constexpr double kColliderSimplify = 0.004;
-
-std::vector<int> AllIndices(const Ring& ring) {
-    std::vector<int> all;
-    for (int i = 0; i < static_cast<int>(ring.size()); ++i)
-        if (all.empty() || ring[all.back()] != ring[i]) all.push_back(i);
-    while (all.size() > 1 && ring[all.back()] == ring[all.front()]) all.pop_back();
-    return all;
-}
+// The collider only serves picking, so it may stray this far (share of the knob scale).
+constexpr double kColliderSimplify = 0.012;
 
 void Append(PieceMesh& mesh, const Ring& ring, const Rgba& color) {
     mesh.positions.insert(mesh.positions.end(), ring.begin(), ring.end());
     mesh.colors.insert(mesh.colors.end(), ring.size(), color);
-}
-
-// Fill of `inner` plus the band from `outer` to it, or false if that subset of the ring does not work.
-bool FillAndBevel(const Ring& outer, const Ring& innerFull, const std::vector<int>& kept, int outerBase,
-                  int innerBase, bool checked, std::vector<std::array<int, 3>>& out) {
-    const Ring inner = Pick(innerFull, kept);
-    if (checked && (inner.size() < 3 || !IsSimplePolygon(inner) || !RingsDisjoint(inner, outer))) return false;
-    std::vector<std::array<int, 3>> triangles;
-    for (const auto& t : EarClip(inner)) triangles.push_back({innerBase + t[0], innerBase + t[1], innerBase + t[2]});
-    if (!FanBandTriangles(outer, innerFull, kept, outerBase, innerBase, triangles) && checked) return false;
-    out.insert(out.end(), triangles.begin(), triangles.end());
-    return true;
 }
 
 }  // namespace
@@ -44,27 +22,18 @@ PieceMesh BuildPieceMesh(const PieceOutline& outline, double knobScale, const Ba
     mesh.col = outline.col;
     mesh.row = outline.row;
     mesh.centre = outline.centre;
+    // Three rings of equal count, so every band quad has near-parallel sides and
+    // the colour gradients show no creases.
     const Ring& contour = outline.contour;
     const Ring edgeInner = InsetRing(contour, look.edgeWidth * knobScale);
-
+    const Ring bevelInner = InsetRing(edgeInner, look.bevelWidth * knobScale);
     const int n = static_cast<int>(contour.size());
-    Ring bevel = InsetRing(edgeInner, look.bevelWidth * knobScale);
-    std::vector<int> kept = SimplifyClosed(bevel, kBevelSimplify * knobScale);
-    std::vector<std::array<int, 3>> fill;
-    if (!FillAndBevel(edgeInner, bevel, kept, n, 2 * n, true, fill)) {
-        kept = AllIndices(bevel);
-        if (!FillAndBevel(edgeInner, bevel, kept, n, 2 * n, true, fill)) {
-            // No room for a bevel: the fill takes the whole inside of the edge line.
-            bevel = edgeInner;
-            kept = AllIndices(bevel);
-            FillAndBevel(edgeInner, bevel, kept, n, 2 * n, false, fill);
-        }
-    }
     Append(mesh, contour, look.edgeColor);
     Append(mesh, edgeInner, look.bevelColor);
-    Append(mesh, Pick(bevel, kept), look.fillColor);
-    mesh.triangles = std::move(fill);
+    Append(mesh, bevelInner, look.fillColor);
+    for (const auto& t : EarClip(bevelInner)) mesh.triangles.push_back({2 * n + t[0], 2 * n + t[1], 2 * n + t[2]});
     BandTriangles(contour, edgeInner, 0, n, mesh.triangles);
+    BandTriangles(edgeInner, bevelInner, n, 2 * n, mesh.triangles);
     mesh.collider = ColliderOutline(contour, knobScale);
     return mesh;
 }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace cutter {
 namespace {
 
 // Grid steps of a coordinate that already sits on the grid, so differences stay exact.
-long long Steps(double v) { return std::llround(v * kGridPerUnit); }
+long long Steps(double v) {
+    if (!std::isfinite(v) || std::fabs(v) > 1e9) throw std::logic_error("piece geometry went out of range");
+    return std::llround(v * kGridPerUnit);
+}
 
 double FromSteps(long long steps) { return static_cast<double>(steps) / kGridPerUnit; }
 

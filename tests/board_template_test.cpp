@@ -1,0 +1,362 @@
+// Checks the board templates the jigsaw cutter writes at build time: the
+// structure the engine loads, and the geometry a player sees (pieces that
+// cover their outline exactly once, meet their neighbours without cracks and
+// show the picture the right way round on the turned board).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using json = nlohmann::json;
+
+struct P {
+    double x = 0, y = 0;
+};
+
+P operator+(P a, P b) { return {a.x + b.x, a.y + b.y}; }
+P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
+double Cross(P a, P b) { return a.x * b.y - a.y * b.x; }
+double Orient(P a, P b, P c) { return Cross(b - a, c - a); }
+
+double Area(const std::vector<P>& ring) {
+    double twice = 0;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) twice += Cross(ring[j], ring[i]);
+    return twice / 2;
+}
+
+struct BoardCase {
+    const char* name;
+    int cols, rows;
+    double width, height;
+};
+
+void PrintTo(const BoardCase& board, std::ostream* out) { *out << board.name; }
+
+const BoardCase kBoards[] = {
+    {"Puzzle12", 4, 3, 4, 3},
+    {"Puzzle48", 8, 6, 4, 3},
+    {"Puzzle108", 12, 9, 4, 3},
+};
+
+struct Piece {
+    std::string name;
+    int col = -1, row = -1;
+    P position;
+    std::vector<P> vertices, uvs;
+    std::vector<std::array<int, 4>> colors;
+    std::vector<std::array<int, 3>> triangles;
+    std::vector<P> collider;
+    std::vector<int> outline;  // vertex indices of the mesh's boundary loop
+};
+
+std::vector<P> Pairs(const json& flat) {
+    std::vector<P> out;
+    for (size_t i = 0; i + 1 < flat.size(); i += 2) out.push_back({flat[i].get<double>(), flat[i + 1].get<double>()});
+    return out;
+}
+
+// Directed edges used by exactly one triangle, chained into one loop; empty if they do not form one.
+std::vector<int> BoundaryLoop(const Piece& piece) {
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& t : piece.triangles)
+        for (int k = 0; k < 3; ++k) {
+            const int a = t[k], b = t[(k + 1) % 3];
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+    std::map<int, int> next;
+    for (const auto& t : piece.triangles)
+        for (int k = 0; k < 3; ++k) {
+            const int a = t[k], b = t[(k + 1) % 3];
+            if (uses[{std::min(a, b), std::max(a, b)}] != 1) continue;
+            if (next.count(a)) return {};
+            next[a] = b;
+        }
+    if (next.empty()) return {};
+    std::vector<int> loop{next.begin()->first};
+    while (loop.size() <= next.size()) {
+        auto it = next.find(loop.back());
+        if (it == next.end()) return {};
+        if (it->second == loop.front()) break;
+        loop.push_back(it->second);
+    }
+    return loop.size() == next.size() ? loop : std::vector<int>{};
+}
+
+Piece ReadPiece(const json& j) {
+    Piece p;
+    p.name = j.at("name").get<std::string>();
+    const json& pos = j.at("position");
+    p.position = {pos.at(0).get<double>(), pos.at(1).get<double>()};
+    for (const json& part : j.at("parts")) {
+        if (part.at("type") == "MeshRenderer") {
+            const json& mesh = part.at("mesh");
+            p.vertices = Pairs(mesh.at("positions"));
+            p.uvs = Pairs(mesh.at("uvs"));
+            const json& c = mesh.at("colors");
+            for (size_t i = 0; i + 3 < c.size(); i += 4)
+                p.colors.push_back({c[i].get<int>(), c[i + 1].get<int>(), c[i + 2].get<int>(), c[i + 3].get<int>()});
+            const json& idx = mesh.at("indices");
+            for (size_t i = 0; i + 2 < idx.size(); i += 3)
+                p.triangles.push_back({idx[i].get<int>(), idx[i + 1].get<int>(), idx[i + 2].get<int>()});
+        }
+        if (part.at("type") == "PolygonCollider") p.collider = Pairs(part.at("points"));
+    }
+    if (std::sscanf(p.name.c_str(), "Piece_%d_%d", &p.col, &p.row) != 2) p.col = p.row = -1;
+    p.outline = BoundaryLoop(p);
+    return p;
+}
+
+std::vector<P> OutlinePoints(const Piece& p) {
+    std::vector<P> ring;
+    for (int v : p.outline) ring.push_back(p.vertices[v]);
+    return ring;
+}
+
+struct Board {
+    json document;
+    std::vector<Piece> pieces;
+};
+
+const Board& LoadBoard(const std::string& name) {
+    static std::map<std::string, Board> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    Board board;
+    std::ifstream in(std::string(JIGSAW_TEST_GENERATED_DIR "/Prefabs/") + name + ".json");
+    if (in) board.document = json::parse(in, nullptr, false);
+    if (board.document.is_object() && board.document.contains("objects"))
+        for (const json& child : board.document["objects"][0].value("children", json::array()))
+            board.pieces.push_back(ReadPiece(child));
+    return cache.emplace(name, std::move(board)).first->second;
+}
+
+// Grid steps (0.0001 units) of a world point; every coordinate the cutter writes sits on that grid.
+using Key = std::pair<long long, long long>;
+Key WorldKey(const Piece& piece, P local) {
+    return {std::llround((piece.position.x + local.x) * 1e4), std::llround((piece.position.y + local.y) * 1e4)};
+}
+
+bool SegmentsCross(P a, P b, P c, P d) {
+    const double o1 = Orient(a, b, c), o2 = Orient(a, b, d), o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+    return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
+}
+
+bool IsSimple(const std::vector<P>& ring) {
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            if (SegmentsCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) return false;
+        }
+    return true;
+}
+
+class BoardTemplate : public ::testing::TestWithParam<BoardCase> {
+protected:
+    const BoardCase& spec() const { return GetParam(); }
+    const Board& board() const { return LoadBoard(spec().name); }
+    double CellWidth() const { return spec().width / spec().cols; }
+    double CellHeight() const { return spec().height / spec().rows; }
+    double Cell() const { return std::min(CellWidth(), CellHeight()); }
+};
+
+TEST_P(BoardTemplate, RootIsAPuzzleWithOnePieceForEveryCell) {
+    const json& doc = board().document;
+    ASSERT_TRUE(doc.is_object()) << "missing or unreadable template " << spec().name;
+    ASSERT_EQ(doc.at("objects").size(), 1u);
+    const json& root = doc["objects"][0];
+    EXPECT_EQ(root.at("name"), "Board");
+    EXPECT_EQ(root.at("tag"), "Puzzle");
+    ASSERT_EQ(root.at("children").size(), static_cast<size_t>(spec().cols * spec().rows));
+    std::set<std::string> names;
+    for (const json& child : root["children"]) {
+        EXPECT_EQ(child.at("tag"), "Piece");
+        names.insert(child.at("name").get<std::string>());
+    }
+    std::set<std::string> expected;
+    for (int c = 0; c < spec().cols; ++c)
+        for (int r = 0; r < spec().rows; ++r) expected.insert("Piece_" + std::to_string(c) + "_" + std::to_string(r));
+    EXPECT_EQ(names, expected);
+}
+
+TEST_P(BoardTemplate, MeshArraysMatchAndStayInRange) {
+    for (const Piece& p : board().pieces) {
+        SCOPED_TRACE(p.name);
+        ASSERT_FALSE(p.vertices.empty());
+        ASSERT_EQ(p.uvs.size(), p.vertices.size());
+        ASSERT_EQ(p.colors.size(), p.vertices.size());
+        for (const P& uv : p.uvs) {
+            EXPECT_TRUE(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1) << uv.x << "," << uv.y;
+        }
+        for (const auto& c : p.colors)
+            for (int channel : c) EXPECT_TRUE(channel >= 0 && channel <= 255);
+        for (const auto& t : p.triangles)
+            for (int i : t) ASSERT_TRUE(i >= 0 && static_cast<size_t>(i) < p.vertices.size());
+    }
+}
+
+// Every triangle unfolded (counter-clockwise in local coordinates) and the
+// mesh a disc whose rim is the outline: then it covers the outline exactly
+// once, with no gaps, overlaps or lost slivers.
+TEST_P(BoardTemplate, TrianglesCoverTheOutlineExactlyOnce) {
+    for (const Piece& p : board().pieces) {
+        SCOPED_TRACE(p.name);
+        double meshArea = 0;
+        for (const auto& t : p.triangles) {
+            const double twice = Orient(p.vertices[t[0]], p.vertices[t[1]], p.vertices[t[2]]);
+            EXPECT_GE(twice, -1e-12) << "folded triangle";
+            meshArea += twice / 2;
+        }
+        ASSERT_FALSE(p.outline.empty()) << "mesh rim is not one closed loop";
+        const std::vector<P> outline = OutlinePoints(p);
+        EXPECT_NEAR(meshArea, Area(outline), 1e-9);
+        EXPECT_TRUE(IsSimple(outline));
+        const double cellArea = CellWidth() * CellHeight();
+        EXPECT_NEAR(Area(p.collider), Area(outline), 0.03 * cellArea) << "collider strays from the mesh";
+    }
+}
+
+TEST_P(BoardTemplate, PieceAreasAddUpToTheBoard) {
+    double total = 0;
+    for (const Piece& p : board().pieces) total += Area(OutlinePoints(p));
+    EXPECT_NEAR(total, spec().width * spec().height, 1e-6);
+}
+
+// Each rim edge inside the board is the reverse of exactly one rim edge of an
+// adjacent piece; the rest runs along the board's border.
+TEST_P(BoardTemplate, NeighboursMeetWithoutCracks) {
+    std::map<std::pair<Key, Key>, std::vector<const Piece*>> edges;
+    for (const Piece& p : board().pieces)
+        for (size_t i = 0; i < p.outline.size(); ++i) {
+            const Key a = WorldKey(p, p.vertices[p.outline[i]]);
+            const Key b = WorldKey(p, p.vertices[p.outline[(i + 1) % p.outline.size()]]);
+            edges[{a, b}].push_back(&p);
+        }
+    const long long halfW = std::llround(spec().width / 2 * 1e4), halfH = std::llround(spec().height / 2 * 1e4);
+    auto onBorder = [&](Key a, Key b) {
+        return (std::llabs(a.first) == halfW && a.first == b.first) ||
+               (std::llabs(a.second) == halfH && a.second == b.second);
+    };
+    double borderLength = 0;
+    int unmatched = 0;
+    for (const auto& [edge, owners] : edges) {
+        ASSERT_EQ(owners.size(), 1u) << owners.front()->name << " repeats a rim edge";
+        const auto& [a, b] = edge;
+        if (onBorder(a, b)) {
+            borderLength += std::hypot(double(b.first - a.first), double(b.second - a.second)) / 1e4;
+            continue;
+        }
+        auto twin = edges.find({b, a});
+        if (twin == edges.end()) {
+            ++unmatched;
+            continue;
+        }
+        const Piece* p = owners.front();
+        const Piece* q = twin->second.front();
+        EXPECT_EQ(std::abs(p->col - q->col) + std::abs(p->row - q->row), 1) << p->name << " meets " << q->name;
+    }
+    EXPECT_EQ(unmatched, 0) << "rim edges with no neighbour: cracks";
+    EXPECT_NEAR(borderLength, 2 * (spec().width + spec().height), 1e-6);
+}
+
+// The scene turns the board 180 degrees about y, so local x = -picture x while
+// the uvs keep the picture's own orientation (v = 0 at the top).
+TEST_P(BoardTemplate, XIsMirroredAndUvsFollowThePicture) {
+    for (const Piece& p : board().pieces) {
+        SCOPED_TRACE(p.name);
+        const double pictureX = -spec().width / 2 + (p.col + 0.5) * CellWidth();
+        const double pictureY = spec().height / 2 - (p.row + 0.5) * CellHeight();
+        EXPECT_NEAR(p.position.x, -pictureX, 1e-4);
+        EXPECT_NEAR(p.position.y, pictureY, 1e-4);
+        for (size_t i = 0; i < p.vertices.size(); ++i) {
+            const P world = p.position + p.vertices[i];
+            ASSERT_NEAR(p.uvs[i].x, (-world.x + spec().width / 2) / spec().width, 1.5e-4);
+            ASSERT_NEAR(p.uvs[i].y, 1 - (world.y + spec().height / 2) / spec().height, 1.5e-4);
+        }
+    }
+    const auto& pieces = board().pieces;
+    const auto top = std::max_element(pieces.begin(), pieces.end(),
+                                      [](const Piece& a, const Piece& b) { return a.position.x < b.position.x; });
+    EXPECT_EQ(top->col, 0);
+}
+
+TEST_P(BoardTemplate, CollidersAreSimpleCounterClockwiseOutlines) {
+    for (const Piece& p : board().pieces) {
+        SCOPED_TRACE(p.name);
+        EXPECT_GE(p.collider.size(), 4u);
+        EXPECT_LE(p.collider.size(), 64u);
+        EXPECT_GT(Area(p.collider), 0) << "not counter-clockwise in local coordinates";
+        EXPECT_TRUE(IsSimple(p.collider));
+    }
+}
+
+// Across every inner edge one piece reaches over the cell line (the tab) and
+// the other gives way (the blank); border pieces stay inside the board.
+TEST_P(BoardTemplate, EveryInnerEdgeHasOneTab) {
+    std::map<std::pair<int, int>, std::array<double, 4>> extent;  // left, right, bottom, top in picture x/y
+    for (const Piece& p : board().pieces) {
+        std::array<double, 4> e{1e9, -1e9, 1e9, -1e9};
+        for (const P& v : OutlinePoints(p)) {
+            const double x = -(p.position.x + v.x), y = p.position.y + v.y;
+            e = {std::min(e[0], x), std::max(e[1], x), std::min(e[2], y), std::max(e[3], y)};
+        }
+        extent[{p.col, p.row}] = e;
+    }
+    ASSERT_EQ(extent.size(), static_cast<size_t>(spec().cols * spec().rows));
+    const double reach = 0.15 * Cell();
+    for (int r = 0; r < spec().rows; ++r)
+        for (int c = 0; c < spec().cols; ++c) {
+            SCOPED_TRACE("cell " + std::to_string(c) + "," + std::to_string(r));
+            const auto& e = extent[{c, r}];
+            const double left = -spec().width / 2 + c * CellWidth(), top = spec().height / 2 - r * CellHeight();
+            if (c == 0) {
+                EXPECT_GE(e[0], left - 1e-9);
+            }
+            if (r == 0) {
+                EXPECT_LE(e[3], top + 1e-9);
+            }
+            if (c + 1 < spec().cols) {
+                const auto& right = extent[{c + 1, r}];
+                const bool tabRight = e[1] > left + CellWidth() + reach;
+                const bool tabLeft = right[0] < left + CellWidth() - reach;
+                EXPECT_NE(tabRight, tabLeft);
+            }
+            if (r + 1 < spec().rows) {
+                const auto& below = extent[{c, r + 1}];
+                const bool tabDown = e[2] < top - CellHeight() - reach;
+                const bool tabUp = below[3] > top - CellHeight() + reach;
+                EXPECT_NE(tabDown, tabUp);
+            }
+        }
+}
+
+// The rim is drawn dark so pieces read as cut, the inside shows the picture unmodulated.
+TEST_P(BoardTemplate, RimIsDarkAndInsideShowsThePicture) {
+    for (const Piece& p : board().pieces) {
+        SCOPED_TRACE(p.name);
+        for (int v : p.outline) EXPECT_LT(p.colors[v][0], 100);
+        const bool anyWhite = std::any_of(p.colors.begin(), p.colors.end(), [](const std::array<int, 4>& c) {
+            return c == std::array<int, 4>{255, 255, 255, 255};
+        });
+        EXPECT_TRUE(anyWhite);
+    }
+}
+
+std::string BoardName(const ::testing::TestParamInfo<BoardCase>& board) { return board.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Boards, BoardTemplate, ::testing::ValuesIn(kBoards), BoardName);
+
+}  // namespace

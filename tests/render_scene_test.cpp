@@ -1,0 +1,99 @@
+// The puzzle scene drawn offscreen: pieces show the picture, the panel reads as
+// a tray, the finish dialog comes into view. With JIGSAW_SNAPSHOT_DIR set the
+// frames are also saved as PNG files to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SdlRenderBackend.h"
+#include "support/GameHarness.h"
+#include "support/PuzzlePlayer.h"
+
+using namespace eng;
+
+namespace {
+
+struct Pixel {
+    int r, g, b;
+};
+
+class RenderScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = SdlRenderBackend::Offscreen(1280, 720);
+        ASSERT_NE(backend, nullptr);
+        const char* picture = std::getenv("JIGSAW_SNAPSHOT_PICTURE");
+        if (picture) {
+            h.CacheOwnPicture(Pieces(), picture);
+        } else {
+            h.CachePicture(Pieces());
+        }
+        h.Load("GameScene");
+        h.Step();
+    }
+    void TearDown() override { h.Engine().SetBackend(nullptr); }
+    virtual int Pieces() { return 48; }
+
+    Pixel At(Vec2 screen) {
+        const auto px = backend->ReadPixels();
+        const int x = static_cast<int>(screen.x), y = 719 - static_cast<int>(screen.y);
+        const uint8_t* p = &px[(static_cast<size_t>(y) * 1280 + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Draws the next frame (drawing every frame would make the test slow).
+    void Snapshot(const std::string& name) {
+        h.Engine().SetBackend(backend.get());
+        h.Step();
+        h.Engine().SetBackend(nullptr);
+        if (const char* dir = std::getenv("JIGSAW_SNAPSHOT_DIR")) backend->SavePng(std::string(dir) + "/" + name + ".png");
+    }
+
+    GameHarness h;
+    std::unique_ptr<SdlRenderBackend> backend;
+};
+
+TEST_F(RenderScene, PiecesShowTheirPartOfThePictureAndTheFinishDialogComesIntoView) {
+    PuzzlePlayer player(h);
+    auto& game = player.Game();
+    // A piece at home shows the picture's colour of its cell: the generated
+    // picture runs red left to right and green top to bottom.
+    Handle piece = player.PickablePanelPiece();
+    player.DragPieceTo(piece, game.HomePositions().at(piece->Name()));
+    h.StepSeconds(0.3f);
+    Snapshot("start");
+    ASSERT_NE(backend->DrawCallsLastFrame(), 0);
+    const Vec3 home = game.HomePositions().at(piece->Name());
+    const Pixel p = At(h.ScreenOf(home));
+    if (!std::getenv("JIGSAW_SNAPSHOT_PICTURE")) {
+        const float u = (home.x + 5.0f) / 10.0f;   // board 4 x 3 at scale 2.5, centred
+        const float v = (3.75f - home.y) / 7.5f;
+        EXPECT_NEAR(p.r, 255 * u, 40) << piece->Name();
+        EXPECT_NEAR(p.g, 255 * v, 40) << piece->Name();
+    }
+
+    // Mid-game: half the pieces home, one lifted in the hand.
+    for (int i = 0; i < 20; ++i) {
+        Handle next = player.PickablePanelPiece();
+        if (!next) break;
+        player.DragPieceTo(next, game.HomePositions().at(next->Name()));
+        h.StepSeconds(0.2f);
+    }
+    Handle held = player.PickablePanelPiece();
+    h.PointerDown(h.ScreenOf(held->Position()));
+    h.Step();
+    h.PointerMove(h.ScreenOf({-6.2f, -2.5f, 0}));
+    h.Step(12);
+    Snapshot("mid");
+    EXPECT_GE(backend->DrawCallsLastFrame(), 1);
+    player.DragPieceTo(held, game.HomePositions().at(held->Name()));
+    h.StepSeconds(0.3f);
+
+    ASSERT_TRUE(player.Solve());
+    h.StepSeconds(2.5f);
+    Snapshot("finish");
+    const Pixel dialog = At({500, 300});
+    EXPECT_LT(dialog.r + dialog.g + dialog.b, 3 * 80) << "the dark dialog covers the board's middle";
+}
+
+}  // namespace

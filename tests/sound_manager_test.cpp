@@ -1,0 +1,310 @@
+// The sound manager on a real OpenAL device (OpenAL Soft's null output): one
+// manager across scene loads, what each sound request does to the effects and
+// music sources, and when the manager listens.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/AudioSourcePart.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/TempFolder.h"
+#include "sound/EventManager.h"
+#include "sound/SoundManager.h"
+#include "support/GameHarness.h"
+
+using namespace eng;
+
+namespace {
+
+// A silent 16-bit mono WAV of `seconds`: effects that outlast any test, so
+// "still playing" never depends on how fast the machine is.
+std::string SilentWav(int seconds) {
+    constexpr uint32_t RATE = 8000;
+    const uint32_t dataSize = RATE * 2 * static_cast<uint32_t>(seconds);
+    std::string bytes;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+        bytes.push_back(static_cast<char>(v & 0xff));
+        bytes.push_back(static_cast<char>(v >> 8));
+    };
+    bytes += "RIFF";
+    u32(36 + dataSize);
+    bytes += "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(RATE);
+    u32(RATE * 2);
+    u16(2);
+    u16(16);
+    bytes += "data";
+    u32(dataSize);
+    bytes.append(dataSize, '\0');
+    return bytes;
+}
+
+const std::string TEST_DATA = JIGSAW_TEST_SOURCE_RESOURCES "/../tests/data";
+
+void UseRoots(std::vector<std::string> first) {
+    auto roots = Resources::DefaultRoots();
+    roots.insert(roots.begin(), first.begin(), first.end());
+    Resources::SetRoots(roots);
+}
+
+size_t CountNamed(World& world, const std::string& name) {
+    size_t count = 0;
+    world.Visit([&](SceneObject& o) { count += o.Name() == name ? 1 : 0; });
+    return count;
+}
+
+size_t Listeners() { return EventManager::Handlers()->size(); }
+
+class SoundManagerTest : public ::testing::Test {
+protected:
+    // Long stand-ins for the effect clips, found before the shipped ones.
+    static void SetUpTestSuite() {
+        clips = std::make_unique<TempFolder>();
+        std::filesystem::create_directories(clips->File("Sounds"));
+        for (const char* name : {"touch", "win", "cursor", "drop4"})
+            ASSERT_TRUE(files::WriteAllAtomic(clips->File(std::string("Sounds/") + name + ".wav"), SilentWav(30)));
+    }
+    static void TearDownTestSuite() { clips.reset(); }
+
+    void SetUp() override {
+        SoundManager::soundEnabled = true;
+        UseRoots({clips->Path(), TEST_DATA});
+    }
+    void TearDown() override {
+        SoundManager::soundEnabled = true;
+        Resources::SetRoots(Resources::DefaultRoots());
+    }
+
+    SoundManager& Manager() {
+        SoundManager* m = SoundManager::GetInstance();
+        if (!m) throw std::runtime_error("no sound manager");
+        return *m;
+    }
+    AudioSource& Effects() { return *Manager().audio; }
+    AudioSource& Music() { return *Manager().audioMusic; }
+    void LoadManager() {
+        h.Load("SoundTestScene");
+        h.Step();
+        ASSERT_NE(SoundManager::GetInstance(), nullptr);
+        ASSERT_NE(Manager().audio, nullptr);
+        ASSERT_NE(Manager().audioMusic, nullptr);
+    }
+
+    static inline std::unique_ptr<TempFolder> clips;
+    GameHarness h;
+};
+
+TEST_F(SoundManagerTest, ASecondCopyDestroysItselfAndTheFirstKeepsServing) {
+    LoadManager();
+    SoundManager* first = SoundManager::GetInstance();
+    AudioSource* firstEffects = first->audio;
+    EXPECT_EQ(Listeners(), 1u);
+    EXPECT_TRUE(first->audioMusic->IsPlaying());
+
+    h.Load("SoundTestScene");
+    EXPECT_EQ(SoundManager::GetInstance(), first);
+    SceneObject* copy = nullptr;
+    for (const auto& root : h.World().Roots())
+        if (root->Name() == "Sound") copy = root.get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->PendingDestroy());
+    EXPECT_FALSE(copy->FindChild("Music")->Get<AudioSourcePart>()->source.IsPlaying()) << "the copy stays silent";
+    EXPECT_EQ(Listeners(), 1u);
+
+    h.Step();
+    EXPECT_EQ(CountNamed(h.World(), "Sound"), 1u);
+    EXPECT_EQ(CountNamed(h.World(), "Scenery"), 1u) << "the rest of the second scene stays";
+    EXPECT_EQ(SoundManager::GetInstance(), first);
+    EXPECT_EQ(Listeners(), 1u);
+    EXPECT_TRUE(first->audioMusic->IsPlaying());
+    EventManager::Sound("touch", 1.0f);
+    EXPECT_EQ(firstEffects->PlayingVoices(), 1);
+}
+
+struct EffectCase {
+    const char* name;
+    float pitch;
+};
+std::ostream& operator<<(std::ostream& out, const EffectCase& c) { return out << c.name; }
+
+class SoundEffects : public SoundManagerTest, public ::testing::WithParamInterface<EffectCase> {};
+
+TEST_P(SoundEffects, SetTheEffectsPitchAndPlayOverlappingOneShots) {
+    LoadManager();
+    Effects().SetPitch(0.5f);
+    EventManager::Sound(GetParam().name, 0.2f);
+    EXPECT_FLOAT_EQ(Effects().Pitch(), GetParam().pitch);
+    EXPECT_EQ(Effects().PlayingVoices(), 1);
+    EventManager::Sound(GetParam().name, 0.2f);
+    EventManager::Sound(GetParam().name, 0.2f);
+    EXPECT_EQ(Effects().PlayingVoices(), 3);
+    EXPECT_FLOAT_EQ(Effects().Volume(), 1.0f) << "the pinch is no volume";
+    EXPECT_EQ(Music().PlayingVoices(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SoundEffects,
+                         ::testing::Values(EffectCase{"touch", 1.0f}, EffectCase{"select", 1.0f},
+                                           EffectCase{"win", 1.0f}, EffectCase{"pieceSelect", 1.3f},
+                                           EffectCase{"pieceDrop", 1.5f}),
+                         [](const ::testing::TestParamInfo<EffectCase>& test) { return std::string(test.param.name); });
+
+TEST_F(SoundManagerTest, VolumeRequestsSetTheirOwnSourceOnly) {
+    LoadManager();
+    ASSERT_FLOAT_EQ(Music().Volume(), 0.5f);
+    EventManager::Sound("soundvolume", 0.25f);
+    EXPECT_FLOAT_EQ(Effects().Volume(), 0.25f);
+    EXPECT_FLOAT_EQ(Music().Volume(), 0.5f);
+    EventManager::Sound("musicvolume", 0.8f);
+    EXPECT_FLOAT_EQ(Music().Volume(), 0.8f);
+    EXPECT_FLOAT_EQ(Effects().Volume(), 0.25f);
+    EXPECT_EQ(Effects().PlayingVoices(), 0);
+}
+
+TEST_F(SoundManagerTest, EnableTogglesMuteOnBothSourcesAndVolumeRequestsDoNotUnmute) {
+    LoadManager();
+    EventManager::Sound("touch", 1.0f);
+    EventManager::Sound("enable", 1.0f);
+    EXPECT_FALSE(SoundManager::soundEnabled);
+    EXPECT_TRUE(Effects().Mute());
+    EXPECT_TRUE(Music().Mute());
+    for (const auto& voice : Music().Voices()) EXPECT_FLOAT_EQ(voice.gain, 0.0f);
+
+    EventManager::Sound("soundvolume", 0.6f);
+    EventManager::Sound("musicvolume", 0.7f);
+    EventManager::Sound("pieceDrop", 1.0f);
+    EXPECT_TRUE(Effects().Mute());
+    EXPECT_TRUE(Music().Mute());
+    EXPECT_EQ(Effects().PlayingVoices(), 2) << "muted sounds still play, unheard";
+    for (const auto& voice : Effects().Voices()) EXPECT_FLOAT_EQ(voice.gain, 0.0f);
+
+    EventManager::Sound("enable", 1.0f);
+    EXPECT_TRUE(SoundManager::soundEnabled);
+    EXPECT_FALSE(Effects().Mute());
+    EXPECT_FALSE(Music().Mute());
+    EXPECT_FLOAT_EQ(Effects().Volume(), 0.6f);
+    EXPECT_FLOAT_EQ(Music().Volume(), 0.7f);
+    for (const auto& voice : Music().Voices()) EXPECT_FLOAT_EQ(voice.gain, 0.7f);
+}
+
+struct SourceState {
+    float pitch, volume, musicVolume;
+    bool mute, musicMute, enabled;
+    int voices;
+    bool operator==(const SourceState&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const SourceState& s) {
+    return out << "pitch " << s.pitch << " volume " << s.volume << " music " << s.musicVolume << " mute " << s.mute
+               << "/" << s.musicMute << " enabled " << s.enabled << " voices " << s.voices;
+}
+
+TEST_F(SoundManagerTest, NamesDifferingInCaseAndUnknownNamesDoNothing) {
+    LoadManager();
+    Effects().SetPitch(0.7f);
+    auto state = [this] {
+        return SourceState{Effects().Pitch(), Effects().Volume(), Music().Volume(), Effects().Mute(),
+                           Music().Mute(),    SoundManager::soundEnabled, Effects().PlayingVoices()};
+    };
+    const SourceState before = state();
+    for (const char* name : {"Touch", "TOUCH", "Win", "pieceselect", "PieceDrop", "Enable", "SoundVolume",
+                             "musicVolume", "touch ", "", "explosion"}) {
+        EventManager::Sound(name, 0.1f);
+        EXPECT_EQ(state(), before) << '"' << name << '"';
+    }
+}
+
+TEST_F(SoundManagerTest, ARaiseWithNoManagerAliveDoesNothing) {
+    EventManager::Sound("touch", 1.0f);
+    EventManager::Sound("enable", 1.0f);
+    EXPECT_EQ(SoundManager::GetInstance(), nullptr);
+    EXPECT_TRUE(SoundManager::soundEnabled);
+
+    LoadManager();
+    Destroy(&h.Object("Sound"));
+    EventManager::Sound("touch", 1.0f);  // destroyed this frame: still listening until the frame ends
+    h.Step();
+    EXPECT_EQ(SoundManager::GetInstance(), nullptr);
+    EXPECT_EQ(Listeners(), 0u);
+    EventManager::Sound("touch", 1.0f);
+    EventManager::Sound("enable", 1.0f);
+    EXPECT_TRUE(SoundManager::soundEnabled);
+
+    // With the first one gone, the next copy loaded becomes the manager.
+    LoadManager();
+    EXPECT_EQ(Listeners(), 1u);
+    EventManager::Sound("touch", 1.0f);
+    EXPECT_EQ(Effects().PlayingVoices(), 1);
+}
+
+TEST_F(SoundManagerTest, ListensOnlyWhileEnabledAndActive) {
+    LoadManager();
+    SoundManager& manager = Manager();
+    manager.SetEnabled(false);
+    EXPECT_EQ(Listeners(), 0u);
+    EventManager::Sound("touch", 1.0f);
+    EXPECT_EQ(Effects().PlayingVoices(), 0);
+
+    manager.SetEnabled(true);
+    manager.SetEnabled(true);
+    EXPECT_EQ(Listeners(), 1u);
+    EventManager::Sound("touch", 1.0f);
+    EXPECT_EQ(Effects().PlayingVoices(), 1);
+
+    h.Object("Sound").SetActive(false);
+    EXPECT_EQ(Listeners(), 0u);
+    EventManager::Sound("soundvolume", 0.3f);
+    EXPECT_FLOAT_EQ(Effects().Volume(), 1.0f);
+    h.Object("Sound").SetActive(true);
+    EXPECT_EQ(Listeners(), 1u);
+    EventManager::Sound("soundvolume", 0.3f);
+    EXPECT_FLOAT_EQ(Effects().Volume(), 0.3f);
+}
+
+SoundManager* toEnable = nullptr;
+void EnableTheManager(const std::string&, float) { toEnable->SetEnabled(true); }
+
+TEST_F(SoundManagerTest, AManagerEnabledDuringARaiseHearsTheNextOne) {
+    LoadManager();
+    toEnable = &Manager();
+    toEnable->SetEnabled(false);
+    EventManager::Subscribe(EventManager::Bind<&EnableTheManager>());
+
+    EventManager::Sound("touch", 1.0f);
+    EXPECT_TRUE(toEnable->Enabled());
+    EXPECT_EQ(Listeners(), 2u);
+    EXPECT_EQ(Effects().PlayingVoices(), 0);
+
+    EventManager::Sound("touch", 1.0f);
+    EXPECT_EQ(Effects().PlayingVoices(), 1);
+    EventManager::Unsubscribe(EventManager::Bind<&EnableTheManager>());
+    toEnable = nullptr;
+}
+
+struct DefaultRootsAfterwards {
+    ~DefaultRootsAfterwards() { Resources::SetRoots(Resources::DefaultRoots()); }
+};
+
+TEST(SoundManagerClips, TheShippedEffectClipsAreAllFound) {
+    GameHarness h;
+    const DefaultRootsAfterwards restore;
+    UseRoots({TEST_DATA});
+    h.Load("SoundTestScene");
+    ASSERT_NE(SoundManager::GetInstance(), nullptr);
+    EXPECT_FALSE(h.Log().ContainsSubstring("Missing sound resource"));
+    EXPECT_FALSE(h.Log().ContainsSubstring("decode"));
+}
+
+}  // namespace
