@@ -88,7 +88,6 @@ private:
     void LeavePanel();
     void EnterPanel();
     void SetControlAlpha(const std::string& name, float alpha);
-    bool IsPanelPiece(const eng::SceneObject& piece) const;
 
     eng::Handle panel;
     std::vector<eng::Handle> pieces;

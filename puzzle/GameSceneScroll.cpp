@@ -20,7 +20,6 @@ constexpr float FAR_AWAY = 1000;
 
 }  // namespace
 
-bool GameScene::IsPanelPiece(const SceneObject& piece) const { return piece.Position().x > PanelLeftEdge(); }
 
 void GameScene::SetControlAlpha(const std::string& name, float alpha) {
     if (SceneObject* control = Find(name))
@@ -46,7 +45,8 @@ void GameScene::ScrollPieces() {
     const float a = Input::Wheel();
     if (a == 0 && scrollTouchDelta == 0) return;
     const Vec3 pointer = Camera::Main()->ScreenToWorld(Vec3(Input::PointerPosition(), 0));
-    if (pointer.x < PanelLeftEdge()) return;
+    const float edge = PanelLeftEdge();
+    if (pointer.x < edge) return;
     if (a > 0 && currentScrollPosition < 0 && scrollTouchDelta == 0) return;
     if (a < 0 && currentScrollPosition > scrollLength && scrollTouchDelta == 0) return;
     if (scrollTouchDelta > 0 && currentScrollPosition < 0) return;
@@ -55,8 +55,8 @@ void GameScene::ScrollPieces() {
     const float step = a + scrollTouchDelta;
     currentScrollPosition -= step;
     for (const Handle& piece : pieces) {
-        if (!IsPanelPiece(*piece)) continue;
         Vec3 p = piece->Position();
+        if (p.x <= edge) continue;
         p.y -= step;
         piece->SetPosition(p);
     }
@@ -64,10 +64,11 @@ void GameScene::ScrollPieces() {
 
 void GameScene::MovePiecesUp(Vec3 m_fromPanelStartPosition) {
     scrollLength -= maxPieceHeight;
+    const float edge = PanelLeftEdge();
     for (const Handle& piece : pieces) {
-        if (piece->LocalScale().x >= 1.0f || piece == currentPiece || !IsPanelPiece(*piece)) continue;
+        if (piece->LocalScale().x >= 1.0f || piece == currentPiece) continue;
         const Vec3 p = piece->Position();
-        if (p.y < m_fromPanelStartPosition.y)
+        if (p.x > edge && p.y < m_fromPanelStartPosition.y)
             StartCoroutine(MoveTo(piece, {p.x, p.y + maxPieceHeight, p.z}, CLOSE_GAP_DURATION));
     }
 }
@@ -78,10 +79,11 @@ Vec3 GameScene::MovePiecesDown(Vec3 m_fromPanelStartPosition) {
     Vec3 result{PanelColumnX(), CameraBounds().Top() - maxPieceHeight / 2, -1};
     float best = FAR_AWAY;
     bool found = false;
+    const float edge = PanelLeftEdge();
     for (const Handle& piece : pieces) {
-        if (piece == currentPiece || !IsPanelPiece(*piece)) continue;
+        if (piece == currentPiece) continue;
         const Vec3 q = piece->Position();
-        if (q.y >= p.y + DROP_TOLERANCE * maxPieceHeight) continue;
+        if (q.x <= edge || q.y >= p.y + DROP_TOLERANCE * maxPieceHeight) continue;
         const float dist = glm::distance(p, q);
         if (dist < best) {
             best = dist;
@@ -92,9 +94,9 @@ Vec3 GameScene::MovePiecesDown(Vec3 m_fromPanelStartPosition) {
     }
     if (found) return result;
     for (const Handle& piece : pieces) {
-        if (piece == currentPiece || !IsPanelPiece(*piece)) continue;
+        if (piece == currentPiece) continue;
         const Vec3 q = piece->Position();
-        if (q.y <= p.y) continue;
+        if (q.x <= edge || q.y <= p.y) continue;
         const float dist = glm::distance(p, q);
         if (dist < best) {
             best = dist;

@@ -30,6 +30,8 @@ float LocalX(const UiElement& e, Vec2 p) {
 
 InputState UiInput::Process(World& world, const InputState& raw) {
     InputState game = raw;
+    // Nothing to route while the pointer is idle.
+    if (!raw.pointerDown && !raw.pointerUp && !(captured && raw.pointerHeld)) return game;
     const auto elements = CollectUi(world);
 
     if (raw.pointerDown) {
