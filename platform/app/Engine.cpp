@@ -4,6 +4,7 @@
 #include "platform/core/Clock.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/resources/Resources.h"
+#include "platform/scene/AudioSourcePart.h"
 #include "platform/ui/RectTransform.h"
 
 namespace eng {
@@ -28,6 +29,7 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     Clock::Advance(deltaSeconds);
     if (backend) Screen::Set(static_cast<float>(backend->Width()), static_cast<float>(backend->Height()));
     FitCanvases();
+    AudioSourcePart::PollPending();
     Input::Set(ui.Process(world, raw));
     world.StartNewBehaviours();
     world.UpdateBehaviours();

@@ -128,8 +128,15 @@ void MakeBehaviour(SceneObject& o, const PartPrototype& p) {
 
 void MakeAudioSource(SceneObject& o, const PartPrototype& p) {
     auto* a = o.Add<AudioSourcePart>(p.data.value("voices", static_cast<int>(AudioSource::kDefaultVoices)));
-    if (p.data.contains("clip")) a->clip = Resources::LoadClip(p.data["clip"].get<std::string>());
     a->loop = p.data.value("loop", false);
+    if (p.data.contains("clip")) {
+        const std::string clip = p.data["clip"].get<std::string>();
+        if (p.data.value("background", false)) {
+            a->LoadInBackground(clip);
+        } else {
+            a->clip = Resources::LoadClip(clip);
+        }
+    }
     a->playOnAwake = p.data.value("playOnAwake", false);
     a->source.SetVolume(p.data.value("volume", 1.0f));
 }

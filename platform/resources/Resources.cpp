@@ -129,12 +129,23 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
 }
 
 std::shared_ptr<AudioClip> Resources::LoadClip(const std::string& path) {
+    // Clips decode once while anything holds them; music may load on a worker thread.
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<AudioClip>> clips;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = clips.find(path); it != clips.end())
+            if (auto live = it->second.lock()) return live;
+    }
     const auto file = FindFile(path, {".ogg", ".wav", ".flac"});
     if (!file) {
         LogError("Missing sound resource " + path);
         return nullptr;
     }
-    return AudioClip::LoadFile(*file);
+    auto clip = AudioClip::LoadFile(*file);
+    std::lock_guard lock(mutex);
+    if (clip) clips[path] = clip;
+    return clip;
 }
 
 void Resources::ClearCache() {

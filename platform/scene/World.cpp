@@ -58,7 +58,7 @@ void World::Register(SceneObject& object) {
     // Sources that play when they come to life; a copy that destroyed itself on waking stays silent.
     VisitTree(object, [](SceneObject& o) {
         auto* a = o.Get<AudioSourcePart>();
-        if (a && a->playOnAwake && a->clip && !o.PendingDestroy() && o.ActiveInHierarchy()) a->source.Play(a->clip, a->loop);
+        if (a && !o.PendingDestroy() && o.ActiveInHierarchy()) a->Wake();
     });
 }
 
