@@ -89,10 +89,27 @@ std::optional<std::string> Resources::FindFile(const std::string& path, const st
     return std::nullopt;
 }
 
+namespace {
+
+// Building reads the parts' values; a bad value is the file's fault too.
+std::shared_ptr<SceneObject> BuildFrom(const ObjectPrototype& prototype, const std::string& path) {
+    try {
+        return Build(prototype);
+    } catch (const nlohmann::json::exception& e) {
+        throw ResourceError("Resource " + path + ": " + e.what());
+    } catch (const ResourceError& e) {
+        const std::string what = e.what();
+        if (what.find(path) != std::string::npos) throw;
+        throw ResourceError("Resource " + path + ": " + what);
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<SceneObject> Resources::Instantiate(const std::string& path) {
     const auto prototypes = LoadPrototypes(path);
     if (prototypes->empty()) throw ResourceError("Resource " + path + ": holds no object");
-    return Build(prototypes->front());
+    return BuildFrom(prototypes->front(), path);
 }
 
 std::shared_ptr<SceneObject> Resources::Instantiate(const std::string& path, const Vec3& position, const Quat& rotation) {
@@ -105,7 +122,7 @@ std::shared_ptr<SceneObject> Resources::Instantiate(const std::string& path, con
 std::vector<std::shared_ptr<SceneObject>> Resources::LoadSceneObjects(const std::string& sceneName) {
     const auto prototypes = LoadPrototypes("Scenes/" + sceneName);
     std::vector<std::shared_ptr<SceneObject>> roots;
-    for (const auto& p : *prototypes) roots.push_back(Build(p));
+    for (const auto& p : *prototypes) roots.push_back(BuildFrom(p, "Scenes/" + sceneName));
     return roots;
 }
 

@@ -60,7 +60,8 @@ bool Behaviour::Ready(const Wait& wait, WaitKind phase) const {
         case WaitKind::Seconds:
             return phase != WaitKind::EndOfFrame && Clock::Time() >= wait.until;
         case WaitKind::OtherTask:
-            return phase != WaitKind::EndOfFrame && (!wait.other || wait.other->done);
+            // Resumes as soon as the other task has ended, in whichever pass that happens.
+            return !wait.other || wait.other->done;
         case WaitKind::Condition:
             return phase != WaitKind::EndOfFrame && (!wait.condition || wait.condition());
         case WaitKind::None:
@@ -78,11 +79,24 @@ void Behaviour::ResumeTasks(WaitKind phase) {
     for (size_t i = 0; i < count; ++i) {
         Running& r = *tasks[i];
         if (r.stopped || !r.handle) continue;
-        if (phase == WaitKind::EndOfFrame && r.handle.promise().wait.kind != WaitKind::EndOfFrame) continue;
+        const WaitKind kind = r.handle.promise().wait.kind;
+        if (phase == WaitKind::EndOfFrame && kind != WaitKind::EndOfFrame && kind != WaitKind::OtherTask) continue;
         if (Ready(r.handle.promise().wait, phase)) due.push_back(&r);
     }
     for (Running* r : due) Step(*r);
     ReapStoppedTasks();
+}
+
+bool Behaviour::ResumeFinishedWaits() {
+    std::vector<Running*> due;
+    for (const auto& t : tasks) {
+        if (t->stopped || !t->handle) continue;
+        const Wait& wait = t->handle.promise().wait;
+        if (wait.kind == WaitKind::OtherTask && (!wait.other || wait.other->done)) due.push_back(t.get());
+    }
+    for (Running* r : due) Step(*r);
+    ReapStoppedTasks();
+    return !due.empty();
 }
 
 void Behaviour::ReapStoppedTasks() {

@@ -43,6 +43,8 @@ public:
 
     // Engine side: resumes the tasks whose wait of this kind is over.
     void ResumeTasks(WaitKind phase);
+    // Resumes tasks whose awaited task has ended since; true if any did.
+    bool ResumeFinishedWaits();
     void ReapStoppedTasks();
 
 private:

@@ -116,6 +116,13 @@ void World::ResumeTasks(bool endOfFrame) {
         if (!b->Owner().ActiveInHierarchy()) continue;
         b->ResumeTasks(endOfFrame ? WaitKind::EndOfFrame : WaitKind::None);
     }
+    // A task that waits for another goes on in the same pass in which that one ended,
+    // whichever behaviour owns either of them.
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (Behaviour* b : std::vector<Behaviour*>(behaviours))
+            if (b->Owner().ActiveInHierarchy()) progress = b->ResumeFinishedWaits() || progress;
+    }
 }
 
 void World::Visit(const std::function<void(SceneObject&)>& visitor) const {
