@@ -96,6 +96,7 @@ Task AfterCondition(const bool* flag, Moments* out) {
     out->push_back(Now());
 }
 Task Sleep(double seconds) { co_await WaitForSeconds{seconds}; }
+Task UntilEndOfFrame() { co_await WaitForEndOfFrame{}; }
 Task StartsAndAwaits(Behaviour* owner, Moments* out) {
     co_await owner->StartCoroutine(Sleep(0.5));
     out->push_back(Now());
@@ -251,6 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"TaskItStartedItself",
                  [](TaskProbe& p, TaskProbe&, Moments* out, bool*) { p.StartCoroutine(StartsAndAwaits(&p, out)); }, 0,
                  {4, "tasks"}},
+        WaitCase{"TaskEndingAtTheEndOfTheFrame",
+                 [](TaskProbe& p, TaskProbe&, Moments* out, bool*) {
+                     p.StartCoroutine(AfterTask(p.StartCoroutine(UntilEndOfFrame()), out));
+                 },
+                 0, {2, "end of frame"}},
         WaitCase{"TaskAlreadyDone",
                  [](TaskProbe& p, TaskProbe&, Moments* out, bool*) {
                      bool ignored = false;

@@ -70,7 +70,8 @@ bool PolygonCollider::ContainsLocal(Vec2 p) const {
 
 std::optional<float> PolygonCollider::Intersect(const Ray& worldRay) const {
     const Ray r = ToLocal(Owner(), worldRay);
-    if (std::abs(r.direction.z) < 1e-12f) return std::nullopt;
+    // A ray (nearly) in the polygon's plane does not hit it; turns leave float noise of ~1e-7.
+    if (std::abs(r.direction.z) < 1e-5f * glm::length(r.direction)) return std::nullopt;
     const float t = -r.origin.z / r.direction.z;
     if (t <= MIN_DISTANCE) return std::nullopt;
     const Vec3 p = r.origin + r.direction * t;

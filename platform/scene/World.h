@@ -59,7 +59,7 @@ public:
     void ResumeTasks(bool endOfFrame);
     void ApplyDestroys();
 
-    // Visits every object in scene order: persistent roots first, then the scene.
+    // Visits every object in scene order: the loaded scene first, then the objects that survive loads.
     void Visit(const std::function<void(SceneObject&)>& visitor) const;
     const std::vector<std::shared_ptr<SceneObject>>& Roots() const { return roots; }
     const std::vector<std::shared_ptr<SceneObject>>& PersistentRoots() const { return persistentRoots; }
