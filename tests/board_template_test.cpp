@@ -10,13 +10,12 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -64,7 +63,8 @@ struct Piece {
 
 std::vector<P> Pairs(const json& flat) {
     std::vector<P> out;
-    for (size_t i = 0; i + 1 < flat.size(); i += 2) out.push_back({flat[i].get<double>(), flat[i + 1].get<double>()});
+    for (size_t i = 0; i + 1 < flat.size(); i += 2)
+        out.push_back({flat[i].get<double>(), flat[i + 1].get<double>()});
     return out;
 }
 
@@ -107,7 +107,8 @@ Piece ReadPiece(const json& j) {
             p.uvs = Pairs(mesh.at("uvs"));
             const json& c = mesh.at("colors");
             for (size_t i = 0; i + 3 < c.size(); i += 4)
-                p.colors.push_back({c[i].get<int>(), c[i + 1].get<int>(), c[i + 2].get<int>(), c[i + 3].get<int>()});
+                p.colors.push_back(
+                    {c[i].get<int>(), c[i + 1].get<int>(), c[i + 2].get<int>(), c[i + 3].get<int>()});
             const json& idx = mesh.at("indices");
             for (size_t i = 0; i + 2 < idx.size(); i += 3)
                 p.triangles.push_back({idx[i].get<int>(), idx[i + 1].get<int>(), idx[i + 2].get<int>()});
@@ -146,7 +147,8 @@ const Board& LoadBoard(const std::string& name) {
 // Grid steps (0.0001 units) of a world point; every coordinate the cutter writes sits on that grid.
 using Key = std::pair<long long, long long>;
 Key WorldKey(const Piece& piece, P local) {
-    return {std::llround((piece.position.x + local.x) * 1e4), std::llround((piece.position.y + local.y) * 1e4)};
+    return {std::llround((piece.position.x + local.x) * 1e4),
+            std::llround((piece.position.y + local.y) * 1e4)};
 }
 
 bool SegmentsCross(P a, P b, P c, P d) {
@@ -165,7 +167,7 @@ bool IsSimple(const std::vector<P>& ring) {
 }
 
 class BoardTemplate : public ::testing::TestWithParam<BoardCase> {
-protected:
+  protected:
     const BoardCase& spec() const { return GetParam(); }
     const Board& board() const { return LoadBoard(spec().name); }
     double CellWidth() const { return spec().width / spec().cols; }
@@ -188,7 +190,8 @@ TEST_P(BoardTemplate, RootIsAPuzzleWithOnePieceForEveryCell) {
     }
     std::set<std::string> expected;
     for (int c = 0; c < spec().cols; ++c)
-        for (int r = 0; r < spec().rows; ++r) expected.insert("Piece_" + std::to_string(c) + "_" + std::to_string(r));
+        for (int r = 0; r < spec().rows; ++r)
+            expected.insert("Piece_" + std::to_string(c) + "_" + std::to_string(r));
     EXPECT_EQ(names, expected);
 }
 
@@ -245,7 +248,8 @@ TEST_P(BoardTemplate, NeighboursMeetWithoutCracks) {
             const Key b = WorldKey(p, p.vertices[p.outline[(i + 1) % p.outline.size()]]);
             edges[{a, b}].push_back(&p);
         }
-    const long long halfW = std::llround(spec().width / 2 * 1e4), halfH = std::llround(spec().height / 2 * 1e4);
+    const long long halfW = std::llround(spec().width / 2 * 1e4),
+                    halfH = std::llround(spec().height / 2 * 1e4);
     auto onBorder = [&](Key a, Key b) {
         return (std::llabs(a.first) == halfW && a.first == b.first) ||
                (std::llabs(a.second) == halfH && a.second == b.second);
@@ -266,7 +270,8 @@ TEST_P(BoardTemplate, NeighboursMeetWithoutCracks) {
         }
         const Piece* p = owners.front();
         const Piece* q = twin->second.front();
-        EXPECT_EQ(std::abs(p->col - q->col) + std::abs(p->row - q->row), 1) << p->name << " meets " << q->name;
+        EXPECT_EQ(std::abs(p->col - q->col) + std::abs(p->row - q->row), 1)
+            << p->name << " meets " << q->name;
     }
     EXPECT_EQ(unmatched, 0) << "rim edges with no neighbour: cracks";
     EXPECT_NEAR(borderLength, 2 * (spec().width + spec().height), 1e-6);
@@ -288,8 +293,9 @@ TEST_P(BoardTemplate, XIsMirroredAndUvsFollowThePicture) {
         }
     }
     const auto& pieces = board().pieces;
-    const auto top = std::max_element(pieces.begin(), pieces.end(),
-                                      [](const Piece& a, const Piece& b) { return a.position.x < b.position.x; });
+    const auto top = std::max_element(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+        return a.position.x < b.position.x;
+    });
     EXPECT_EQ(top->col, 0);
 }
 
@@ -321,7 +327,8 @@ TEST_P(BoardTemplate, EveryInnerEdgeHasOneTab) {
         for (int c = 0; c < spec().cols; ++c) {
             SCOPED_TRACE("cell " + std::to_string(c) + "," + std::to_string(r));
             const auto& e = extent[{c, r}];
-            const double left = -spec().width / 2 + c * CellWidth(), top = spec().height / 2 - r * CellHeight();
+            const double left = -spec().width / 2 + c * CellWidth(),
+                         top = spec().height / 2 - r * CellHeight();
             if (c == 0) {
                 EXPECT_GE(e[0], left - 1e-9);
             }

@@ -13,7 +13,8 @@ std::vector<Point> DenseSamples(const std::vector<Cubic>& path) {
     if (path.empty()) return out;
     out.push_back(path.front().p0);
     for (const Cubic& curve : path)
-        for (int i = 1; i <= kSamplesPerCurve; ++i) out.push_back(curve.At(static_cast<double>(i) / kSamplesPerCurve));
+        for (int i = 1; i <= kSamplesPerCurve; ++i)
+            out.push_back(curve.At(static_cast<double>(i) / kSamplesPerCurve));
     return out;
 }
 
@@ -29,10 +30,13 @@ void BalanceLastChords(const std::vector<Point>& samples, std::vector<size_t>& p
     if (picked.size() < 3) return;
     const size_t from = picked[picked.size() - 3], to = picked.back();
     size_t best = picked[picked.size() - 2];
-    double bestShorter = std::min(glm::length(samples[best] - samples[from]), glm::length(samples[to] - samples[best]));
+    double bestShorter =
+        std::min(glm::length(samples[best] - samples[from]), glm::length(samples[to] - samples[best]));
     for (size_t m = from + 1; m < to; ++m) {
-        const double shorter = std::min(glm::length(samples[m] - samples[from]), glm::length(samples[to] - samples[m]));
-        if (shorter > bestShorter && ChordFits(samples, from, m, tolerance) && ChordFits(samples, m, to, tolerance)) {
+        const double shorter =
+            std::min(glm::length(samples[m] - samples[from]), glm::length(samples[to] - samples[m]));
+        if (shorter > bestShorter && ChordFits(samples, from, m, tolerance) &&
+            ChordFits(samples, m, to, tolerance)) {
             best = m;
             bestShorter = shorter;
         }

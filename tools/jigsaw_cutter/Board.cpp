@@ -11,12 +11,12 @@ namespace {
 // Chord tolerance of the sampled curves, as a fraction of the knob scale: a piece
 // shown a third of a 1080-line screen high (cell about 240 px) strays less than
 // a pixel from the true curve; coarser shows facets on the knob heads.
-constexpr double kFlatness = 0.003;
+constexpr double kFlatness = 0.0036;
 
 using Polyline = std::vector<Point>;
 
 class Grid {
-public:
+  public:
     explicit Grid(const BoardSpec& spec) : spec_(spec) {}
     double CellWidth() const { return spec_.width / spec_.cols; }
     double CellHeight() const { return spec_.height / spec_.rows; }
@@ -25,7 +25,7 @@ public:
         return SnapToGrid({-spec_.width / 2 + i * CellWidth(), spec_.height / 2 - j * CellHeight()});
     }
 
-private:
+  private:
     BoardSpec spec_;
 };
 

@@ -87,24 +87,6 @@ bool IsSimplePolygon(const Ring& ring) {
     return true;
 }
 
-bool RingsDisjoint(const Ring& a, const Ring& b) {
-    for (size_t i = 0; i < a.size(); ++i) {
-        const Point& p = a[i];
-        const Point& q = a[(i + 1) % a.size()];
-        const double minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
-        const double minY = std::min(p.y, q.y), maxY = std::max(p.y, q.y);
-        for (size_t j = 0; j < b.size(); ++j) {
-            const Point& r = b[j];
-            const Point& s = b[(j + 1) % b.size()];
-            if (std::max(r.x, s.x) < minX || std::min(r.x, s.x) > maxX || std::max(r.y, s.y) < minY ||
-                std::min(r.y, s.y) > maxY)
-                continue;
-            if (SegmentsTouch(p, q, r, s)) return false;
-        }
-    }
-    return true;
-}
-
 double DistanceToSegment(const Point& p, const Point& a, const Point& b) {
     const Point ab = b - a;
     const double len2 = glm::dot(ab, ab);

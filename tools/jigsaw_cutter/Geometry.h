@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace cutter {
 
@@ -26,8 +25,6 @@ void RemoveRepeats(Ring& ring);
 bool SegmentsTouch(const Point& a, const Point& b, const Point& c, const Point& d);
 // No two non-adjacent edges touch and no adjacent edges fold back onto each other.
 bool IsSimplePolygon(const Ring& ring);
-// True when no edge of `a` touches an edge of `b` (they may share vertices exactly).
-bool RingsDisjoint(const Ring& a, const Ring& b);
 double DistanceToSegment(const Point& p, const Point& a, const Point& b);
 // Distance along the ray origin + t*dir (dir unit) to segment ab, or a negative value when it misses.
 double RayHitDistance(const Point& origin, const Point& dir, const Point& a, const Point& b);

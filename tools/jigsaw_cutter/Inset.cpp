@@ -173,7 +173,9 @@ std::vector<bool> FaultyVertices(const Ring& outer, const Ring& inner) {
     return bad;
 }
 
-bool Any(const std::vector<bool>& flags) { return std::find(flags.begin(), flags.end(), true) != flags.end(); }
+bool Any(const std::vector<bool>& flags) {
+    return std::find(flags.begin(), flags.end(), true) != flags.end();
+}
 
 }  // namespace
 
@@ -196,15 +198,12 @@ Ring InsetRing(const Ring& outer, double distance) {
     return outer;
 }
 
-bool BandTriangles(const Ring& outer, const Ring& inner, int outerBase, int innerBase,
+void BandTriangles(const Ring& outer, const Ring& inner, int outerBase, int innerBase,
                    std::vector<Triangle>& out) {
     const int n = static_cast<int>(outer.size());
-    bool ok = true;
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1) % n;
-        const int split = ChooseSplit(outer[i], outer[j], inner[j], inner[i]);
-        ok = ok && split != 0;
-        if (split == 2) {
+        if (ChooseSplit(outer[i], outer[j], inner[j], inner[i]) == 2) {
             out.push_back({outerBase + i, outerBase + j, innerBase + i});
             out.push_back({outerBase + j, innerBase + j, innerBase + i});
         } else {
@@ -212,7 +211,6 @@ bool BandTriangles(const Ring& outer, const Ring& inner, int outerBase, int inne
             out.push_back({outerBase + i, innerBase + j, innerBase + i});
         }
     }
-    return ok;
 }
 
 }  // namespace cutter

@@ -14,10 +14,10 @@ using Triangle = std::array<int, 3>;
 // crosses itself; in the worst case the ring falls back onto `outer`.
 Ring InsetRing(const Ring& outer, double distance);
 
-// Triangles of the band between `outer` and the vertex-for-vertex `inner` ring.
+// Triangles of the band between `outer` and its InsetRing `inner` (every quad
+// of it splits into two unfolded triangles; the better-shaped split is taken).
 // Indices: outer vertex i -> outerBase + i, inner vertex i -> innerBase + i.
-// False when a quad of the band cannot be split into two unfolded triangles.
-bool BandTriangles(const Ring& outer, const Ring& inner, int outerBase, int innerBase,
+void BandTriangles(const Ring& outer, const Ring& inner, int outerBase, int innerBase,
                    std::vector<Triangle>& out);
 
 }  // namespace cutter

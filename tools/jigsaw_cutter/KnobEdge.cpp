@@ -44,7 +44,8 @@ std::vector<Key> KnobKeys(double length, double scale, const KnobShape& k) {
 }
 
 // Handle lengths (out of key i, into key i+1) for each of the eight curves.
-std::array<std::array<double, 2>, 8> KnobHandles(const std::vector<Key>& keys, double scale, const KnobShape& k) {
+std::array<std::array<double, 2>, 8> KnobHandles(const std::vector<Key>& keys, double scale,
+                                                 const KnobShape& k) {
     const double r = k.headRadius * scale;
     const double rise = (k.headHeight - k.neckHeight) * scale;
     const double yn = k.neckHeight * scale;

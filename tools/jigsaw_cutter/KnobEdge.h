@@ -17,9 +17,9 @@ struct KnobShape {
     double headHeight = 0.15;  // height of the head's widest line
     double neckHeight = 0.045;
     double shoulderLeft = 0.06, shoulderRight = 0.06;
-    double lean = 0;                    // head shift along the edge
-    std::array<double, 4> slopes{};     // wobble of the straight parts (tangent slopes)
-    std::array<double, 2> lifts{};      // heights where the shoulders start
+    double lean = 0;                 // head shift along the edge
+    std::array<double, 4> slopes{};  // wobble of the straight parts (tangent slopes)
+    std::array<double, 2> lifts{};   // heights where the shoulders start
 };
 
 // Always draws the same number of values so edges after this one do not

@@ -9,7 +9,8 @@
 namespace cutter {
 namespace {
 
-// The output grid is 0.0001 units; smaller cells would lose their knobs to it.
+// The output grid is 0.0001 units; smaller cells would lose their knobs to it
+// (keep the message in Validate in step).
 constexpr double kSmallestCell = 0.02;
 constexpr long kMaxPieces = 20000;
 
@@ -18,15 +19,16 @@ T ParseInteger(const std::string& flag, const std::string& text, T lo, T hi) {
     T value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
-        throw UsageError(flag + " expects a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                         ", got \"" + text + "\"");
+        throw UsageError(flag + " expects a whole number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi) + ", got \"" + text + "\"");
     return value;
 }
 
 double ParsePositive(const std::string& flag, const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value <= 0 || value > 1e5)
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value <= 0 ||
+        value > 1e5)
         throw UsageError(flag + " expects a positive number, got \"" + text + "\"");
     return value;
 }
@@ -37,8 +39,7 @@ void Validate(const CutterOptions& o) {
     if (static_cast<long>(o.board.cols) * o.board.rows > kMaxPieces)
         throw UsageError("at most " + std::to_string(kMaxPieces) + " pieces");
     if (KnobScale(o.board) < kSmallestCell)
-        throw UsageError("cells are too small: each side must be at least " + std::to_string(kSmallestCell) +
-                         " units");
+        throw UsageError("cells are too small: each side must be at least 0.02 units");
     if (o.previewSpread < 1 || o.previewSpread > 3) throw UsageError("--preview-spread expects 1 to 3");
 }
 

@@ -8,7 +8,7 @@ namespace cutter {
 namespace {
 
 // The collider only serves picking, so it may stray this far (share of the knob scale).
-constexpr double kColliderSimplify = 0.012;
+constexpr double kColliderSimplify = 0.02;
 
 void Append(PieceMesh& mesh, const Ring& ring, const Rgba& color) {
     mesh.positions.insert(mesh.positions.end(), ring.begin(), ring.end());
@@ -31,7 +31,8 @@ PieceMesh BuildPieceMesh(const PieceOutline& outline, double knobScale, const Ba
     Append(mesh, contour, look.edgeColor);
     Append(mesh, edgeInner, look.bevelColor);
     Append(mesh, bevelInner, look.fillColor);
-    for (const auto& t : EarClip(bevelInner)) mesh.triangles.push_back({2 * n + t[0], 2 * n + t[1], 2 * n + t[2]});
+    for (const auto& t : EarClip(bevelInner))
+        mesh.triangles.push_back({2 * n + t[0], 2 * n + t[1], 2 * n + t[2]});
     BandTriangles(contour, edgeInner, 0, n, mesh.triangles);
     BandTriangles(edgeInner, bevelInner, n, 2 * n, mesh.triangles);
     mesh.collider = ColliderOutline(contour, knobScale);
@@ -45,7 +46,9 @@ Ring ColliderOutline(const Ring& contour, double knobScale, size_t maxPoints) {
         if (simple.size() <= maxPoints && IsSimplePolygon(simple)) return simple;
         tolerance *= simple.size() > maxPoints ? 1.25 : 0.8;
     }
-    return contour.size() <= maxPoints ? contour : Pick(contour, SimplifyClosed(contour, kColliderSimplify * knobScale));
+    return contour.size() <= maxPoints
+               ? contour
+               : Pick(contour, SimplifyClosed(contour, kColliderSimplify * knobScale));
 }
 
 }  // namespace cutter

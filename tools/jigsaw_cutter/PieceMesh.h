@@ -25,8 +25,8 @@ struct PieceMesh {
 };
 
 struct BandLook {
-    double edgeWidth = 0.012;   // dark edge line, share of the knob scale
-    double bevelWidth = 0.04;   // bevel fading to the plain picture
+    double edgeWidth = 0.012;  // dark edge line, share of the knob scale
+    double bevelWidth = 0.04;  // bevel fading to the plain picture
     Rgba edgeColor{30, 30, 30, 200};
     Rgba bevelColor{150, 150, 150, 255};
     Rgba fillColor{255, 255, 255, 255};

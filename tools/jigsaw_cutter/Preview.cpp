@@ -17,7 +17,8 @@ using Rgb = std::array<double, 3>;
 struct Canvas {
     int width = 0, height = 0;
     std::vector<Rgb> pixels;
-    Canvas(int w, int h, Rgb background) : width(w), height(h), pixels(static_cast<size_t>(w) * h, background) {}
+    Canvas(int w, int h, Rgb background)
+        : width(w), height(h), pixels(static_cast<size_t>(w) * h, background) {}
 };
 
 struct View {
@@ -53,9 +54,11 @@ void FillTriangle(Canvas& canvas, const ScreenVertex& a, const ScreenVertex& b, 
     const double area = Orient(a.at, b.at, c.at);
     if (area == 0) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.at.x, b.at.x, c.at.x}))));
-    const int x1 = std::min(canvas.width - 1, static_cast<int>(std::ceil(std::max({a.at.x, b.at.x, c.at.x}))));
+    const int x1 =
+        std::min(canvas.width - 1, static_cast<int>(std::ceil(std::max({a.at.x, b.at.x, c.at.x}))));
     const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.at.y, b.at.y, c.at.y}))));
-    const int y1 = std::min(canvas.height - 1, static_cast<int>(std::ceil(std::max({a.at.y, b.at.y, c.at.y}))));
+    const int y1 =
+        std::min(canvas.height - 1, static_cast<int>(std::ceil(std::max({a.at.y, b.at.y, c.at.y}))));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const Point p{x + 0.5, y + 0.5};
@@ -83,9 +86,13 @@ void DrawPiece(Canvas& canvas, const View& view, const Json& piece, const Point&
     std::vector<ScreenVertex> vertices(positions.size() / 2);
     for (size_t i = 0; i < vertices.size(); ++i) {
         // The turned board shows local x as -x.
-        const Point picture{-(pos.at(0).get<double>() + positions[2 * i]), pos.at(1).get<double>() + positions[2 * i + 1]};
-        vertices[i] = {view.ToPixels(picture + shift), uvs[2 * i], uvs[2 * i + 1],
-                       {colors[4 * i] / 255, colors[4 * i + 1] / 255, colors[4 * i + 2] / 255, colors[4 * i + 3] / 255}};
+        const Point picture{-(pos.at(0).get<double>() + positions[2 * i]),
+                            pos.at(1).get<double>() + positions[2 * i + 1]};
+        vertices[i] = {
+            view.ToPixels(picture + shift),
+            uvs[2 * i],
+            uvs[2 * i + 1],
+            {colors[4 * i] / 255, colors[4 * i + 1] / 255, colors[4 * i + 2] / 255, colors[4 * i + 3] / 255}};
     }
     for (size_t t = 0; t + 2 < indices.size(); t += 3)
         FillTriangle(canvas, vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]]);
@@ -107,7 +114,8 @@ void WritePpm(const Canvas& canvas, int downsample, const std::string& path) {
                         sum[k] += canvas.pixels[static_cast<size_t>(y * downsample + dy) * canvas.width +
                                                 x * downsample + dx][k];
             for (int k = 0; k < 3; ++k)
-                out.put(static_cast<char>(std::clamp(sum[k] / (downsample * downsample), 0.0, 1.0) * 255 + 0.5));
+                out.put(
+                    static_cast<char>(std::clamp(sum[k] / (downsample * downsample), 0.0, 1.0) * 255 + 0.5));
         }
 }
 
@@ -132,7 +140,8 @@ void WriteBoardPreview(const Json& document, double boardWidth, double boardHeig
     WritePpm(canvas, kSupersample, ppmPath);
 }
 
-void WritePiecePreview(const Json& document, const std::string& name, int pixelsHigh, const std::string& ppmPath) {
+void WritePiecePreview(const Json& document, const std::string& name, int pixelsHigh,
+                       const std::string& ppmPath) {
     for (const Json& piece : Pieces(document)) {
         if (piece.at("name") != name) continue;
         const auto positions = Numbers(piece.at("parts").at(0).at("mesh").at("positions"));

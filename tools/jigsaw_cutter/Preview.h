@@ -12,6 +12,7 @@ void WriteBoardPreview(const Json& document, double boardWidth, double boardHeig
                        double spread, const std::string& ppmPath);
 
 // One piece filling most of the picture; `name` like "Piece_1_1".
-void WritePiecePreview(const Json& document, const std::string& name, int pixelsHigh, const std::string& ppmPath);
+void WritePiecePreview(const Json& document, const std::string& name, int pixelsHigh,
+                       const std::string& ppmPath);
 
 }  // namespace cutter

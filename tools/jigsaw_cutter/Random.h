@@ -8,13 +8,13 @@ namespace cutter {
 // std::mt19937's sequence is fixed by the standard, the distributions are not,
 // so the uniform mapping is done here.
 class Random {
-public:
+  public:
     explicit Random(uint32_t seed) : engine_(seed) {}
     double Unit();  // [0, 1)
     double Between(double lo, double hi);
     bool Coin();
 
-private:
+  private:
     std::mt19937 engine_;
 };
 

@@ -62,7 +62,7 @@ std::string PieceName(int col, int row) { return "Piece_" + std::to_string(col) 
 Json BoardTemplate(const BoardSpec& spec, const std::string& rootName, const std::vector<PieceMesh>& pieces) {
     Json children = Json::array();
     for (const PieceMesh& piece : pieces) children.push_back(PieceJson(spec, piece));
-    Json root{{"name", rootName},          {"tag", "Puzzle"},   {"position", {0, 0, 0}},
+    Json root{{"name", rootName},      {"tag", "Puzzle"},    {"position", {0, 0, 0}},
               {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}, {"children", std::move(children)}};
     return Json{{"objects", Json::array({std::move(root)})}};
 }

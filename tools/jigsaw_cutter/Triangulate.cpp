@@ -17,7 +17,7 @@ double ShapeQuality(const Point& a, const Point& b, const Point& c) {
 }
 
 class EarClipper {
-public:
+  public:
     explicit EarClipper(const Ring& polygon) : poly_(polygon) {
         for (int i = 0; i < static_cast<int>(polygon.size()); ++i) left_.push_back(i);
     }
@@ -33,7 +33,7 @@ public:
         return out;
     }
 
-private:
+  private:
     int Vertex(size_t k) const { return left_[k % left_.size()]; }
     const Point& At(size_t k) const { return poly_[Vertex(k)]; }
 

@@ -33,8 +33,10 @@ void PrintStats(const std::vector<PieceMesh>& meshes, size_t bytes) {
     for (const PieceMesh& m : meshes)
         for (const Rgba& c : m.colors) outline += c == BandLook{}.edgeColor;
     const double n = static_cast<double>(meshes.size());
-    std::printf("%zu pieces, %zu bytes; per piece: %.1f outline points, %.1f vertices, %.1f triangles, %.1f collider points\n",
-                meshes.size(), bytes, outline / n, vertices / n, triangles / n, collider / n);
+    std::printf(
+        "%zu pieces, %zu bytes; per piece: %.1f outline points, %.1f vertices, %.1f triangles, %.1f collider "
+        "points\n",
+        meshes.size(), bytes, outline / n, vertices / n, triangles / n, collider / n);
 }
 
 int Run(const CutterOptions& options) {
