@@ -8,3 +8,5 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
 add_library(game STATIC ${GAME_SOURCES})
 target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(game PUBLIC platform PRIVATE jigsaw_flags)
+# The content server the game asks for its feeds, fixed at build time.
+target_compile_definitions(game PRIVATE JIGSAW_FEED_BASE_URL="${JIGSAW_FEED_BASE_URL}")

@@ -2,7 +2,7 @@
 // dropping loose or snapping home, and counting the pieces at home.
 #include <cmath>
 
-#include <fmt/format.h>
+#include "config/TimeFormat.h"
 
 #include "platform/core/Clock.h"
 #include "platform/input/Input.h"
@@ -35,12 +35,7 @@ SceneObject* PieceUnder(Vec2 screen) {
 
 }  // namespace
 
-std::string GameScene::ClockText(float seconds) {
-    const long long ms = std::llround(static_cast<double>(seconds) * 1000.0);
-    const long long minutes = (ms / 60000) % 60;
-    const long long secs = (ms / 1000) % 60;
-    return fmt::format("{:02}:{:02}", minutes, secs);
-}
+std::string GameScene::ClockText(float seconds) { return ::ClockText(seconds); }
 
 void GameScene::Update() {
     HandleBackKey();

@@ -1,9 +1,6 @@
 // The finish sequence: best time, message, the bigger board, the dialog.
-#include <cmath>
-
-#include <fmt/format.h>
-
 #include "config/StoredKeys.h"
+#include "config/TimeFormat.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/storage/Prefs.h"
@@ -19,13 +16,7 @@ constexpr float DIALOG_SHOWN_Y = 45;
 
 }  // namespace
 
-std::string GameScene::DurationText(float seconds) {
-    // Rounded to the millisecond, halves away from zero; whole hours dropped.
-    const long long ms = std::llround(static_cast<double>(seconds) * 1000.0);
-    const long long minutes = (ms / 60000) % 60;
-    const long long secs = (ms / 1000) % 60;
-    return fmt::format("{} minutes and {} seconds.", minutes, secs);
-}
+std::string GameScene::DurationText(float seconds) { return ::DurationText(seconds); }
 
 Task GameScene::ShowFinishDialog() {
     const std::string key = keys::BestTime(Prefs::GetString(keys::IMAGE, ""), Prefs::GetInt(keys::SIZE, 0));

@@ -2,9 +2,11 @@
 
 #include "platform/app/Screen.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Jobs.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/AudioSourcePart.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
 namespace eng {
@@ -20,9 +22,15 @@ void Engine::LoadScene(const std::string& sceneName) {
 }
 
 void Engine::FitCanvases() {
-    world.Visit([](SceneObject& o) {
-        if (auto* canvas = o.Get<Canvas>()) canvas->Fit();
+    std::vector<ScrollView*> views;
+    world.Visit([&](SceneObject& o) {
+        for (const auto& part : o.Parts()) {
+            if (auto* canvas = dynamic_cast<Canvas*>(part.get())) canvas->Fit();
+            if (auto* grid = dynamic_cast<GridLayout*>(part.get())) grid->Apply();
+            if (auto* view = dynamic_cast<ScrollView*>(part.get())) views.push_back(view);
+        }
     });
+    for (ScrollView* view : views) view->Apply();
 }
 
 void Engine::Frame(float deltaSeconds, const InputState& raw) {
@@ -30,6 +38,7 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     if (backend) Screen::Set(static_cast<float>(backend->Width()), static_cast<float>(backend->Height()));
     FitCanvases();
     AudioSourcePart::PollPending();
+    Jobs::Poll();
     Input::Set(ui.Process(world, raw));
     world.StartNewBehaviours();
     world.UpdateBehaviours();

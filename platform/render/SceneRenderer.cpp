@@ -80,13 +80,30 @@ void SceneRenderer::EmitMesh(const MeshRenderer& r, RenderBackend& backend, bool
 }
 
 void SceneRenderer::DrawUi(const World& world, RenderBackend& backend) {
+    bool clipping = false;
+    Rect currentClip;
     for (const UiElement& e : CollectUi(world)) {
         SceneObject& o = *e.object;
-        if (!o.ActiveInHierarchy()) continue;
+        if (!o.ActiveInHierarchy() || e.Hidden()) continue;
+        if (e.clipped != clipping || (e.clipped && !(e.clip.x == currentClip.x && e.clip.y == currentClip.y &&
+                                                       e.clip.w == currentClip.w && e.clip.h == currentClip.h))) {
+            clipping = e.clipped;
+            currentClip = e.clip;
+            backend.SetClip(clipping ? currentClip : Rect{});
+        }
         const Rect& r = e.screenRect;
         if (auto* img = o.Get<UiImage>(); img && img->enabled) {
             scratch.Clear();
-            AddRoundedRect(scratch, r, img->cornerRadius * e.pixelsPerUnit, Tinted(img->color, o));
+            const float radius = img->cornerRadius * e.pixelsPerUnit;
+            if (img->frame > 0) {
+                AddRoundedFrame(scratch, r, radius, img->frame * e.pixelsPerUnit, Tinted(img->color, o));
+            } else {
+                Vec2 uvMin{0, 0}, uvMax{1, 1};
+                if (img->preserveAspect && img->texture && img->texture->Height() > 0 && r.h > 0)
+                    CoverCrop(static_cast<float>(img->texture->Width()) / static_cast<float>(img->texture->Height()),
+                              r.w / r.h, uvMin, uvMax);
+                AddRoundedRect(scratch, r, radius, Tinted(img->color, o), uvMin, uvMax);
+            }
             backend.DrawTriangles(img->texture ? img->texture.get() : nullptr, scratch.vertices, scratch.indices);
         }
         if (auto* s = o.Get<Slider>()) {
@@ -116,6 +133,7 @@ void SceneRenderer::DrawUi(const World& world, RenderBackend& backend) {
             backend.DrawText(d);
         }
     }
+    if (clipping) backend.SetClip(Rect{});
 }
 
 }  // namespace eng

@@ -18,8 +18,12 @@ struct Geometry {
 Vertex2D MakeVertex(Vec2 p, Vec2 uv, Color c);
 // A rectangle from four corners (bottom-left, top-left, top-right, bottom-right), uv covering 0..1.
 void AddQuad(Geometry& g, const Vec2 corners[4], Color color);
-// An axis-aligned rounded rectangle.
-void AddRoundedRect(Geometry& g, Rect r, float radius, Color color);
+// An axis-aligned rounded rectangle; the picture's part from uvMin to uvMax (v = 0 at the top) covers it.
+void AddRoundedRect(Geometry& g, Rect r, float radius, Color color, Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1});
+// Only the border of a rounded rectangle, `thickness` wide, inside the rectangle.
+void AddRoundedFrame(Geometry& g, Rect r, float radius, float thickness, Color color);
+// The part of a picture of the given aspect (w / h) that fills a rectangle of another aspect, centred.
+void CoverCrop(float pictureAspect, float rectAspect, Vec2& uvMin, Vec2& uvMax);
 void AddCircle(Geometry& g, Vec2 center, float radius, Color color);
 
 }  // namespace eng

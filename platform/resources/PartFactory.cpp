@@ -11,6 +11,7 @@
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 
@@ -76,6 +77,7 @@ void MakeImage(SceneObject& o, const PartPrototype& p) {
     i->cornerRadius = p.data.value("radius", 0.0f);
     i->raycastTarget = p.data.value("raycastTarget", false);
     i->preserveAspect = p.data.value("preserveAspect", false);
+    i->frame = p.data.value("frame", 0.0f);
     if (p.data.contains("texture")) i->texture = Resources::LoadTexture(p.data["texture"].get<std::string>());
 }
 
@@ -141,12 +143,25 @@ void MakeAudioSource(SceneObject& o, const PartPrototype& p) {
     a->source.SetVolume(p.data.value("volume", 1.0f));
 }
 
+void MakeGrid(SceneObject& o, const PartPrototype& p) {
+    auto* g = o.Add<GridLayout>();
+    g->cellSize = json_values::Vec2Or(p.data, "cellSize", g->cellSize);
+    g->spacing = json_values::Vec2Or(p.data, "spacing", g->spacing);
+    g->padding = json_values::Vec2Or(p.data, "padding", g->padding);
+}
+
+void MakeScrollView(SceneObject& o, const PartPrototype& p) {
+    auto* v = o.Add<ScrollView>();
+    v->wheelStep = p.data.value("wheelStep", v->wheelStep);
+}
+
 std::map<std::string, PartFactory::Maker>& Makers() {
     static std::map<std::string, PartFactory::Maker> makers = {
         {"Camera", MakeCamera},   {"MeshRenderer", MakeMeshRenderer}, {"BoxCollider", MakeBoxCollider},
         {"PolygonCollider", MakePolygonCollider}, {"Canvas", MakeCanvas}, {"Rect", MakeRect},
         {"Image", MakeImage},     {"Text", MakeText},                 {"Button", MakeButton},
         {"Slider", MakeSlider},   {"Behaviour", MakeBehaviour},       {"AudioSource", MakeAudioSource},
+        {"GridLayout", MakeGrid}, {"ScrollView", MakeScrollView},
     };
     return makers;
 }

@@ -47,6 +47,16 @@ void Behaviour::StopAllCoroutines() {
     if (running == 0) ReapStoppedTasks();
 }
 
+void Behaviour::StopCoroutine(const TaskRef& task) {
+    if (!task.State()) return;
+    for (auto& t : tasks) {
+        if (t->stopped || !t->handle || t->handle.promise().state != task.State()) continue;
+        t->handle.promise().state->done = true;
+        t->stopped = true;
+    }
+    if (running == 0) ReapStoppedTasks();
+}
+
 size_t Behaviour::RunningTaskCount() const {
     return static_cast<size_t>(std::count_if(tasks.begin(), tasks.end(), [](const auto& t) { return !t->stopped; }));
 }

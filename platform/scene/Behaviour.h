@@ -29,6 +29,8 @@ public:
     TaskRef StartCoroutine(Task task);
     // Ends every task of this behaviour; a task that calls this ends at its next wait.
     void StopAllCoroutines();
+    // Ends one task of this behaviour (nothing if it has ended already).
+    void StopCoroutine(const TaskRef& task);
     size_t RunningTaskCount() const;
 
     bool Enabled() const { return enabled; }

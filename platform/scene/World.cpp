@@ -168,6 +168,24 @@ void World::Destroy(SceneObject* object) {
     destroyQueue.emplace_back(object);
 }
 
+void World::Reparent(SceneObject& object, SceneObject* newParent, bool keepWorldPosition) {
+    const Vec3 world = object.Position();
+    std::shared_ptr<SceneObject> owned;
+    if (SceneObject* parent = object.Parent()) {
+        owned = parent->DetachChild(&object);
+    } else {
+        owned = object.shared_from_this();
+        roots.erase(std::remove(roots.begin(), roots.end(), owned), roots.end());
+        persistentRoots.erase(std::remove(persistentRoots.begin(), persistentRoots.end(), owned), persistentRoots.end());
+    }
+    if (newParent) {
+        newParent->AddChild(owned);
+    } else {
+        roots.push_back(owned);
+    }
+    if (keepWorldPosition) object.SetPosition(world);
+}
+
 void World::MarkPersistent(SceneObject& object) {
     SceneObject& root = RootOf(object);
     root.persistent = true;

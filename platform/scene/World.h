@@ -43,6 +43,8 @@ public:
     }
 
     void Destroy(SceneObject* object);  // effective at the end of the frame
+    // Moves an object under another parent (or to the scene's roots), keeping its world position if asked.
+    void Reparent(SceneObject& object, SceneObject* newParent, bool keepWorldPosition);
     void MarkPersistent(SceneObject& object);
 
     // Scene switching: the request takes effect after the current frame.

@@ -1,7 +1,10 @@
 #include "platform/ui/UiInput.h"
 
+#include <cmath>
+
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiTree.h"
 #include "platform/ui/Widgets.h"
@@ -9,15 +12,26 @@
 namespace eng {
 namespace {
 
+constexpr float DRAG_THRESHOLD_PX = 12;
+
+bool TakesPresses(const SceneObject& o) {
+    if (auto* b = o.Get<Button>(); b && b->interactable) return true;
+    if (o.Get<Slider>() || o.Get<ScrollView>()) return true;
+    auto* img = o.Get<UiImage>();
+    return img && img->raycastTarget;
+}
+
 // The topmost element under the point that takes presses.
 const UiElement* HitTest(const std::vector<UiElement>& elements, Vec2 p) {
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        if (!it->screenRect.Contains(p)) continue;
-        SceneObject& o = *it->object;
-        if (auto* b = o.Get<Button>(); b && b->interactable) return &*it;
-        if (o.Get<Slider>()) return &*it;
-        if (auto* img = o.Get<UiImage>(); img && img->raycastTarget) return &*it;
-    }
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        if (it->Hit(p) && TakesPresses(*it->object)) return &*it;
+    return nullptr;
+}
+
+// The innermost scroll view under the point.
+const UiElement* ScrollViewAt(const std::vector<UiElement>& elements, Vec2 p) {
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        if (it->Hit(p) && it->object->Get<ScrollView>()) return &*it;
     return nullptr;
 }
 
@@ -26,17 +40,34 @@ float LocalX(const UiElement& e, Vec2 p) {
     return local.x;
 }
 
+void ReleaseButtons(const std::vector<UiElement>& elements) {
+    for (const auto& e : elements)
+        if (auto* b = e.object->Get<Button>()) b->pressed = false;
+}
+
 }  // namespace
 
 InputState UiInput::Process(World& world, const InputState& raw) {
     InputState game = raw;
     // Nothing to route while the pointer is idle.
-    if (!raw.pointerDown && !raw.pointerUp && !(captured && raw.pointerHeld)) return game;
+    if (!raw.pointerDown && !raw.pointerUp && raw.wheel == 0 && !(captured && raw.pointerHeld)) return game;
     const auto elements = CollectUi(world);
+
+    if (raw.wheel != 0)
+        if (const UiElement* view = ScrollViewAt(elements, raw.pointerPosition))
+            view->object->Get<ScrollView>()->ScrollBy(-raw.wheel * view->object->Get<ScrollView>()->wheelStep);
 
     if (raw.pointerDown) {
         const UiElement* hit = HitTest(elements, raw.pointerPosition);
         captured = hit != nullptr;
+        draggingView = false;
+        pressedView = nullptr;
+        if (const UiElement* view = ScrollViewAt(elements, raw.pointerPosition); view && hit) {
+            pressedView = view->object->Get<ScrollView>();
+            pressPosition = raw.pointerPosition;
+            pressOffset = pressedView->offset;
+            pressPixelsPerUnit = view->pixelsPerUnit;
+        }
         if (hit) {
             if (auto* b = hit->object->Get<Button>()) b->pressed = true;
             if (auto* s = hit->object->Get<Slider>()) {
@@ -48,19 +79,35 @@ InputState UiInput::Process(World& world, const InputState& raw) {
     if (captured && raw.pointerHeld) {
         for (const auto& e : elements)
             if (auto* s = e.object->Get<Slider>(); s && s->dragging) s->SetFromLocalX(LocalX(e, raw.pointerPosition));
+        if (pressedView) {
+            const float dy = raw.pointerPosition.y - pressPosition.y;
+            if (!draggingView && std::abs(dy) > DRAG_THRESHOLD_PX) {
+                draggingView = true;
+                ReleaseButtons(elements);  // a drag is not a click
+            }
+            if (draggingView) {
+                pressedView->offset = pressOffset + dy / pressPixelsPerUnit;
+                pressedView->Apply();
+            }
+        }
     }
     if (raw.pointerUp) {
         // A click is a press and a release on the same button.
         const UiElement* hit = HitTest(elements, raw.pointerPosition);
-        std::vector<Binding> clicks;
+        std::vector<std::pair<Binding, std::function<void()>>> clicks;
         for (const auto& e : elements) {
             if (auto* b = e.object->Get<Button>()) {
-                if (b->pressed && hit == &e && b->interactable) clicks.push_back(b->onClick);
+                if (b->pressed && hit == &e && b->interactable) clicks.emplace_back(b->onClick, b->listener);
                 b->pressed = false;
             }
             if (auto* s = e.object->Get<Slider>()) s->dragging = false;
         }
-        for (const auto& click : clicks) click.Invoke();
+        pressedView = nullptr;
+        draggingView = false;
+        for (const auto& [binding, listener] : clicks) {
+            binding.Invoke();
+            if (listener) listener();
+        }
     }
     if (captured) {
         game.pointerDown = game.pointerHeld = game.pointerUp = false;

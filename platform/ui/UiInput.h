@@ -3,17 +3,24 @@
 
 namespace eng {
 
+class ScrollView;
 class World;
 
-// Routes the pointer to buttons and sliders first. Returns the input the game
-// sees: presses that landed on a control (or on a dialog background) are taken
-// away from it until the pointer is released.
+// Routes the pointer to buttons, sliders and scroll views first. Returns the
+// input the game sees: presses that landed on a control (or on a dialog
+// background) are taken away from it until the pointer is released.
 class UiInput {
 public:
     InputState Process(World& world, const InputState& raw);
 
 private:
     bool captured = false;  // the current press belongs to the UI
+    // A press inside a scroll view becomes a drag of its content once it moves far enough.
+    ScrollView* pressedView = nullptr;
+    Vec2 pressPosition{0, 0};
+    float pressOffset = 0;
+    float pressPixelsPerUnit = 1;
+    bool draggingView = false;
 };
 
 }  // namespace eng

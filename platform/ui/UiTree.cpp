@@ -4,12 +4,29 @@
 
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
 namespace eng {
 namespace {
 
-void CollectTree(SceneObject& object, Canvas* canvas, std::vector<UiElement>& out) {
+struct Clip {
+    bool active = false;
+    Rect rect;
+};
+
+Rect Overlap(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Clip Intersect(const Clip& a, const Rect& b) {
+    if (!a.active) return {true, b};
+    return {true, Overlap(a.rect, b)};
+}
+
+void CollectTree(SceneObject& object, Canvas* canvas, Clip clip, std::vector<UiElement>& out) {
     if (!object.ActiveSelf() || object.PendingDestroy()) return;
     if (auto* rect = object.Get<RectTransform>()) {
         Vec3 corners[4];
@@ -18,10 +35,12 @@ void CollectTree(SceneObject& object, Canvas* canvas, std::vector<UiElement>& ou
         const Vec2 c = canvas->ToScreen(corners[2]);
         const Mat4 m = object.LocalToWorld();
         const float scaleY = glm::length(Vec3(m[1]));
-        out.push_back({&object, canvas, Rect{std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y)},
-                       scaleY * canvas->PixelsPerUnit()});
+        const Rect screen{std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y)};
+        out.push_back({&object, canvas, screen, scaleY * canvas->PixelsPerUnit(), clip.active, clip.rect});
+        // Children of a scroll view are clipped to its viewport.
+        if (object.Get<ScrollView>()) clip = Intersect(clip, screen);
     }
-    for (const auto& child : object.Children()) CollectTree(*child, canvas, out);
+    for (const auto& child : object.Children()) CollectTree(*child, canvas, clip, out);
 }
 
 }  // namespace
@@ -34,7 +53,7 @@ std::vector<UiElement> CollectUi(const World& world) {
     std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<UiElement> out;
     for (Canvas* canvas : canvases)
-        for (const auto& child : canvas->Owner().Children()) CollectTree(*child, canvas, out);
+        for (const auto& child : canvas->Owner().Children()) CollectTree(*child, canvas, Clip{}, out);
     return out;
 }
 

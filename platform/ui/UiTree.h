@@ -15,6 +15,11 @@ struct UiElement {
     Canvas* canvas = nullptr;
     Rect screenRect;        // pixels, bottom-left origin
     float pixelsPerUnit = 1;  // screen pixels per local unit of the object
+    bool clipped = false;     // inside a scroll view: only the part within `clip` shows and takes presses
+    Rect clip;
+
+    bool Hit(Vec2 p) const { return screenRect.Contains(p) && (!clipped || clip.Contains(p)); }
+    bool Hidden() const { return clipped && (clip.w <= 0 || clip.h <= 0); }
 };
 
 // Every active UI object with a rectangle, canvases by sort order, each tree in hierarchy order.

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <functional>
 #include <string>
 
 #include "platform/core/Types.h"
@@ -28,7 +29,8 @@ public:
     Color color;
     float cornerRadius = 0;  // in the object's local units
     bool raycastTarget = false;  // swallows pointer presses (dialog backgrounds)
-    bool preserveAspect = false;
+    bool preserveAspect = false;  // crop the picture to fill the rectangle without stretching
+    float frame = 0;              // above 0: only a border of this width is drawn
     bool enabled = true;
 };
 
@@ -48,6 +50,7 @@ public:
 class Button : public Part {
 public:
     Binding onClick;
+    std::function<void()> listener;  // a click handler added by code (runs after the bound one)
     bool interactable = true;
     Color pressedTint{0.8f, 0.8f, 0.8f, 1};
     bool pressed = false;  // the pointer went down on it and is still held

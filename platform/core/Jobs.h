@@ -1,0 +1,25 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+namespace eng {
+
+// Heavy work (decoding, encoding, writing pictures) on a worker thread, with its
+// result handed back to the main thread: `then` runs in a later frame's Poll.
+class Jobs {
+public:
+    template <class T>
+    static void Run(std::function<T()> work, std::function<void(T)> then) {
+        auto result = std::make_shared<T>();
+        Submit([work = std::move(work), result] { *result = work(); },
+               [then = std::move(then), result] { then(std::move(*result)); });
+    }
+    static void Submit(std::function<void()> work, std::function<void()> then);
+    // Runs the main-thread halves of finished jobs; the engine calls it every frame.
+    static void Poll();
+    // Waits for every job and runs their main-thread halves (tests, shutdown).
+    static void Drain();
+    static size_t Pending();
+};
+
+}  // namespace eng
