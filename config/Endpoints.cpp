@@ -4,8 +4,19 @@
 #define JIGSAW_FEED_BASE_URL "http://127.0.0.1:8642"
 #endif
 
+namespace {
+
+std::string& Override() {
+    static std::string base;
+    return base;
+}
+
+}  // namespace
+
+void SetFeedBaseUrl(const std::string& base) { Override() = base; }
+
 std::string FeedBaseUrl() {
-    std::string base = JIGSAW_FEED_BASE_URL;
+    std::string base = Override().empty() ? std::string(JIGSAW_FEED_BASE_URL) : Override();
     if (base.empty() || base.back() != '/') base += '/';
     return base;
 }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <atomic>
 #include <utility>
@@ -56,11 +57,23 @@ bool IsOpenableUrl(std::string_view url) {
            std::find(kAllowedSchemes.begin(), kAllowedSchemes.end(), scheme) != kAllowedSchemes.end();
 }
 
+namespace {
+
+std::function<bool(const std::string&)>& Opener() {
+    static std::function<bool(const std::string&)> opener;
+    return opener;
+}
+
+}  // namespace
+
+void SetUrlOpener(std::function<bool(const std::string&)> opener) { Opener() = std::move(opener); }
+
 bool OpenUrl(const std::string& url) {
     if (!IsOpenableUrl(url)) {
         LogError(fmt::format("App: refusing to open URL {}", url));
         return false;
     }
+    if (Opener()) return Opener()(url);
     if (SDL_OpenURL(url.c_str()) != 0) {
         LogError(fmt::format("App: can't open URL {}: {}", url, SDL_GetError()));
         return false;
@@ -69,6 +82,8 @@ bool OpenUrl(const std::string& url) {
 }
 
 void Quit() { QuitFlag() = true; }
+
+void ResetQuit() { QuitFlag() = false; }
 
 bool QuitRequested() { return QuitFlag(); }
 

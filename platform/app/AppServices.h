@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,13 @@ namespace eng::app {
 bool OpenUrl(const std::string& url);
 // The check OpenUrl applies, without opening anything.
 bool IsOpenableUrl(std::string_view url);
+// Replaces the system's handler (tests record the links instead of opening them); empty restores it.
+void SetUrlOpener(std::function<bool(const std::string&)> opener);
 
 // Asks the frame loop to stop after the current frame.
 void Quit();
 bool QuitRequested();
+void ResetQuit();
 
 // The English name of the user's preferred language ("English", "German", ...),
 // or "Unknown".
