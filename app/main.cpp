@@ -1,4 +1,4 @@
-// The desktop game: starts the puzzle with the stored picture and piece count.
+// The desktop game: the menu of picture categories, then the puzzle.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +23,7 @@ void PrintUsage() {
 int main(int argc, char** argv) {
     eng::AppOptions options;
     options.title = "Jigsaw Trails";
-    options.firstScene = "GameScene";
+    options.firstScene = "MainScene";
     std::string picture;
     int pieces = 0;
     for (int i = 1; i < argc; ++i) {

@@ -1,15 +1,87 @@
 #pragma once
-#include "platform/scene/Behaviour.h"
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
-// The menu scene's logic. For now it offers the three piece counts and starts
-// the puzzle with the stored picture; the picture catalogue grows here.
+#include "platform/core/Types.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Handle.h"
+#include "platform/task/Task.h"
+
+namespace eng {
+class WebRequest;
+}
+
+struct ThumbContext;
+
+// The menu scene's logic: categories, the thumbnail grid fed from the content
+// server, the size dialog, the connection dialog and the rate prompt.
 class MainScene : public eng::Behaviour {
 public:
     void Start() override;
     void Update() override;
 
+    // Handlers bound to the menu's controls.
+    void CategoryChange(int cat);
+    void Play();
     void SetSize(int size);
-    void RunGameScene();
+    void Back();
+    void ConnectionDialogHide();
+    void Rate();
+    void NotNow();
+
+    // Dialog slides, the grid's height and the main-thread queue.
+    eng::Task MoveTo(eng::Handle dialog, eng::Vec3 position, float duration);
+    eng::Task RunGameScene();
+    void UpdateScrollHeight();
+    static std::deque<std::function<void()>>& ExecuteOnMainThread();
+
+    // The category feed.
+    eng::Task LoadJSON(int cat);
+    eng::Task ProcessJSON(std::string jsonString);
+    static void SaveJSONFileToLocalStorage(const eng::WebRequest& request, const std::string& name);
+    static std::optional<std::string> LoadJSONFileFromLocalStorage(const std::string& name);
+
+    // The thumbnails and the picture cache.
+    eng::Task DownloadImages(std::vector<std::string> urls);
+    eng::Task CreateThumb(std::string url, int i);
+    static std::string MD5(const std::string& text);
+
+    // The rate prompt.
+    eng::Task CheckRate();
+    void ShowRateDialog();
+
+    // Read-only views for tests.
+    int CoroutinesCount() const { return corotinesCount; }
+    bool SizeDialogVisible() const { return sizeDialogVisible; }
+    bool ConnectionDialogVisible() const { return connectionDialogVisible; }
+    static std::string TitleFor(int cat);  // "" for a number outside 1 to 5
+
+private:
+    friend struct ThumbContext;
+    // Starts a slide of a dialog, ending the one that still runs for it.
+    eng::TaskRef Slide(const eng::Handle& dialog, float y);
+    eng::Vec3 Shown(const eng::Handle& dialog) const;
+    eng::Vec3 Hidden(const eng::Handle& dialog) const;
+    void SetTitle(int cat);
+    void DetachBorder();
+    void PutBorderOn(eng::SceneObject& thumb);
+    void ShowBestTimes(eng::SceneObject& thumb, const std::string& pictureKey);
+    void ShowPicture(const std::shared_ptr<ThumbContext>& context, bool fromDownload);
+    void RemoveThumb(eng::SceneObject& thumb);
+    static void CompleteDownload(std::shared_ptr<ThumbContext> context);
+
+    eng::Handle sizeDialog;
+    eng::Handle rateDialog;
+    eng::Handle connectionDialog;
+    bool sizeDialogVisible = false;
+    bool connectionDialogVisible = false;
+    int corotinesCount = 0;
+    eng::Handle border;
+    std::map<const eng::SceneObject*, eng::TaskRef> slides;
 };
 
 void RegisterMainScene();

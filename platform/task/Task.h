@@ -108,4 +108,11 @@ struct WaitForTask {
 
 inline WaitForTask operator co_await(TaskRef ref) { return WaitForTask{std::move(ref)}; }
 
+// Waits until something that reports Done() (a web request) has completed. Use this rather
+// than a lambda written inside the co_await: g++ 12 destroys such lambda temporaries twice.
+template <class T>
+WaitUntil WaitForRequest(std::shared_ptr<T> request) {
+    return WaitUntil{[request = std::move(request)] { return request->Done(); }};
+}
+
 }  // namespace eng

@@ -1,0 +1,195 @@
+// The menu: start, categories, dialogs, the size choice and the grid's height.
+#include <algorithm>
+#include <cmath>
+
+#include "catalogue/MainScene.h"
+#include "config/StoredKeys.h"
+#include "platform/app/AppServices.h"
+#include "platform/app/Screen.h"
+#include "platform/core/Clock.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/storage/Prefs.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
+#include "sound/EventManager.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr float SLIDE = 0.3f;
+
+void PlaceY(SceneObject& object, float y) {
+    const Vec3 p = object.Position();
+    object.SetPosition({p.x, y, p.z});
+}
+
+}  // namespace
+
+std::deque<std::function<void()>>& MainScene::ExecuteOnMainThread() {
+    static std::deque<std::function<void()>> queue;
+    return queue;
+}
+
+std::string MainScene::TitleFor(int cat) {
+    switch (cat) {
+        case 1: return "OTHER";
+        case 2: return "NATURE";
+        case 3: return "ARCHITECTURE";
+        case 4: return "ANIMALS";
+        case 5: return "VEHICLE";
+        default: return "";
+    }
+}
+
+void MainScene::Start() {
+    border = Find("Border");
+    border->Get<UiImage>()->enabled = false;
+    for (auto [field, name] : {std::pair{&sizeDialog, "SizeDialog"}, {&rateDialog, "RateDialog"}, {&connectionDialog, "ConnectionDialog"}}) {
+        *field = Find(name);
+        PlaceY(**field, 1.5f * Screen::Height());
+    }
+    EventManager::Sound("soundvolume", Prefs::GetFloat(keys::SOUND_VOLUME, 1.0f));
+    EventManager::Sound("musicvolume", Prefs::GetFloat(keys::MUSIC_VOLUME, 1.0f));
+    const int cat = Prefs::GetInt(keys::LAST_CAT, 1);
+    SetTitle(cat);
+    StartCoroutine(LoadJSON(cat));
+    StartCoroutine(CheckRate());
+}
+
+void MainScene::Update() {
+    if (Input::BackDown()) app::Quit();
+    auto& queue = ExecuteOnMainThread();
+    if (!queue.empty()) {
+        auto action = std::move(queue.front());
+        queue.pop_front();
+        action();
+    }
+}
+
+void MainScene::SetTitle(int cat) {
+    SceneObject* title = Find("MainTitle");
+    const std::string text = TitleFor(cat);
+    if (title && !text.empty()) title->Get<TextLabel>()->text = text;
+}
+
+void MainScene::DetachBorder() {
+    SceneObject* canvas = border->Parent();
+    while (canvas && canvas->Parent()) canvas = canvas->Parent();
+    if (border->Parent() != canvas) World::Current()->Reparent(*border, canvas, true);
+    border->Get<UiImage>()->enabled = false;
+}
+
+void MainScene::PutBorderOn(SceneObject& thumb) {
+    border->SetPosition(thumb.Position());
+    World::Current()->Reparent(*border, &thumb, false);
+    border->SetLocalPosition({0, 0, 0});
+    border->Get<UiImage>()->enabled = true;
+}
+
+void MainScene::CategoryChange(int cat) {
+    corotinesCount = 0;
+    StopAllCoroutines();
+    slides.clear();
+    Prefs::SetInt(keys::LAST_CAT, cat);
+    Prefs::Save();
+    SetTitle(cat);
+    DetachBorder();
+    for (SceneObject* thumb : FindAllWithTag("Thumb")) Destroy(thumb);
+    StartCoroutine(LoadJSON(cat));
+}
+
+Vec3 MainScene::Shown(const Handle& dialog) const {
+    const Vec3 p = dialog->Position();
+    return {p.x, 0.5f * Screen::Height(), p.z};
+}
+
+Vec3 MainScene::Hidden(const Handle& dialog) const {
+    const Vec3 p = dialog->Position();
+    return {p.x, 1.5f * Screen::Height(), p.z};
+}
+
+TaskRef MainScene::Slide(const Handle& dialog, float y) {
+    // Two slides of one dialog would fight for it and neither would end.
+    if (auto running = slides.find(dialog.Get()); running != slides.end()) StopCoroutine(running->second);
+    const Vec3 p = dialog->Position();
+    TaskRef slide = StartCoroutine(MoveTo(dialog, {p.x, y, p.z}, SLIDE));
+    slides[dialog.Get()] = slide;
+    return slide;
+}
+
+void MainScene::Play() {
+    EventManager::Sound("touch", 1.0f);
+    if (sizeDialogVisible) return;
+    sizeDialogVisible = true;
+    Slide(sizeDialog, Shown(sizeDialog).y);
+}
+
+void MainScene::SetSize(int size) {
+    EventManager::Sound("touch", 1.0f);
+    Prefs::SetInt(keys::SIZE, size);
+    Prefs::Save();
+    StartCoroutine(RunGameScene());
+}
+
+Task MainScene::RunGameScene() {
+    co_await Slide(sizeDialog, Hidden(sizeDialog).y);
+    LoadScene("GameScene");
+}
+
+void MainScene::Back() {
+    EventManager::Sound("touch", 1.0f);
+    LoadScene("MainScene");
+}
+
+void MainScene::ConnectionDialogHide() {
+    connectionDialogVisible = false;
+    Slide(connectionDialog, Hidden(connectionDialog).y);
+}
+
+Task MainScene::MoveTo(Handle dialog, Vec3 position, float duration) {
+    if (!dialog) co_return;
+    const double startTime = Clock::Time();
+    const Vec3 start = dialog->Position();
+    while (dialog) {
+        if (SamePosition(dialog->Position(), position)) co_return;
+        duration -= Clock::DeltaTime() / 100.0f;
+        const double elapsed = Clock::Time() - startTime;
+        const float f = duration > 0 ? std::clamp(static_cast<float>(elapsed / duration), 0.0f, 1.0f) : 1.0f;
+        dialog->SetPosition(start + (position - start) * f);
+        co_await WaitForEndOfFrame{};
+    }
+}
+
+void MainScene::UpdateScrollHeight() {
+    SceneObject* content = Find("Content");
+    SceneObject* view = Find("Scroll View");
+    auto* grid = content->Get<GridLayout>();
+    auto* contentRect = content->Get<RectTransform>();
+    // The view's width: its size delta plus the screen's width, in the canvas's units.
+    SceneObject* canvas = view;
+    while (canvas->Parent()) canvas = canvas->Parent();
+    const float screenWidth = canvas->Get<Canvas>() ? canvas->Get<Canvas>()->RootSize().x : Screen::Width();
+    const float w = grid->cellSize.x, h = grid->cellSize.y, sx = grid->spacing.x, sy = grid->spacing.y;
+    const float width = view->Get<RectTransform>()->sizeDelta.x + screenWidth;
+    const float k = std::floor(width / w);
+    const float columns = std::max(1.0f, std::floor((width - sx * k) / w));
+    const float rows = std::ceil((static_cast<float>(content->Children().size()) + 0.5f) / columns);
+    contentRect->sizeDelta.y = sy * rows + h * rows + 20;
+}
+
+void RegisterMainScene() {
+    Registry::Register<MainScene>("MainScene", {
+                                                   {"CategoryChange", Registry::Method(&MainScene::CategoryChange)},
+                                                   {"Play", Registry::Method(&MainScene::Play)},
+                                                   {"SetSize", Registry::Method(&MainScene::SetSize)},
+                                                   {"Back", Registry::Method(&MainScene::Back)},
+                                                   {"ConnectionDialogHide", Registry::Method(&MainScene::ConnectionDialogHide)},
+                                                   {"Rate", Registry::Method(&MainScene::Rate)},
+                                                   {"NotNow", Registry::Method(&MainScene::NotNow)},
+                                               });
+}

@@ -1,0 +1,137 @@
+// The thumbnail grid: one thumbnail per picture URL, at most six downloads at a
+// time, the picture cache, the best-time badges and the selection frame.
+#include "catalogue/MainScene.h"
+#include "catalogue/PicturePipeline.h"
+#include "catalogue/ThumbContext.h"
+#include "config/StoredKeys.h"
+#include "config/TimeFormat.h"
+#include "platform/core/Hash.h"
+#include "platform/core/Jobs.h"
+#include "platform/net/WebRequest.h"
+#include "platform/render/Texture.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Prefs.h"
+#include "platform/ui/Widgets.h"
+#include "sound/EventManager.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr int MAX_OUTSTANDING = 5;  // the scheduler waits while more than this many are outstanding
+constexpr double POLL = 0.1;
+
+std::shared_ptr<Texture> ToTexture(Image picture) {
+    return std::make_shared<Texture>(picture.width, picture.height, std::move(picture.rgba));
+}
+
+}  // namespace
+
+std::string MainScene::MD5(const std::string& text) { return Md5Hex(text); }
+
+Task MainScene::DownloadImages(std::vector<std::string> urls) {
+    for (int i = 0; i < static_cast<int>(urls.size()); ++i) {
+        ++corotinesCount;
+        StartCoroutine(CreateThumb(urls[static_cast<size_t>(i)], i));
+        while (corotinesCount > MAX_OUTSTANDING) co_await WaitForSeconds{POLL};
+    }
+    co_await WaitForNextFrame{};
+}
+
+void MainScene::ShowBestTimes(SceneObject& thumb, const std::string& pictureKey) {
+    SceneObject* panel = thumb.FindDescendant("TimePanel");
+    bool any = false;
+    const std::pair<const char*, int> badges[] = {{"Icon1", 12}, {"Icon2", 48}, {"Icon3", 108}};
+    for (const auto& [name, count] : badges) {
+        SceneObject* badge = panel->FindDescendant(name);
+        const float best = Prefs::GetFloat(keys::BestTime(pictureKey, count), 0);
+        if (best != 0) {
+            badge->FindDescendant("Time")->Get<TextLabel>()->text = ClockText(best);
+            any = true;
+        } else {
+            badge->SetActive(false);
+        }
+    }
+    if (!any) panel->SetActive(false);
+}
+
+Task MainScene::CreateThumb(std::string url, int i) {
+    auto context = std::make_shared<ThumbContext>();
+    context->owner = Handle(&Owner());
+    context->scene = this;
+    context->i = i;
+    context->url_md5 = MD5(url);
+    context->image_path = DataFolder::Path() + "/" + context->url_md5 + ".jpg";
+
+    auto instance = Resources::Instantiate("Prefabs/Thumb");
+    instance->SetName("Thumb " + std::to_string(i));
+    SceneObject* thumb = World::Current()->AddChild(*Find("Content"), std::move(instance));
+    thumb->SetLocalScale({1, 1, 1});
+    context->thumb = Handle(thumb);
+    UpdateScrollHeight();
+
+    context->button = thumb->Get<Button>();
+    context->button->onClick = Binding{};
+    context->button->listener = [context] {
+        MainScene* scene = context->Owner();
+        if (!scene || !context->thumb) return;
+        scene->PutBorderOn(*context->thumb);
+        EventManager::Sound("select", 1.0f);
+        Prefs::SetString(keys::IMAGE, context->url_md5);
+        Prefs::Save();
+    };
+    ShowBestTimes(*thumb, context->url_md5);
+
+    context->client = WebRequest::Get(url);
+    auto client = context->client;
+    co_await WaitForRequest(client);
+
+    if (client->NetworkError() || client->Body().empty()) {
+        --corotinesCount;
+        if (files::Exists(context->image_path)) {
+            ShowPicture(context, false);
+        } else if (context->thumb) {
+            RemoveThumb(*context->thumb);
+            co_await WaitForNextFrame{};
+            UpdateScrollHeight();
+        }
+        co_return;
+    }
+    ExecuteOnMainThread().push_back([context] { CompleteDownload(context); });
+}
+
+void MainScene::RemoveThumb(SceneObject& thumb) {
+    if (border && border->Parent() == &thumb) DetachBorder();
+    Destroy(&thumb);
+}
+
+void MainScene::ShowPicture(const std::shared_ptr<ThumbContext>& context, bool) {
+    // The offline path: the cached copy, decoded off the main thread.
+    Jobs::Run<std::optional<Image>>([path = context->image_path] { return LoadCachedDisplay(path); },
+                                    [context](std::optional<Image> display) {
+                                        if (!display || !context->thumb) return;
+                                        context->thumb->Get<UiImage>()->texture = ToTexture(std::move(*display));
+                                        if (SceneObject* loading = context->thumb->FindDescendant("Placeholder")) loading->SetActive(false);
+                                    });
+}
+
+void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {
+    // Decoding, re-encoding and writing run on the worker; the rest comes back to the main thread.
+    Jobs::Run<PictureResult>([body = context->client->Body(), path = context->image_path] { return ProcessDownload(body, path); },
+                             [context](PictureResult result) {
+                                 MainScene* scene = context->Owner();
+                                 if (result.display && context->thumb) {
+                                     context->thumb->Get<UiImage>()->texture = ToTexture(std::move(*result.display));
+                                     if (SceneObject* loading = context->thumb->FindDescendant("Placeholder")) loading->SetActive(false);
+                                 }
+                                 if (scene && context->i == 0 && context->thumb && result.cached) {
+                                     scene->PutBorderOn(*context->thumb);
+                                     Prefs::SetString(keys::IMAGE, context->url_md5);
+                                     Prefs::Save();
+                                 }
+                                 if (scene) --scene->corotinesCount;
+                             });
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/scene/Handle.h"
+
+namespace eng {
+class Button;
+class WebRequest;
+}  // namespace eng
+
+class MainScene;
+
+// What one thumbnail's task shares with its click and download handlers.
+struct ThumbContext {
+    eng::Handle owner;            // the menu's logic object; gone once the menu scene was left
+    MainScene* scene = nullptr;   // valid while `owner` is
+    eng::Button* button = nullptr;
+    std::string url_md5;
+    std::shared_ptr<eng::WebRequest> client;
+    std::string image_path;
+    eng::Handle thumb;
+    int i = 0;
+
+    MainScene* Owner() const { return owner ? scene : nullptr; }
+};
