@@ -3,6 +3,7 @@
 #include "platform/app/Screen.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Jobs.h"
+#include "platform/net/WebClient.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/AudioSourcePart.h"
@@ -38,6 +39,7 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     if (backend) Screen::Set(static_cast<float>(backend->Width()), static_cast<float>(backend->Height()));
     FitCanvases();
     AudioSourcePart::PollPending();
+    WebClient::Poll();
     Jobs::Poll();
     Input::Set(ui.Process(world, raw));
     world.StartNewBehaviours();

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace eng {
+
+class WebRequest;
+
+// The shared libcurl multi handle behind every WebRequest. Main thread only.
+class WebClient {
+public:
+    // Drives the transfers without blocking and completes the finished ones; the
+    // engine calls it every frame. Does nothing while no request is running.
+    static void Poll();
+    // Aborts every running request and frees the multi handle (at exit); a later
+    // Get makes a new one.
+    static void Shutdown();
+
+    // Taken by each request when it starts. 0 for a time-out means curl's default
+    // (300 s to connect, no transfer limit); 0 bytes per second turns the low-speed
+    // check off.
+    struct Limits {
+        long connectTimeoutMs = 5000;
+        long transferTimeoutMs = 20000;
+        long lowSpeedBytesPerSec = 64;
+        long lowSpeedSeconds = 10;
+        size_t maxBodyBytes = 32 * 1024 * 1024;
+    };
+    static void SetLimits(const Limits& limits);
+    static const Limits& GetLimits();
+
+    // Requests on the multi handle that have not completed yet.
+    static size_t Outstanding();
+
+private:
+    friend class WebRequest;
+
+    // False (with curl's text in `error`) when the request could not be added.
+    static bool Attach(WebRequest& request, std::string& error);
+    static void Detach(WebRequest& request);
+    static void FailAll(const std::string& error);
+};
+
+}  // namespace eng

@@ -1,0 +1,84 @@
+#include "platform/net/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <string_view>
+#include <utility>
+
+#include "platform/net/CurlGetOptions.h"
+#include "platform/net/CurlGlobal.h"
+#include "platform/net/HttpStatusText.h"
+#include "platform/net/WebClient.h"
+
+namespace eng {
+
+static_assert(CURL_ERROR_SIZE <= 256, "WebRequest::errorBuffer is smaller than curl's error texts");
+
+namespace {
+
+std::string TrimmedLine(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+}  // namespace
+
+std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
+    auto request = std::make_shared<WebRequest>(Key{}, url);
+    request->Start();
+    return request;
+}
+
+WebRequest::WebRequest(Key, std::string requestUrl) : url(std::move(requestUrl)) {}
+
+WebRequest::~WebRequest() { ReleaseTransfer(); }
+
+void WebRequest::Start() {
+    if (!EnsureCurlGlobalInit()) return FailNetwork("curl could not start");
+    easy = curl_easy_init();
+    if (!easy) return FailNetwork("curl could not make a transfer");
+    const int code = ConfigureCurlGet(easy, url, WebClient::GetLimits(), &sink, errorBuffer.data());
+    if (code != CURLE_OK) return FailNetwork(CurlErrorText(code));
+    std::string attachError;
+    if (!WebClient::Attach(*this, attachError)) FailNetwork(std::move(attachError));
+}
+
+void WebRequest::Finish(int curlCode) {
+    if (curlCode != CURLE_OK) return FailNetwork(CurlErrorText(curlCode));
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    ReleaseTransfer();
+    if (code == 0) return FailNetwork("no HTTP status in the answer");
+    done = true;
+    status = code;
+    if (status >= 400) error = StatusErrorText(status, sink.reason);
+}
+
+void WebRequest::Abort() {
+    if (!done) FailNetwork("aborted");
+}
+
+void WebRequest::FailNetwork(std::string text) {
+    ReleaseTransfer();
+    done = true;
+    networkError = true;
+    status = 0;
+    error = std::move(text);
+    // Half an answer is no answer: nothing partial is left for game code to trust.
+    sink.body.clear();
+    sink.body.shrink_to_fit();
+}
+
+void WebRequest::ReleaseTransfer() {
+    if (!easy) return;
+    WebClient::Detach(*this);
+    curl_easy_cleanup(easy);
+    easy = nullptr;
+}
+
+std::string WebRequest::CurlErrorText(int curlCode) const {
+    if (errorBuffer[0] != '\0') return TrimmedLine(std::string_view(errorBuffer.data()));
+    return curl_easy_strerror(static_cast<CURLcode>(curlCode));
+}
+
+}  // namespace eng
