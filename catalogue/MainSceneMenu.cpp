@@ -75,6 +75,11 @@ void MainScene::SetTitle(int cat) {
     SceneObject* title = Find("MainTitle");
     const std::string text = TitleFor(cat);
     if (title && !text.empty()) title->Get<TextLabel>()->text = text;
+    // The chosen category's button stands out.
+    for (int c = 1; c <= 5; ++c)
+        if (SceneObject* button = Find("Category " + std::to_string(c)))
+            if (auto* image = button->Get<UiImage>())
+                image->color = c == cat ? Color{0.16f, 0.33f, 0.37f, 0.95f} : Color{0.043f, 0.102f, 0.122f, 0.75f};
 }
 
 void MainScene::DetachBorder() {
