@@ -92,7 +92,8 @@ Task AfterTask(TaskRef other, Moments* out) {
     out->push_back(Now());
 }
 Task AfterCondition(const bool* flag, Moments* out) {
-    co_await WaitUntil{[flag] { return *flag; }};
+    const WaitUntil flagSet{[flag] { return *flag; }};
+    co_await flagSet;
     out->push_back(Now());
 }
 Task Sleep(double seconds) { co_await WaitForSeconds{seconds}; }
@@ -126,7 +127,8 @@ Task WaitLong(int* alive, bool* resumed) {
 }
 Task WaitForever(int* alive, bool* resumed) {
     FrameGuard guard(alive);
-    co_await WaitUntil{[] { return false; }};
+    const WaitUntil never{[] { return false; }};
+    co_await never;
     *resumed = true;
 }
 Task StopsEveryTask(Behaviour* owner, int* alive, std::vector<std::string>* steps) {

@@ -108,8 +108,9 @@ struct WaitForTask {
 
 inline WaitForTask operator co_await(TaskRef ref) { return WaitForTask{std::move(ref)}; }
 
-// Waits until something that reports Done() (a web request) has completed. Use this rather
-// than a lambda written inside the co_await: g++ 12 destroys such lambda temporaries twice.
+// Waits until something that reports Done() (a web request) has completed.
+// g++ 12 destroys an awaitable twice when it is built by braces inside the co_await
+// (`co_await WaitUntil{...}`); one returned by a function, like this, or a named one is safe.
 template <class T>
 WaitUntil WaitForRequest(std::shared_ptr<T> request) {
     return WaitUntil{[request = std::move(request)] { return request->Done(); }};
