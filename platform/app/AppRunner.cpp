@@ -9,7 +9,9 @@
 #include "platform/app/Engine.h"
 #include "platform/app/SdlWindow.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
+#include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/resources/Resources.h"
@@ -84,6 +86,8 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             }
         }
     }
+    Jobs::Drain();
+    WebClient::Shutdown();
     Prefs::Attach(nullptr);
     store.Close();
     AudioDevice::Shutdown();
