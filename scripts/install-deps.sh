@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config ccache git
+  g++ cmake ninja-build pkg-config ccache git curl
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libopenal-dev libsndfile1-dev
   libcurl4-openssl-dev libsqlite3-dev libssl-dev

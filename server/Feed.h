@@ -1,0 +1,20 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace content {
+
+inline constexpr int kFeedVersion = 1;
+
+// The base address as pictures are named under it: without trailing slashes.
+std::string TrimBaseUrl(std::string_view base_url);
+// "<base>/pictures/<folder>/<file>", the file name percent-encoded.
+std::string PictureUrl(std::string_view base_url, std::string_view folder, std::string_view file);
+// The feed of one category (keys in this order): {"version": 1, "items": [{"image": "<picture url>"}, ...]}
+// in the order of `files`.
+nlohmann::ordered_json FeedDocument(std::string_view base_url, std::string_view folder,
+                                    const std::vector<std::string>& files);
+
+}  // namespace content
