@@ -8,3 +8,8 @@ if(JIGSAW_SANITIZE)
   target_compile_options(jigsaw_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(jigsaw_flags INTERFACE -fsanitize=address,undefined)
 endif()
+# g++ 12 reports -Wrestrict and -Wstringop-overflow inside its own <string> and
+# <algorithm> at -O3 for code that is fine (known false positives of that version).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+  target_compile_options(jigsaw_flags INTERFACE -Wno-restrict -Wno-stringop-overflow)
+endif()

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/setup-content.sh
-bash scripts/build.sh release
+bash scripts/build.sh release jigsaw content_server_app
 
 server=build/release/server/content_server
 game=build/release/jigsaw
