@@ -162,3 +162,19 @@ TEST_F(Reflow, AnEmptyPanelGivesTheSlotHalfAPitchBelowTheTop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deep in a long column a position read back through the board's scale and turn
+// is off by more than the equality test: the move must still end.
+TEST_F(Reflow, AMoveFarFromTheOriginEndsAfterArriving) {
+    Handle piece = Game().Pieces().front();
+    piece->SetPosition({Game().PanelColumnX(), -300.123f, -1});
+    Game().StartCoroutine(Game().MoveTo(piece, {Game().PanelColumnX(), -400.567f, -1}, 0.15f));
+    const size_t running = Game().RunningTaskCount();
+    h.StepSeconds(0.3f);
+    EXPECT_NEAR(piece->Position().y, -400.567f, 1e-3f);
+    EXPECT_LT(Game().RunningTaskCount(), running);
+}
+
+}  // namespace
