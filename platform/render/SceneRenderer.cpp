@@ -1,6 +1,7 @@
 #include "platform/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
@@ -35,10 +36,20 @@ void SceneRenderer::Draw(const World& world, RenderBackend& backend) {
 
 void SceneRenderer::DrawMeshes(const World& world, RenderBackend& backend) {
     items.clear();
+    const Camera* cam = Camera::Main();
+    if (!cam) return;
+    // Meshes wholly outside the view (pieces scrolled out of the panel) are not drawn.
+    const Vec3 c = cam->Owner().Position();
+    const float halfW = cam->ViewWidth() / 2, halfH = cam->ViewHeight() / 2;
     size_t order = 0;
     world.Visit([&](SceneObject& o) {
         if (!o.ActiveInHierarchy() || o.PendingDestroy()) return;
-        if (auto* r = o.Get<MeshRenderer>(); r && r->enabled && r->mesh) items.push_back({r, o.Position().z, order++});
+        auto* r = o.Get<MeshRenderer>();
+        if (!r || !r->enabled || !r->mesh) return;
+        Bounds b = r->WorldBounds();
+        if (r->shadow) b.max.x += std::abs(r->shadowOffset.x), b.min.y -= std::abs(r->shadowOffset.y);
+        if (b.max.x < c.x - halfW || b.min.x > c.x + halfW || b.max.y < c.y - halfH || b.min.y > c.y + halfH) return;
+        items.push_back({r, o.Position().z, order++});
     });
     // Farther first; equal depths keep scene order.
     std::stable_sort(items.begin(), items.end(), [](const MeshItem& a, const MeshItem& b) { return a.z > b.z; });
