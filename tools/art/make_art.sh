@@ -23,10 +23,10 @@ for dir in up down; do
   if [ "$dir" = up ]; then pts="88,110 128,62 168,110"; else pts="88,50 128,98 168,50"; fi
   convert -size 256x160 xc:none -fill 'rgba(20,14,10,0.85)' -draw 'roundrectangle 10,10 246,150 34,34' \
     -stroke 'rgba(255,214,150,1)' -strokewidth 16 -fill none -draw "polyline $pts" \
-    "$out/scroll_$dir.png"
+    -depth 8 "PNG32:$out/scroll_$dir.png"
 done
 
 # Board substrate: a recessed frame that shows where the picture goes.
 convert -size 832x632 xc:none -fill 'rgba(0,0,0,0.45)' -draw 'roundrectangle 0,0 831,631 18,18' \
   -fill 'rgba(255,255,255,0.10)' -draw 'roundrectangle 14,14 817,617 10,10' -blur 0x2 \
-  "$out/substrate.png"
+  -depth 8 "PNG32:$out/substrate.png"
