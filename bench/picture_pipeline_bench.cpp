@@ -210,7 +210,7 @@ void TimeShellLoop(benchmark::State& state, const std::string& prepare, const st
 
 const std::string kToPpm = "djpeg \"$f\" > \"$out/${f##*/}.ppm\"";
 
-void BM_RefDecode(benchmark::State& state) { TimeShellLoop(state, "", kToPpm); }
+void BM_RefDecode(benchmark::State& state) { TimeShellLoop(state, "", "djpeg \"$f\" > /dev/null"); }
 void BM_RefEncode(benchmark::State& state) {
     TimeShellLoop(state, kToPpm, "cjpeg -quality 75 \"$out/${f##*/}.ppm\" > \"$out/ref.jpg\"");
 }
@@ -243,7 +243,7 @@ void Summary(const SummaryReporter& r) {
     PrintValue("  step: encode q75 (EncodeJpeg)", r.Counter("BM_StepEncode", "ms"), "ms");
     PrintValue("  step: write (WriteAllAtomic, fsync)", r.Counter("BM_StepWrite", "ms"), "ms");
     PrintValue("  step: thumbnail 480x270 (DisplayCopy)", r.Counter("BM_StepResize", "ms"), "ms");
-    PrintValue("  reference: djpeg to a file", r.Counter("BM_RefDecode", "ms"), "ms");
+    PrintValue("  reference: djpeg, output dropped", r.Counter("BM_RefDecode", "ms"), "ms");
     PrintValue("  reference: cjpeg -quality 75 from a file", r.Counter("BM_RefEncode", "ms"), "ms");
     PrintValue("  reference: the same shell loop, no work", r.Counter("BM_RefSpawnOnly", "ms"), "ms");
 }

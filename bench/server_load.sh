@@ -5,7 +5,8 @@
 # each, and the ratio server/nginx (goal: at least 0.5, no errors).
 #
 # Usage: bash bench/server_load.sh
-#   DURATION=10s THREADS=2 CONNECTIONS=16 NGINX_WORKERS=auto to change the runs.
+#   DURATION=10s THREADS=2 CONNECTIONS=16 NGINX_WORKERS=auto to change the runs;
+#   SERVER=path/to/content_server to use another build.
 # Needs the release build (builds content_server if missing), nginx and wrk
 # (installed from Debian when missing; nginx's own service is stopped and
 # disabled right after, and our nginx runs from a temp folder).
@@ -16,7 +17,7 @@ DURATION=${DURATION:-10s}
 THREADS=${THREADS:-2}
 CONNECTIONS=${CONNECTIONS:-16}
 NGINX_WORKERS=${NGINX_WORKERS:-auto}
-SERVER=build/release/server/content_server
+SERVER=${SERVER:-build/release/server/content_server}  # or a content_server built elsewhere
 CONTENT=content
 
 say() { echo "== $*"; }

@@ -14,12 +14,42 @@ constexpr int CACHE_QUALITY = 75;
 
 }  // namespace
 
+namespace {
+
+// Averages whole `factor` x `factor` blocks in integers: a quick first step for a big shrink.
+Image BoxShrink(const Image& picture, int factor) {
+    Image out{picture.width / factor, picture.height / factor, {}};
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    const int area = factor * factor;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < factor; ++dy) {
+                const uint8_t* row = &picture.rgba[(static_cast<size_t>(y * factor + dy) * picture.width + x * factor) * 4];
+                for (int dx = 0; dx < factor * 4; dx += 4)
+                    for (int c = 0; c < 4; ++c) sum[c] += row[dx + c];
+            }
+            uint8_t* dst = &out.rgba[(static_cast<size_t>(y) * out.width + x) * 4];
+            for (int c = 0; c < 4; ++c) dst[c] = static_cast<uint8_t>((sum[c] + area / 2) / area);
+        }
+    return out;
+}
+
+}  // namespace
+
 Image DisplayCopy(const Image& picture) {
     const float scale = std::min({1.0f, static_cast<float>(THUMB_DISPLAY_WIDTH) / static_cast<float>(picture.width),
                                   static_cast<float>(THUMB_DISPLAY_HEIGHT) / static_cast<float>(picture.height)});
     if (scale >= 1.0f) return picture;
     const int w = std::max(1, static_cast<int>(std::lround(picture.width * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(picture.height * scale)));
+    // Whole-block averaging first (pictures are opaque, so plain averaging is right), the
+    // filtered resize only for what is left.
+    const int factor = static_cast<int>(1.0f / scale);
+    if (factor >= 2) {
+        const Image shrunk = BoxShrink(picture, factor);
+        return shrunk.width == w && shrunk.height == h ? shrunk : ResizeImage(shrunk, w, h);
+    }
     return ResizeImage(picture, w, h);
 }
 

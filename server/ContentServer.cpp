@@ -65,7 +65,10 @@ std::string LoggableTarget(std::string_view target, size_t limit) {
 }
 
 ContentServer::ContentServer(Settings wanted, LogSink sink)
-    : settings(std::move(wanted)), log(std::move(sink)), http(std::make_unique<httplib::Server>()) {}
+    : settings(std::move(wanted)), log(std::move(sink)), http(std::make_unique<httplib::Server>()) {
+    // Headers and body go out in separate writes; without this the body waits for a delayed ACK.
+    http->set_tcp_nodelay(true);
+}
 
 ContentServer::~ContentServer() { Stop(); }
 
