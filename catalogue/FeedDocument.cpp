@@ -16,7 +16,11 @@ bool IsInt32Text(const std::string& text) {
     size_t begin = 0, end = text.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    if (begin < end && text[begin] == '+') ++begin;
+    if (begin < end && text[begin] == '+') {
+        ++begin;
+        // from_chars takes a '-' of its own: "+-5" is no number.
+        if (begin < end && text[begin] == '-') return false;
+    }
     if (begin == end) return false;
     int32_t value = 0;
     const auto [ptr, ec] = std::from_chars(text.data() + begin, text.data() + end, value);

@@ -64,6 +64,7 @@ private:
     friend struct ThumbContext;
     // Starts a slide of a dialog, ending the one that still runs for it.
     eng::TaskRef Slide(const eng::Handle& dialog, float y);
+    void FinishSlides();
     eng::Vec3 Shown(const eng::Handle& dialog) const;
     eng::Vec3 Hidden(const eng::Handle& dialog) const;
     void SetTitle(int cat);
@@ -81,7 +82,12 @@ private:
     bool connectionDialogVisible = false;
     int corotinesCount = 0;
     eng::Handle border;
-    std::map<const eng::SceneObject*, eng::TaskRef> slides;
+    struct RunningSlide {
+        eng::Handle dialog;
+        eng::TaskRef task;
+        float targetY = 0;
+    };
+    std::map<const eng::SceneObject*, RunningSlide> slides;
 };
 
 void RegisterMainScene();

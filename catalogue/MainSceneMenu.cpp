@@ -96,10 +96,24 @@ void MainScene::PutBorderOn(SceneObject& thumb) {
     border->Get<UiImage>()->enabled = true;
 }
 
+void MainScene::FinishSlides() {
+    // A dialog caught mid-slide would stay half on screen with its flag saying otherwise,
+    // and the player could not open or close it again: it goes to where it was heading.
+    for (const auto& [dialog, slide] : slides) {
+        if (slide.task.Done() || !slide.dialog) continue;
+        const Vec3 p = slide.dialog->Position();
+        slide.dialog->SetPosition({p.x, slide.targetY, p.z});
+        const bool shown = slide.targetY == Shown(slide.dialog).y;
+        if (slide.dialog == sizeDialog) sizeDialogVisible = shown;
+        if (slide.dialog == connectionDialog) connectionDialogVisible = shown;
+    }
+    slides.clear();
+}
+
 void MainScene::CategoryChange(int cat) {
     corotinesCount = 0;
+    FinishSlides();
     StopAllCoroutines();
-    slides.clear();
     Prefs::SetInt(keys::LAST_CAT, cat);
     Prefs::Save();
     SetTitle(cat);
@@ -120,10 +134,10 @@ Vec3 MainScene::Hidden(const Handle& dialog) const {
 
 TaskRef MainScene::Slide(const Handle& dialog, float y) {
     // Two slides of one dialog would fight for it and neither would end.
-    if (auto running = slides.find(dialog.Get()); running != slides.end()) StopCoroutine(running->second);
+    if (auto running = slides.find(dialog.Get()); running != slides.end()) StopCoroutine(running->second.task);
     const Vec3 p = dialog->Position();
     TaskRef slide = StartCoroutine(MoveTo(dialog, {p.x, y, p.z}, SLIDE));
-    slides[dialog.Get()] = slide;
+    slides[dialog.Get()] = {dialog, slide, y};
     return slide;
 }
 
@@ -143,6 +157,8 @@ void MainScene::SetSize(int size) {
 
 Task MainScene::RunGameScene() {
     co_await Slide(sizeDialog, Hidden(sizeDialog).y);
+    // Another size tap restarted the slide and ended this wait early; its own run loads the game.
+    if (!sizeDialog || !SamePosition(sizeDialog->Position(), Hidden(sizeDialog))) co_return;
     LoadScene("GameScene");
 }
 
@@ -160,12 +176,14 @@ Task MainScene::MoveTo(Handle dialog, Vec3 position, float duration) {
     if (!dialog) co_return;
     const double startTime = Clock::Time();
     const Vec3 start = dialog->Position();
+    bool arrived = false;  // ends the step after arriving, even if the read-back position is off by rounding
     while (dialog) {
-        if (SamePosition(dialog->Position(), position)) co_return;
+        if (arrived || SamePosition(dialog->Position(), position)) co_return;
         duration -= Clock::DeltaTime() / 100.0f;
         const double elapsed = Clock::Time() - startTime;
         const float f = duration > 0 ? std::clamp(static_cast<float>(elapsed / duration), 0.0f, 1.0f) : 1.0f;
-        dialog->SetPosition(start + (position - start) * f);
+        dialog->SetPosition(f >= 1.0f ? position : start + (position - start) * f);
+        arrived = f >= 1.0f;
         co_await WaitForEndOfFrame{};
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/core/Jobs.h"
 #include "platform/image/Image.h"
+#include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
@@ -56,6 +57,10 @@ protected:
         backend = SdlRenderBackend::Offscreen(1280, 720);
     }
     void TearDown() override {
+        // Nothing of this menu may run in the next test of the process.
+        MainScene::ExecuteOnMainThread().clear();
+        Jobs::Drain();
+        WebClient::Shutdown();
         SetFeedBaseUrl("");
         h.Engine().SetBackend(nullptr);
     }

@@ -1,0 +1,290 @@
+// The category feed: its rules as a pure parse, then the menu asking the real
+// content server (or a scripted one) for it, caching it, falling back to the
+// cache and showing the connection dialog.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "catalogue/FeedDocument.h"
+#include "catalogue/MainScene.h"
+#include "config/Endpoints.h"
+#include "platform/storage/Files.h"
+#include "support/MenuFixture.h"
+
+namespace {
+
+// ---- ParseFeed ----
+
+struct ParseCase {
+    std::string name;
+    std::string text;
+    std::optional<std::vector<std::string>> urls;  // nullopt: the feed is refused
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
+class FeedParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(FeedParse, FollowsTheFeedRules) {
+    const auto& c = GetParam();
+    const auto result = ParseFeed(c.text);
+    if (!c.urls) {
+        ASSERT_TRUE(std::holds_alternative<FeedError>(result)) << c.text;
+        EXPECT_FALSE(std::get<FeedError>(result).message.empty());
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(result))
+        << c.text << ": " << std::get<FeedError>(result).message;
+    EXPECT_EQ(std::get<std::vector<std::string>>(result), *c.urls);
+}
+
+using Urls = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Feed, FeedParse,
+    ::testing::Values(
+        ParseCase{"InOrder", R"({"version": 1, "items": [{"image": "b"}, {"image": "a"}, {"image": "c"}]})",
+                  Urls{"b", "a", "c"}},
+        ParseCase{"DuplicatesKept", R"({"items": [{"image": "a"}, {"image": "b"}, {"image": "a"}]})",
+                  Urls{"a", "b", "a"}},
+        ParseCase{"ItemWithoutImageSkipped", R"({"items": [{"title": "x"}, {"image": "a"}, {}]})", Urls{"a"}},
+        ParseCase{"OtherMembersIgnored", R"({"version": 1, "name": "x", "items": [{"image": "a", "w": 3}]})",
+                  Urls{"a"}},
+        ParseCase{"NoItems", R"({"version": 1})", Urls{}},
+        ParseCase{"ItemsAnObject", R"({"items": {"image": "a"}})", Urls{}},
+        ParseCase{"ItemsAString", R"({"items": "a"})", Urls{}},
+        ParseCase{"ItemsNull", R"({"items": null})", Urls{}},
+        ParseCase{"EmptyItems", R"({"items": []})", Urls{}}, ParseCase{"EmptyObject", "{}", Urls{}},
+        ParseCase{"ItemANumber", R"({"items": [{"image": "a"}, 5]})", std::nullopt},
+        ParseCase{"ItemAString", R"({"items": ["a"]})", std::nullopt},
+        ParseCase{"ItemAnArray", R"({"items": [[{"image": "a"}]]})", std::nullopt},
+        ParseCase{"ItemNull", R"({"items": [null]})", std::nullopt},
+        ParseCase{"TopLevelArray", R"([{"image": "a"}])", std::nullopt},
+        ParseCase{"TopLevelString", R"("feed")", std::nullopt},
+        ParseCase{"TopLevelNumber", "1", std::nullopt}, ParseCase{"TopLevelNull", "null", std::nullopt},
+        ParseCase{"Malformed", R"({"items": [{"image": "a"})", std::nullopt},
+        ParseCase{"Empty", "", std::nullopt},
+        ParseCase{"VersionString", R"({"version": "42", "items": [{"image": "a"}]})", Urls{"a"}},
+        ParseCase{"VersionPaddedSigned", R"({"version": " -7 ", "items": []})", Urls{}},
+        ParseCase{"VersionPlusSign", R"({"version": "+7", "items": []})", Urls{}},
+        ParseCase{"VersionInt32Max", R"({"version": 2147483647})", Urls{}},
+        ParseCase{"VersionInt32Min", R"({"version": -2147483648})", Urls{}},
+        ParseCase{"VersionFraction", R"({"version": "2.0", "items": [{"image": "a"}]})", std::nullopt},
+        ParseCase{"VersionFractionNumber", R"({"version": 2.5, "items": []})", std::nullopt},
+        ParseCase{"VersionTooBig", R"({"version": 3000000000, "items": []})", std::nullopt},
+        ParseCase{"VersionTooBigText", R"({"version": "2147483648"})", std::nullopt},
+        ParseCase{"VersionTooSmall", R"({"version": -2147483649})", std::nullopt},
+        ParseCase{"VersionWord", R"({"version": "one"})", std::nullopt},
+        ParseCase{"VersionEmpty", R"({"version": ""})", std::nullopt},
+        ParseCase{"VersionBlank", R"({"version": "  "})", std::nullopt},
+        ParseCase{"VersionTwoSigns", R"({"version": "+-5"})", std::nullopt},
+        ParseCase{"VersionHex", R"({"version": "0x10"})", std::nullopt},
+        ParseCase{"VersionTrailingText", R"({"version": "1a"})", std::nullopt},
+        ParseCase{"VersionBoolean", R"({"version": true})", std::nullopt},
+        ParseCase{"VersionObject", R"({"version": {"major": 1}})", std::nullopt}),
+    [](const auto& test) { return test.param.name; });
+
+// ---- The menu and the feed ----
+
+constexpr float SHOWN = 0.5f * 720, HIDDEN = 1.5f * 720;  // the dialogs' places on a 1280x720 screen
+
+class CatalogueFeed : public MenuFixture {
+  protected:
+    std::string FeedUrl(const std::string& base, int cat) {
+        return base + "/feed.php?cat=" + std::to_string(cat);
+    }
+    bool HasLineStartingWith(const std::string& prefix) {
+        for (const auto& line : h.Log().Lines())
+            if (line.starts_with(prefix)) return true;
+        return false;
+    }
+};
+
+TEST_F(CatalogueFeed, ServedFeedIsShownAndCached) {
+    const std::vector<std::string> urls = {AddPicture(1, "a.jpg", 320, 240, 1),
+                                           AddPicture(1, "b.jpg", 320, 240, 2)};
+    AddPicture(2, "other-category.jpg");
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    EXPECT_TRUE(h.Log().Contains("JSON URL: " + FeedUrl(contentServer->BaseUrl(), 1)));
+    EXPECT_EQ(ThumbNames(), (std::vector<std::string>{"Thumb 0", "Thumb 1"}));
+    ASSERT_TRUE(eng::files::Exists(FeedCachePath(1)));
+    httplib::Client client("127.0.0.1", contentServer->Port());
+    const auto served = client.Get("/feed.php?cat=1");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(*eng::files::ReadText(FeedCachePath(1)), served->body);
+    const auto cached = ParseFeed(served->body);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(cached));
+    EXPECT_EQ(std::get<std::vector<std::string>>(cached), urls);
+    EXPECT_TRUE(h.Log().Contains("JSON File saved to storage: " + FeedCachePath(1)));
+    EXPECT_FALSE(h.Log().Contains("Delete olf JSON File"));
+    EXPECT_FALSE(Menu().ConnectionDialogVisible());
+}
+
+TEST_F(CatalogueFeed, NewFeedReplacesTheCachedOne) {
+    CacheFeed(1, FeedText({"http://127.0.0.1:1/old.jpg"}));
+    const std::string url = AddPicture(1, "new.jpg");
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    const auto lines = h.Log().Lines();
+    const auto deleted = std::find(lines.begin(), lines.end(), "Delete olf JSON File");
+    const auto saved =
+        std::find(lines.begin(), lines.end(), "JSON File saved to storage: " + FeedCachePath(1));
+    ASSERT_NE(deleted, lines.end());
+    ASSERT_NE(saved, lines.end());
+    EXPECT_LT(deleted, saved);
+    EXPECT_EQ(std::get<std::vector<std::string>>(ParseFeed(*eng::files::ReadText(FeedCachePath(1)))),
+              std::vector<std::string>{url});
+    EXPECT_EQ(ThumbNames(), std::vector<std::string>{"Thumb 0"});
+}
+
+// A feed that does not come: the cached one is used, and the run goes on with it.
+struct FailureCase {
+    std::string name;
+    int status;         // the scripted server's answer; 0: the port refuses
+    std::string error;  // what the log says after "Connection error: "; "" for curl's own text
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class CatalogueFeedFailure : public MenuFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CatalogueFeedFailure, UsesTheCachedFeed) {
+    const std::vector<std::string> urls = {AddPicture(1, "a.jpg"), AddPicture(1, "b.jpg"),
+                                           AddPicture(1, "c.jpg")};
+    CacheFeed(1, FeedText(urls));
+    const auto cachedBytes = FileBytes(FeedCachePath(1));
+    const auto& c = GetParam();
+    if (c.status) scripted.Set("/feed.php?cat=1", {c.status, R"({"error": "no"})"});
+    SetFeedBaseUrl(c.status ? scripted.BaseUrl() : refused.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    std::string error;
+    for (const auto& line : h.Log().Lines())
+        if (line.starts_with("Connection error: ")) error = line.substr(18);
+    if (c.error.empty()) {
+        EXPECT_FALSE(error.empty());
+    } else {
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(ThumbNames(), (std::vector<std::string>{"Thumb 0", "Thumb 1", "Thumb 2"}));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(PictureOf(i)) << i;
+    EXPECT_EQ(FileBytes(FeedCachePath(1)), cachedBytes);
+    EXPECT_FALSE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Y("ConnectionDialog"), HIDDEN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueFeedFailure,
+                         ::testing::Values(FailureCase{"NotFound", 404, "404 Not Found"},
+                                           FailureCase{"ServerError", 500, "500 Internal Server Error"},
+                                           FailureCase{"Unavailable", 503, "503 Service Unavailable"},
+                                           FailureCase{"Refused", 0, ""}),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_F(CatalogueFeed, NoFeedAndNoCacheSlidesTheConnectionDialogInOnceWhileShown) {
+    SetFeedBaseUrl(refused.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Y("ConnectionDialog"), SHOWN);
+    EXPECT_TRUE(ThumbNames().empty());
+
+    // A second failure while it is shown leaves it where it is.
+    Menu().CategoryChange(2);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(h.Log().Count("JSON URL: " + FeedUrl(refused.BaseUrl(), 2)), 1u);
+    EXPECT_TRUE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Y("ConnectionDialog"), SHOWN);
+
+    // Dismissed, the next failure brings it back.
+    Tap("Connection OK");
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Y("ConnectionDialog"), HIDDEN);
+    Menu().CategoryChange(3);
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Y("ConnectionDialog"), SHOWN);
+}
+
+TEST_F(CatalogueFeed, CategoryChangeDuringTheSlideLeavesNoConnectionDialogHalfway) {
+    SetFeedBaseUrl(refused.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(StepUntil([this] { return Menu().ConnectionDialogVisible(); }));
+    h.Step(3);  // the slide is under way
+    ASSERT_LT(Y("ConnectionDialog"), HIDDEN);
+    ASSERT_GT(Y("ConnectionDialog"), SHOWN);
+
+    Menu().CategoryChange(2);  // fails again
+    ASSERT_TRUE(Settle());
+    h.StepSeconds(0.5f);
+    if (Menu().ConnectionDialogVisible()) {
+        EXPECT_EQ(Y("ConnectionDialog"), SHOWN) << "the connection dialog stopped halfway";
+    } else {
+        EXPECT_EQ(Y("ConnectionDialog"), HIDDEN);
+    }
+}
+
+TEST_F(CatalogueFeed, EmptyAnswerShowsTheConnectionDialogAndKeepsTheCache) {
+    CacheFeed(1, FeedText({AddPicture(1, "a.jpg")}));
+    const auto cachedBytes = FileBytes(FeedCachePath(1));
+    scripted.Set("/feed.php?cat=1", {200, ""});
+    SetFeedBaseUrl(scripted.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    EXPECT_EQ(scripted.Requests("/feed.php?cat=1"), 1);
+    EXPECT_FALSE(HasLineStartingWith("Connection error: "));
+    EXPECT_TRUE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Y("ConnectionDialog"), SHOWN);
+    EXPECT_EQ(FileBytes(FeedCachePath(1)), cachedBytes);
+    EXPECT_FALSE(HasLineStartingWith("JSON File saved to storage: "));
+    EXPECT_TRUE(ThumbNames().empty());
+}
+
+struct MalformedCase {
+    std::string name;
+    std::string body;
+    std::string error;  // the line the menu logs
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
+class CatalogueFeedMalformed : public MenuFixture, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(CatalogueFeedMalformed, KeepsTheCacheAndShowsNothing) {
+    CacheFeed(1, FeedText({AddPicture(1, "a.jpg"), AddPicture(1, "b.jpg")}));
+    const auto cachedBytes = FileBytes(FeedCachePath(1));
+    scripted.Set("/feed.php?cat=1", {200, GetParam().body});
+    SetFeedBaseUrl(scripted.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    EXPECT_EQ(FileBytes(FeedCachePath(1)), cachedBytes);
+    EXPECT_FALSE(h.Log().Contains("Delete olf JSON File"));
+    EXPECT_TRUE(h.Log().Contains(GetParam().error));
+    EXPECT_TRUE(ThumbNames().empty());
+    EXPECT_FALSE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Y("ConnectionDialog"), HIDDEN);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, CatalogueFeedMalformed,
+    ::testing::Values(
+        MalformedCase{"NotJson", "<html>busy</html>", "Feed is not valid JSON"},
+        MalformedCase{"CutShort", R"({"version": 1, "items": [{"image": )", "Feed is not valid JSON"},
+        MalformedCase{"Array", R"([{"image": "a"}])", "Feed is not a JSON object"},
+        MalformedCase{"BadVersion", R"({"version": "2.0", "items": [{"image": "a"}]})",
+                      "Feed version is not an integer: 2.0"},
+        MalformedCase{"BadItem", R"({"items": [{"image": "a"}, 7]})", "Feed item is not a JSON object: 7"}),
+    [](const auto& test) { return test.param.name; });
+
+}  // namespace

@@ -1,0 +1,361 @@
+// The thumbnail grid: downloads (six at most at a time), the picture cache and
+// its fallbacks, the selection frame, best-time badges, and a category change
+// while downloads are still on their way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/MainScene.h"
+#include "config/Endpoints.h"
+#include "config/StoredKeys.h"
+#include "platform/core/Jobs.h"
+#include "platform/image/Image.h"
+#include "platform/net/WebClient.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Prefs.h"
+#include "platform/ui/Widgets.h"
+#include "support/MenuFixture.h"
+
+namespace {
+
+using eng::FindAllWithTag;
+using eng::SceneObject;
+using Names = std::vector<std::string>;
+
+Names ThumbRange(int from, int to) {
+    Names names;
+    for (int i = from; i < to; ++i) names.push_back("Thumb " + std::to_string(i));
+    return names;
+}
+
+std::string PictureTarget(int i) { return "/p/" + std::to_string(i) + ".jpg"; }
+
+class CatalogueThumbs : public MenuFixture {
+  protected:
+    // A feed of `count` pictures, all on the scripted server.
+    std::vector<std::string> ScriptedCategory(int count, bool held) {
+        std::vector<std::string> urls;
+        for (int i = 0; i < count; ++i) urls.push_back(ScriptPicture(PictureTarget(i), held, 320, 240, i));
+        ScriptFeed(1, urls);
+        SetFeedBaseUrl(scripted.BaseUrl());
+        return urls;
+    }
+    // Drives the network outside the frame loop until no request is left running.
+    bool PollNetworkUntilIdle() {
+        for (int i = 0; i < kFrameBudget; ++i) {
+            eng::WebClient::Poll();
+            if (eng::WebClient::Outstanding() == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    bool Framed(int i) { return BorderShown() && BorderParent() == Thumb(i); }
+    size_t CachedPictureFiles() {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(h.DataFolder()))
+            if (entry.path().extension() == ".jpg") ++count;
+        return count;
+    }
+};
+
+TEST_F(CatalogueThumbs, PictureKeyIsTheUpperCaseMd5OfTheAddress) {
+    EXPECT_EQ(MainScene::MD5(""), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_EQ(MainScene::MD5("abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_TRUE(std::regex_match(MainScene::MD5("http://127.0.0.1:8642/pictures/1-other/a.jpg"),
+                                 std::regex("[0-9A-F]{32}")));
+}
+
+TEST_F(CatalogueThumbs, AtMostSixDownloadsAndThumbnailsInFeedOrder) {
+    ScriptedCategory(9, true);
+    StartMenu();
+    ASSERT_TRUE(StepUntil([this] { return scripted.Held() == 6; }));
+    // However long the six take, no seventh starts.
+    EXPECT_FALSE(StepUntil([this] { return scripted.Held() > 6 || Thumb(6); }, 90));
+    EXPECT_EQ(ThumbNames(), ThumbRange(0, 6));
+    EXPECT_EQ(Menu().CoroutinesCount(), 6);
+    EXPECT_EQ(eng::WebClient::Outstanding(), 6u);
+    for (SceneObject* thumb : FindAllWithTag("Thumb")) EXPECT_EQ(thumb->Parent(), &h.Object("Content"));
+
+    // Each finished picture lets the next one start, latest first or not.
+    for (int done = 5, next = 6; next < 9; --done, ++next) {
+        scripted.Release(PictureTarget(done));
+        ASSERT_TRUE(StepUntil([&] {
+            return scripted.Requests(PictureTarget(next)) == 1 && scripted.Held() == 6;
+        })) << "picture "
+            << next;
+        EXPECT_EQ(ThumbNames(), ThumbRange(0, next + 1));
+    }
+    scripted.ReleaseAll();
+    ASSERT_TRUE(Settle());
+
+    EXPECT_EQ(scripted.MostHeld(), 6);
+    EXPECT_EQ(ThumbNames(), ThumbRange(0, 9));
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_TRUE(PictureOf(i)) << i;
+        EXPECT_EQ(Thumb(i)->Tag(), "Thumb");
+    }
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+}
+
+TEST_F(CatalogueThumbs, FinishedDownloadsAreHandledOnePerFrame) {
+    ScriptedCategory(4, true);
+    StartMenu();
+    ASSERT_TRUE(StepUntil([this] { return scripted.Held() == 4; }));
+    scripted.ReleaseAll();
+    ASSERT_TRUE(PollNetworkUntilIdle());
+
+    auto& queue = MainScene::ExecuteOnMainThread();
+    ASSERT_TRUE(queue.empty());
+    h.Step();  // the four downloads' tasks resume and queue their handlers
+    for (size_t left = 4; left > 0; --left) {
+        EXPECT_EQ(queue.size(), left);
+        h.Step();
+    }
+    EXPECT_TRUE(queue.empty());
+    ASSERT_TRUE(Settle());
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(PictureOf(i)) << i;
+}
+
+TEST_F(CatalogueThumbs, DownloadFillsTheCacheAndFramesTheFirstPicture) {
+    struct Picture {
+        int width, height;
+        int shownWidth, shownHeight;  // the display copy: fits 480x360, never enlarged
+    };
+    const std::vector<Picture> pictures = {
+        {960, 720, 480, 360}, {200, 100, 200, 100}, {640, 200, 480, 150}, {300, 900, 120, 360}};
+    std::vector<std::string> urls;
+    for (size_t i = 0; i < pictures.size(); ++i)
+        urls.push_back(AddPicture(1, "p" + std::to_string(i) + ".jpg", pictures[i].width, pictures[i].height,
+                                  static_cast<int>(i)));
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const int n = static_cast<int>(i);
+        SCOPED_TRACE(n);
+        const auto source = eng::DecodeImage(PictureBytes(pictures[i].width, pictures[i].height, n));
+        ASSERT_TRUE(source);
+        EXPECT_EQ(FileBytes(PictureCachePath(urls[i])), *eng::EncodeJpeg(*source, 75));
+        const auto texture = PictureOf(n);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->Width(), pictures[i].shownWidth);
+        EXPECT_EQ(texture->Height(), pictures[i].shownHeight);
+        EXPECT_FALSE(Thumb(n)->FindDescendant("Placeholder")->ActiveSelf());
+    }
+    EXPECT_TRUE(Framed(0));
+    EXPECT_EQ(SavedString(keys::IMAGE), MainScene::MD5(urls[0]));
+    EXPECT_EQ(Sounds("select"), 0);
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+}
+
+TEST_F(CatalogueThumbs, ClickFramesThePictureAndStoresIt) {
+    const std::vector<std::string> urls = {AddPicture(1, "a.jpg"), AddPicture(1, "b.jpg"),
+                                           AddPicture(1, "c.jpg")};
+    StartMenu();
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Framed(0));
+
+    Tap("Thumb 2");
+    EXPECT_TRUE(Framed(2));
+    EXPECT_EQ(Sounds("select"), 1);
+    EXPECT_EQ(SavedString(keys::IMAGE), MainScene::MD5(urls[2]));
+
+    Tap("Thumb 1");
+    EXPECT_TRUE(Framed(1));
+    EXPECT_EQ(Sounds("select"), 2);
+    EXPECT_EQ(SavedString(keys::IMAGE), MainScene::MD5(urls[1]));
+}
+
+TEST_F(CatalogueThumbs, FirstPictureArrivingLateReplacesAnEarlierClick) {
+    const auto urls = ScriptedCategory(2, true);
+    scripted.Release(PictureTarget(1));
+    StartMenu();
+    ASSERT_TRUE(StepUntil([this] { return PictureOf(1) && eng::Jobs::Pending() == 0; }));
+    Tap("Thumb 1");
+    ASSERT_TRUE(Framed(1));
+    ASSERT_EQ(SavedString(keys::IMAGE), MainScene::MD5(urls[1]));
+
+    scripted.Release(PictureTarget(0));
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Framed(0));
+    EXPECT_EQ(SavedString(keys::IMAGE), MainScene::MD5(urls[0]));
+}
+
+TEST_F(CatalogueThumbs, DuplicateAddressesShareOneCacheFile) {
+    const std::string a = ScriptPicture("/p/a.jpg", false, 320, 240, 1);
+    const std::string b = ScriptPicture("/p/b.jpg", false, 320, 240, 2);
+    ScriptFeed(1, {a, b, a});
+    SetFeedBaseUrl(scripted.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    EXPECT_EQ(ThumbNames(), ThumbRange(0, 3));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(PictureOf(i)) << i;
+    EXPECT_EQ(scripted.Requests("/p/a.jpg"), 2);
+    EXPECT_EQ(CachedPictureFiles(), 2u);
+    EXPECT_TRUE(eng::files::Exists(PictureCachePath(a)));
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+}
+
+TEST_F(CatalogueThumbs, UndecodableBodyNeverReplacesTheCachedPicture) {
+    const std::string url0 = scripted.Url(PictureTarget(0)), url1 = scripted.Url(PictureTarget(1));
+    for (const auto& target : {PictureTarget(0), PictureTarget(1)})
+        scripted.Set(target, {200, "this is no picture", "image/jpeg"});
+    ScriptFeed(1, {url0, url1});
+    SetFeedBaseUrl(scripted.BaseUrl());
+    CachePicture(url0, 300, 200, 5);
+    const auto cachedBytes = FileBytes(PictureCachePath(url0));
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    EXPECT_EQ(scripted.Requests(PictureTarget(0)), 1);
+    EXPECT_EQ(FileBytes(PictureCachePath(url0)), cachedBytes);
+    ASSERT_TRUE(PictureOf(0));
+    EXPECT_EQ(PictureOf(0)->Width(), 300);
+    EXPECT_EQ(PictureOf(0)->Height(), 200);
+    EXPECT_TRUE(Framed(0));
+    // Nothing cached, nothing to show: the thumbnail keeps waiting.
+    EXPECT_FALSE(PictureOf(1));
+    EXPECT_FALSE(eng::files::Exists(PictureCachePath(url1)));
+    EXPECT_TRUE(Thumb(1)->FindDescendant("Placeholder")->ActiveSelf());
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+}
+
+TEST_F(CatalogueThumbs, EmptyPictureBodyFallsBackToTheCache) {
+    const std::string url0 = scripted.Url(PictureTarget(0)), url1 = scripted.Url(PictureTarget(1));
+    for (const auto& target : {PictureTarget(0), PictureTarget(1)})
+        scripted.Set(target, {200, "", "image/jpeg"});
+    ScriptFeed(1, {url0, url1});
+    SetFeedBaseUrl(scripted.BaseUrl());
+    CachePicture(url1, 200, 150, 3);
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    EXPECT_EQ(ThumbNames(), Names{"Thumb 1"});
+    ASSERT_TRUE(PictureOf(1));
+    EXPECT_EQ(PictureOf(1)->Width(), 200);
+    EXPECT_FALSE(BorderShown());
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+}
+
+TEST_F(CatalogueThumbs, CategoryChangeMidDownloads) {
+    const auto urls = ScriptedCategory(6, true);
+    ScriptFeed(2, {});
+    StartMenu();
+    ASSERT_TRUE(StepUntil([this] { return scripted.Held() == 6; }));
+    for (int i = 0; i < 3; ++i) scripted.Release(PictureTarget(i));
+    for (int i = 0; i < kFrameBudget && eng::WebClient::Outstanding() > 3; ++i) {
+        eng::WebClient::Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(eng::WebClient::Outstanding(), 3u);
+    h.Step();
+    ASSERT_EQ(MainScene::ExecuteOnMainThread().size(), 3u);  // three handlers wait for their frames
+
+    Menu().CategoryChange(2);
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+    EXPECT_EQ(SavedInt(keys::LAST_CAT), 2);
+    EXPECT_EQ(h.Object("MainTitle").Get<eng::TextLabel>()->text, "NATURE");
+    EXPECT_EQ(BorderParent(), &h.Object("Menu"));
+    EXPECT_FALSE(BorderShown());
+    h.Step();
+    EXPECT_TRUE(FindAllWithTag("Thumb").empty());
+    EXPECT_LE(eng::WebClient::Outstanding(),
+              1u);  // the three downloads still running are dropped; category 2's feed
+    EXPECT_TRUE(ThumbNames().empty());
+
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(scripted.Requests("/feed.php?cat=2"), 1);
+    // The queued handlers still ran: the cache is filled, nothing shown or selected, the count went below
+    // zero.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(eng::files::Exists(PictureCachePath(urls[static_cast<size_t>(i)]))) << i;
+    for (int i = 3; i < 6; ++i)
+        EXPECT_FALSE(eng::files::Exists(PictureCachePath(urls[static_cast<size_t>(i)]))) << i;
+    EXPECT_TRUE(ThumbNames().empty());
+    EXPECT_FALSE(BorderShown());
+    EXPECT_FALSE(eng::Prefs::HasKey(keys::IMAGE));
+    EXPECT_EQ(Menu().CoroutinesCount(), -3);
+}
+
+// Offline with a cached feed: each picture falls back to its cached copy or its thumbnail goes.
+struct OfflineCase {
+    std::string name;
+    std::set<int> cached;
+    Names shown;
+    float height;  // the grid's height afterwards: 4 columns of 159 + 18, plus 20
+};
+
+void PrintTo(const OfflineCase& c, std::ostream* os) { *os << c.name; }
+
+class ThumbOffline : public MenuFixture, public ::testing::WithParamInterface<OfflineCase> {};
+
+TEST_P(ThumbOffline, ShowsCachedPicturesAndDropsTheOthers) {
+    std::vector<std::string> urls;
+    for (int i = 0; i < 6; ++i) urls.push_back(refused.BaseUrl() + PictureTarget(i));
+    CacheFeed(1, FeedText(urls));
+    for (int i : GetParam().cached) CachePicture(urls[static_cast<size_t>(i)], 320, 240, i);
+    SetFeedBaseUrl(refused.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(StepUntil(
+        [this] { return ThumbNames().size() == 6; }));  // the downloads fail a frame later at the soonest
+    EXPECT_EQ(ContentHeight(), 2 * 177.0f + 20);
+    ASSERT_TRUE(Settle());
+
+    EXPECT_EQ(ThumbNames(), GetParam().shown);
+    for (int i : GetParam().cached) EXPECT_TRUE(PictureOf(i)) << i;
+    EXPECT_EQ(ContentHeight(), GetParam().height);
+    // Nothing is selected by itself, and the feed was there: no connection dialog.
+    EXPECT_FALSE(BorderShown());
+    EXPECT_EQ(SavedString(keys::IMAGE, "none"), "none");
+    EXPECT_FALSE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Thumb, ThumbOffline,
+    ::testing::Values(OfflineCase{"AllCached", {0, 1, 2, 3, 4, 5}, ThumbRange(0, 6), 2 * 177.0f + 20},
+                      OfflineCase{"SomeCached", {1, 4}, {"Thumb 1", "Thumb 4"}, 177.0f + 20},
+                      OfflineCase{"NoneCached", {}, {}, 177.0f + 20}),
+    [](const auto& test) { return test.param.name; });
+
+class ThumbBadges : public MenuFixture {};
+
+TEST_F(ThumbBadges, ShowStoredBestTimes) {
+    const std::vector<std::string> urls = {AddPicture(1, "a.jpg"), AddPicture(1, "b.jpg"),
+                                           AddPicture(1, "c.jpg")};
+    const std::string a = MainScene::MD5(urls[0]), c = MainScene::MD5(urls[2]);
+    eng::Prefs::SetFloat(keys::BestTime(a, 12), 75.4f);
+    eng::Prefs::SetFloat(keys::BestTime(a, 48), 3725.0f);
+    eng::Prefs::SetFloat(keys::BestTime(c, 108), 59.9996f);
+    eng::Prefs::Save();
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    struct Badge {
+        int thumb;
+        std::string icon;
+        std::string text;  // "" when hidden
+    };
+    const Badge badges[] = {{0, "Icon1", "01:15"}, {0, "Icon2", "02:05"}, {0, "Icon3", ""},
+                            {2, "Icon1", ""},      {2, "Icon2", ""},      {2, "Icon3", "01:00"}};
+    for (const auto& badge : badges) {
+        SCOPED_TRACE(badge.icon + " of thumbnail " + std::to_string(badge.thumb));
+        SceneObject* icon = Thumb(badge.thumb)->FindDescendant("TimePanel")->FindDescendant(badge.icon);
+        EXPECT_EQ(icon->ActiveSelf(), !badge.text.empty());
+        if (!badge.text.empty()) {
+            EXPECT_EQ(icon->FindDescendant("Time")->Get<eng::TextLabel>()->text, badge.text);
+        }
+    }
+    EXPECT_TRUE(Thumb(0)->FindDescendant("TimePanel")->ActiveSelf());
+    EXPECT_TRUE(Thumb(2)->FindDescendant("TimePanel")->ActiveSelf());
+    EXPECT_FALSE(Thumb(1)->FindDescendant("TimePanel")->ActiveSelf());
+}
+
+}  // namespace

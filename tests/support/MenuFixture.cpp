@@ -1,0 +1,186 @@
+#include "support/MenuFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "config/Endpoints.h"
+#include "platform/app/AppServices.h"
+#include "platform/core/Jobs.h"
+#include "platform/image/Image.h"
+#include "platform/net/WebClient.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
+#include "server/Categories.h"
+#include "server/Feed.h"
+#include "sound/EventManager.h"
+
+using namespace eng;
+
+MenuFixture::MenuFixture(int width, int height) : h(width, height) {
+    content::ContentServer::Settings settings;
+    settings.content = contentFolder.Path();
+    settings.port = 0;
+    contentServer = std::make_unique<content::ContentServer>(settings, [this](std::string_view line) {
+        std::lock_guard lock(contentLogMutex);
+        contentLog.emplace_back(line);
+    });
+    if (!contentServer->Start()) throw std::runtime_error("content server: " + contentServer->Error());
+    SetFeedBaseUrl(contentServer->BaseUrl());
+    app::SetUrlOpener([this](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    app::ResetQuit();
+    EventManager::Subscribe(EventManager::Bind<&SoundLog::Hear>(&sounds));
+}
+
+MenuFixture::~MenuFixture() { contentServer->Stop(); }
+
+void MenuFixture::TearDown() {
+    // Handlers left in the menu's queue or on the worker must not reach the next test.
+    MainScene::ExecuteOnMainThread().clear();
+    Jobs::Drain();
+    // Closes the connections curl keeps alive, so the servers stop at once.
+    WebClient::Shutdown();
+    SetFeedBaseUrl("");
+    app::SetUrlOpener({});
+    app::ResetQuit();
+}
+
+std::vector<uint8_t> MenuFixture::PictureBytes(int width, int height, int seed) {
+    Image picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(255 * x / width);
+            p[1] = static_cast<uint8_t>(255 * y / height);
+            p[2] = static_cast<uint8_t>(seed * 37);
+            p[3] = 255;
+        }
+    return *EncodeJpeg(picture, 90);
+}
+
+std::string MenuFixture::AddPicture(int cat, const std::string& name, int width, int height, int seed) {
+    const std::string folder(content::FindCategory(cat)->folder);
+    std::filesystem::create_directories(contentFolder.Path() + "/" + folder);
+    files::WriteAllAtomic(contentFolder.Path() + "/" + folder + "/" + name,
+                          PictureBytes(width, height, seed));
+    return content::PictureUrl(contentServer->BaseUrl(), folder, name);
+}
+
+std::string MenuFixture::FeedText(const std::vector<std::string>& urls) {
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& url : urls) items.push_back({{"image", url}});
+    return nlohmann::json{{"version", 1}, {"items", items}}.dump();
+}
+
+std::vector<std::string> MenuFixture::ContentLog() const {
+    std::lock_guard lock(contentLogMutex);
+    return contentLog;
+}
+
+std::string MenuFixture::FeedCachePath(int cat) const {
+    return h.DataFolder() + "/feed" + std::to_string(cat) + ".json";
+}
+
+void MenuFixture::CacheFeed(int cat, const std::string& text) {
+    files::WriteAllAtomic(FeedCachePath(cat), std::string_view(text));
+}
+
+std::string MenuFixture::PictureCachePath(const std::string& url) const {
+    return h.DataFolder() + "/" + MainScene::MD5(url) + ".jpg";
+}
+
+void MenuFixture::CachePicture(const std::string& url, int width, int height, int seed) {
+    files::WriteAllAtomic(PictureCachePath(url), PictureBytes(width, height, seed));
+}
+
+std::vector<uint8_t> MenuFixture::FileBytes(const std::string& path) const {
+    auto bytes = files::ReadAll(path);
+    return bytes ? *bytes : std::vector<uint8_t>{};
+}
+
+std::string MenuFixture::ScriptPicture(const std::string& target, bool held, int width, int height,
+                                       int seed) {
+    const auto bytes = PictureBytes(width, height, seed);
+    scripted.Set(target, {200, std::string(bytes.begin(), bytes.end()), "image/jpeg", held});
+    return scripted.Url(target);
+}
+
+void MenuFixture::ScriptFeed(int cat, const std::vector<std::string>& urls) {
+    scripted.Set("/feed.php?cat=" + std::to_string(cat), {200, FeedText(urls)});
+}
+
+void MenuFixture::StartMenu() {
+    h.Load("MainScene");
+    h.Step();
+}
+
+bool MenuFixture::StepUntil(const std::function<bool()>& condition, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (condition()) return true;
+        h.Step();
+        // The network and the worker run in real time: give them a moment between frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+bool MenuFixture::Idle() {
+    MainScene* menu = h.World().FindPart<MainScene>();
+    return WebClient::Outstanding() == 0 && MainScene::ExecuteOnMainThread().empty() &&
+           Jobs::Pending() == 0 && (!menu || menu->RunningTaskCount() == 0);
+}
+
+bool MenuFixture::Settle(int maxFrames) {
+    const bool idle = StepUntil([this] { return Idle(); }, maxFrames);
+    Jobs::Drain();
+    return idle;
+}
+
+std::vector<std::string> MenuFixture::ThumbNames() {
+    std::vector<std::string> names;
+    for (const auto& child : h.Object("Content").Children())
+        if (!child->PendingDestroy()) names.push_back(child->Name());
+    return names;
+}
+
+SceneObject* MenuFixture::Thumb(int i) { return h.World().FindAnyByName("Thumb " + std::to_string(i)); }
+
+std::shared_ptr<Texture> MenuFixture::PictureOf(int i) {
+    SceneObject* thumb = Thumb(i);
+    return thumb ? thumb->Get<UiImage>()->texture : nullptr;
+}
+
+bool MenuFixture::BorderShown() { return h.Object("Border").Get<UiImage>()->enabled; }
+
+float MenuFixture::ContentHeight() { return h.Object("Content").Get<RectTransform>()->sizeDelta.y; }
+
+int MenuFixture::SavedInt(const std::string& key, int def) {
+    SettingsStore fresh;
+    fresh.Open(h.DataFolder() + "/settings.db");
+    return fresh.GetInt(key, def);
+}
+
+std::string MenuFixture::SavedString(const std::string& key, const std::string& def) {
+    SettingsStore fresh;
+    fresh.Open(h.DataFolder() + "/settings.db");
+    return fresh.GetString(key, def);
+}
+
+int MenuFixture::Sounds(const std::string& name) const {
+    return static_cast<int>(std::count_if(sounds.heard.begin(), sounds.heard.end(),
+                                          [&](const auto& s) { return s.first == name; }));
+}
+
+std::vector<float> MenuFixture::SoundValues(const std::string& name) const {
+    std::vector<float> values;
+    for (const auto& [heardName, value] : sounds.heard)
+        if (heardName == name) values.push_back(value);
+    return values;
+}
