@@ -198,15 +198,19 @@ void SdlRenderBackend::DrawTriangles(const Texture* texture, std::span<const Ver
         return;
     }
     SDL_Texture* sdlTexture = nullptr;
+    Vec2 margin{0, 0};
     if (texture) {
         sdlTexture = Upload(*texture);
         if (!sdlTexture) return;
+        // Keep sampling half a texel inside the picture: SDL's software renderer reads one
+        // texel past the edge for a coordinate of exactly 1.
+        margin = {0.5f / static_cast<float>(texture->Width()), 0.5f / static_cast<float>(texture->Height())};
     }
-    AddToBatch(sdlTexture, vertices, indices);
+    AddToBatch(sdlTexture, vertices, indices, margin);
 }
 
 void SdlRenderBackend::AddToBatch(SDL_Texture* texture, std::span<const Vertex2D> vertices,
-                                  std::span<const int> indices) {
+                                  std::span<const int> indices, Vec2 margin) {
     if (batch->texture != texture) {
         Flush();
         batch->texture = texture;
@@ -214,7 +218,9 @@ void SdlRenderBackend::AddToBatch(SDL_Texture* texture, std::span<const Vertex2D
     const int base = static_cast<int>(batch->vertices.size());
     for (const auto& v : vertices) {
         batch->vertices.push_back(SDL_Vertex{SDL_FPoint{v.x, static_cast<float>(frameHeight) - v.y},
-                                             SDL_Color{v.r, v.g, v.b, v.a}, SDL_FPoint{v.u, v.v}});
+                                             SDL_Color{v.r, v.g, v.b, v.a},
+                                             SDL_FPoint{std::clamp(v.u, margin.x, 1.0f - margin.x),
+                                                        std::clamp(v.v, margin.y, 1.0f - margin.y)}});
     }
     if (indices.empty()) {
         // No index list: the vertices are a plain triangle list.

@@ -69,7 +69,8 @@ class SdlRenderBackend final : public RenderBackend {
     // The uploaded texture for a picture, or null when it can't be drawn.
     SDL_Texture* Upload(const Texture& texture);
     CachedTexture* TextTexture(const TextDraw& text, int wrapWidth);
-    void AddToBatch(SDL_Texture* texture, std::span<const Vertex2D> vertices, std::span<const int> indices);
+    void AddToBatch(SDL_Texture* texture, std::span<const Vertex2D> vertices, std::span<const int> indices,
+                    Vec2 margin = {0, 0});
     void Flush() const;
     void EvictUnused();
     int OutputHeight() const;
