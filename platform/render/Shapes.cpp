@@ -61,11 +61,10 @@ int CornerSegments(float radius) { return std::clamp(static_cast<int>(radius / 2
 void AddRoundedRect(Geometry& g, Rect r, float radius, Color color, Vec2 uvMin, Vec2 uvMax) {
     radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
     if (radius < 0.5f) {
-        const Vec2 c[4] = {{r.x, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}, {r.x + r.w, r.y}};
-        const int base = static_cast<int>(g.vertices.size());
-        const Vec2 uvs[4] = {{uvMin.x, uvMax.y}, {uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}};
-        for (int i = 0; i < 4; ++i) g.vertices.push_back(MakeVertex(c[i], uvs[i], color));
-        for (int i : {0, 1, 2, 0, 2, 3}) g.indices.push_back(base + i);
+        // A fan around the centre rather than two triangles: SDL 2.26 turns a two-triangle
+        // rectangle into a blit whose source rectangle can reach past a cropped picture's edge.
+        const std::vector<Vec2> rim = {{r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}, {r.x, r.y}, {r.x + r.w, r.y}};
+        AddFan(g, {r.x + r.w / 2, r.y + r.h / 2}, rim, color, r, uvMin, uvMax);
         return;
     }
     AddFan(g, {r.x + r.w / 2, r.y + r.h / 2}, RoundedRim(r, radius, CornerSegments(radius)), color, r, uvMin, uvMax);
