@@ -59,10 +59,26 @@ Reply ContentSite::FeedReply(std::string_view query) const {
     if (!number) return ErrorReply(400, "cat must be one decimal category number");
     const Category* category = FindCategory(*number);
     if (!category) return ErrorReply(404, "unknown category");
-    const auto document = FeedDocument(base_url, category->folder, ListPictures(root, category->folder));
-    return {200, "application/json",
-            document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
-            std::string(kFeedCache)};
+    return {200, "application/json", FeedBody(*category), std::string(kFeedCache)};
+}
+
+std::string ContentSite::FeedBody(const Category& category) const {
+    // A folder's listing changes only when a picture is added, removed or renamed, and each
+    // of those touches the folder's modification time: until then the feed is served as built.
+    std::error_code error;
+    const auto stamp = std::filesystem::last_write_time(root / category.folder, error);
+    {
+        std::lock_guard lock(feedMutex);
+        auto cached = feeds.find(std::string(category.folder));
+        if (!error && cached != feeds.end() && cached->second.stamp == stamp) return cached->second.body;
+    }
+    const auto document = FeedDocument(base_url, category.folder, ListPictures(root, category.folder));
+    std::string body = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (!error) {
+        std::lock_guard lock(feedMutex);
+        feeds[std::string(category.folder)] = {stamp, body};
+    }
+    return body;
 }
 
 Reply ContentSite::PictureReply(std::string_view target) const {

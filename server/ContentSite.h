@@ -3,7 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include <map>
+#include <mutex>
+
 namespace content {
+
+struct Category;
 
 // One HTTP answer, before it goes on the wire.
 struct Reply {
@@ -21,7 +26,7 @@ Reply ErrorReply(int status, std::string_view message);
 //   GET /feed.php?cat=N            the category's feed; 400 for a bad `cat`, 404 for an unknown one
 //   GET /pictures/<folder>/<file>  the picture, never a file outside the content folder
 //   GET /credits                   the content folder's CREDITS.md
-// and 400/404/414 for anything else. The folder is read afresh on every request.
+// and 400/404/414 for anything else. A feed is rebuilt whenever its folder changes.
 class ContentSite {
   public:
     // `canonical_root` as CanonicalContentFolder gives it; `base_url` starts
@@ -39,9 +44,17 @@ class ContentSite {
     Reply FeedReply(std::string_view query) const;
     Reply PictureReply(std::string_view target) const;
     Reply CreditsReply() const;
+    std::string FeedBody(const Category& category) const;
+
+    struct CachedFeed {
+        std::filesystem::file_time_type stamp;
+        std::string body;
+    };
 
     std::filesystem::path root;
     std::string base_url;
+    mutable std::mutex feedMutex;
+    mutable std::map<std::string, CachedFeed> feeds;
 };
 
 }  // namespace content
