@@ -168,29 +168,29 @@ bool IsSimple(const std::vector<P>& ring) {
 
 class BoardTemplate : public ::testing::TestWithParam<BoardCase> {
   protected:
-    const BoardCase& spec() const { return GetParam(); }
-    const Board& board() const { return LoadBoard(spec().name); }
-    double CellWidth() const { return spec().width / spec().cols; }
-    double CellHeight() const { return spec().height / spec().rows; }
+    const BoardCase& layout() const { return GetParam(); }
+    const Board& board() const { return LoadBoard(layout().name); }
+    double CellWidth() const { return layout().width / layout().cols; }
+    double CellHeight() const { return layout().height / layout().rows; }
     double Cell() const { return std::min(CellWidth(), CellHeight()); }
 };
 
 TEST_P(BoardTemplate, RootIsAPuzzleWithOnePieceForEveryCell) {
     const json& doc = board().document;
-    ASSERT_TRUE(doc.is_object()) << "missing or unreadable template " << spec().name;
+    ASSERT_TRUE(doc.is_object()) << "missing or unreadable template " << layout().name;
     ASSERT_EQ(doc.at("objects").size(), 1u);
     const json& root = doc["objects"][0];
     EXPECT_EQ(root.at("name"), "Board");
     EXPECT_EQ(root.at("tag"), "Puzzle");
-    ASSERT_EQ(root.at("children").size(), static_cast<size_t>(spec().cols * spec().rows));
+    ASSERT_EQ(root.at("children").size(), static_cast<size_t>(layout().cols * layout().rows));
     std::set<std::string> names;
     for (const json& child : root["children"]) {
         EXPECT_EQ(child.at("tag"), "Piece");
         names.insert(child.at("name").get<std::string>());
     }
     std::set<std::string> expected;
-    for (int c = 0; c < spec().cols; ++c)
-        for (int r = 0; r < spec().rows; ++r)
+    for (int c = 0; c < layout().cols; ++c)
+        for (int r = 0; r < layout().rows; ++r)
             expected.insert("Piece_" + std::to_string(c) + "_" + std::to_string(r));
     EXPECT_EQ(names, expected);
 }
@@ -235,7 +235,7 @@ TEST_P(BoardTemplate, TrianglesCoverTheOutlineExactlyOnce) {
 TEST_P(BoardTemplate, PieceAreasAddUpToTheBoard) {
     double total = 0;
     for (const Piece& p : board().pieces) total += Area(OutlinePoints(p));
-    EXPECT_NEAR(total, spec().width * spec().height, 1e-6);
+    EXPECT_NEAR(total, layout().width * layout().height, 1e-6);
 }
 
 // Each rim edge inside the board is the reverse of exactly one rim edge of an
@@ -248,8 +248,8 @@ TEST_P(BoardTemplate, NeighboursMeetWithoutCracks) {
             const Key b = WorldKey(p, p.vertices[p.outline[(i + 1) % p.outline.size()]]);
             edges[{a, b}].push_back(&p);
         }
-    const long long halfW = std::llround(spec().width / 2 * 1e4),
-                    halfH = std::llround(spec().height / 2 * 1e4);
+    const long long halfW = std::llround(layout().width / 2 * 1e4),
+                    halfH = std::llround(layout().height / 2 * 1e4);
     auto onBorder = [&](Key a, Key b) {
         return (std::llabs(a.first) == halfW && a.first == b.first) ||
                (std::llabs(a.second) == halfH && a.second == b.second);
@@ -274,7 +274,7 @@ TEST_P(BoardTemplate, NeighboursMeetWithoutCracks) {
             << p->name << " meets " << q->name;
     }
     EXPECT_EQ(unmatched, 0) << "rim edges with no neighbour: cracks";
-    EXPECT_NEAR(borderLength, 2 * (spec().width + spec().height), 1e-6);
+    EXPECT_NEAR(borderLength, 2 * (layout().width + layout().height), 1e-6);
 }
 
 // The scene turns the board 180 degrees about y, so local x = -picture x while
@@ -282,14 +282,14 @@ TEST_P(BoardTemplate, NeighboursMeetWithoutCracks) {
 TEST_P(BoardTemplate, XIsMirroredAndUvsFollowThePicture) {
     for (const Piece& p : board().pieces) {
         SCOPED_TRACE(p.name);
-        const double pictureX = -spec().width / 2 + (p.col + 0.5) * CellWidth();
-        const double pictureY = spec().height / 2 - (p.row + 0.5) * CellHeight();
+        const double pictureX = -layout().width / 2 + (p.col + 0.5) * CellWidth();
+        const double pictureY = layout().height / 2 - (p.row + 0.5) * CellHeight();
         EXPECT_NEAR(p.position.x, -pictureX, 1e-4);
         EXPECT_NEAR(p.position.y, pictureY, 1e-4);
         for (size_t i = 0; i < p.vertices.size(); ++i) {
             const P world = p.position + p.vertices[i];
-            ASSERT_NEAR(p.uvs[i].x, (-world.x + spec().width / 2) / spec().width, 1.5e-4);
-            ASSERT_NEAR(p.uvs[i].y, 1 - (world.y + spec().height / 2) / spec().height, 1.5e-4);
+            ASSERT_NEAR(p.uvs[i].x, (-world.x + layout().width / 2) / layout().width, 1.5e-4);
+            ASSERT_NEAR(p.uvs[i].y, 1 - (world.y + layout().height / 2) / layout().height, 1.5e-4);
         }
     }
     const auto& pieces = board().pieces;
@@ -321,27 +321,27 @@ TEST_P(BoardTemplate, EveryInnerEdgeHasOneTab) {
         }
         extent[{p.col, p.row}] = e;
     }
-    ASSERT_EQ(extent.size(), static_cast<size_t>(spec().cols * spec().rows));
+    ASSERT_EQ(extent.size(), static_cast<size_t>(layout().cols * layout().rows));
     const double reach = 0.15 * Cell();
-    for (int r = 0; r < spec().rows; ++r)
-        for (int c = 0; c < spec().cols; ++c) {
+    for (int r = 0; r < layout().rows; ++r)
+        for (int c = 0; c < layout().cols; ++c) {
             SCOPED_TRACE("cell " + std::to_string(c) + "," + std::to_string(r));
             const auto& e = extent[{c, r}];
-            const double left = -spec().width / 2 + c * CellWidth(),
-                         top = spec().height / 2 - r * CellHeight();
+            const double left = -layout().width / 2 + c * CellWidth(),
+                         top = layout().height / 2 - r * CellHeight();
             if (c == 0) {
                 EXPECT_GE(e[0], left - 1e-9);
             }
             if (r == 0) {
                 EXPECT_LE(e[3], top + 1e-9);
             }
-            if (c + 1 < spec().cols) {
+            if (c + 1 < layout().cols) {
                 const auto& right = extent[{c + 1, r}];
                 const bool tabRight = e[1] > left + CellWidth() + reach;
                 const bool tabLeft = right[0] < left + CellWidth() - reach;
                 EXPECT_NE(tabRight, tabLeft);
             }
-            if (r + 1 < spec().rows) {
+            if (r + 1 < layout().rows) {
                 const auto& below = extent[{c, r + 1}];
                 const bool tabDown = e[2] < top - CellHeight() - reach;
                 const bool tabUp = below[3] > top - CellHeight() + reach;

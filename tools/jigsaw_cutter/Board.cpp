@@ -17,16 +17,16 @@ using Polyline = std::vector<Point>;
 
 class Grid {
   public:
-    explicit Grid(const BoardSpec& spec) : spec_(spec) {}
-    double CellWidth() const { return spec_.width / spec_.cols; }
-    double CellHeight() const { return spec_.height / spec_.rows; }
+    explicit Grid(const BoardLayout& layout) : layout_(layout) {}
+    double CellWidth() const { return layout_.width / layout_.cols; }
+    double CellHeight() const { return layout_.height / layout_.rows; }
     // Corner where vertical line `i` (from the left) meets horizontal line `j` (from the top).
     Point Corner(int i, int j) const {
-        return SnapToGrid({-spec_.width / 2 + i * CellWidth(), spec_.height / 2 - j * CellHeight()});
+        return SnapToGrid({-layout_.width / 2 + i * CellWidth(), layout_.height / 2 - j * CellHeight()});
     }
 
   private:
-    BoardSpec spec_;
+    BoardLayout layout_;
 };
 
 Polyline Snapped(const Polyline& line) {
@@ -48,26 +48,26 @@ Polyline InnerEdge(const Point& from, const Point& to, double scale, Random& ran
 }
 
 // Edges along the horizontal lines, left to right: [line][col].
-std::vector<std::vector<Polyline>> HorizontalEdges(const BoardSpec& spec, const Grid& grid, Random& random) {
-    const double scale = KnobScale(spec);
-    std::vector<std::vector<Polyline>> edges(spec.rows + 1, std::vector<Polyline>(spec.cols));
-    for (int j = 0; j <= spec.rows; ++j)
-        for (int c = 0; c < spec.cols; ++c) {
+std::vector<std::vector<Polyline>> HorizontalEdges(const BoardLayout& layout, const Grid& grid, Random& random) {
+    const double scale = KnobScale(layout);
+    std::vector<std::vector<Polyline>> edges(layout.rows + 1, std::vector<Polyline>(layout.cols));
+    for (int j = 0; j <= layout.rows; ++j)
+        for (int c = 0; c < layout.cols; ++c) {
             const Point from = grid.Corner(c, j), to = grid.Corner(c + 1, j);
-            const bool border = j == 0 || j == spec.rows;
+            const bool border = j == 0 || j == layout.rows;
             edges[j][c] = border ? Polyline{from, to} : InnerEdge(from, to, scale, random);
         }
     return edges;
 }
 
 // Edges along the vertical lines, bottom to top: [line][row].
-std::vector<std::vector<Polyline>> VerticalEdges(const BoardSpec& spec, const Grid& grid, Random& random) {
-    const double scale = KnobScale(spec);
-    std::vector<std::vector<Polyline>> edges(spec.cols + 1, std::vector<Polyline>(spec.rows));
-    for (int i = 0; i <= spec.cols; ++i)
-        for (int r = 0; r < spec.rows; ++r) {
+std::vector<std::vector<Polyline>> VerticalEdges(const BoardLayout& layout, const Grid& grid, Random& random) {
+    const double scale = KnobScale(layout);
+    std::vector<std::vector<Polyline>> edges(layout.cols + 1, std::vector<Polyline>(layout.rows));
+    for (int i = 0; i <= layout.cols; ++i)
+        for (int r = 0; r < layout.rows; ++r) {
             const Point from = grid.Corner(i, r + 1), to = grid.Corner(i, r);
-            const bool border = i == 0 || i == spec.cols;
+            const bool border = i == 0 || i == layout.cols;
             edges[i][r] = border ? Polyline{from, to} : InnerEdge(from, to, scale, random);
         }
     return edges;
@@ -82,18 +82,18 @@ void AppendWithoutLast(Ring& ring, const Polyline& line, bool reversed) {
 
 }  // namespace
 
-double KnobScale(const BoardSpec& spec) { return std::min(spec.width / spec.cols, spec.height / spec.rows); }
+double KnobScale(const BoardLayout& layout) { return std::min(layout.width / layout.cols, layout.height / layout.rows); }
 
-std::vector<PieceOutline> CutBoard(const BoardSpec& spec) {
-    const Grid grid(spec);
-    Random random(spec.seed);
-    const auto horizontal = HorizontalEdges(spec, grid, random);
-    const auto vertical = VerticalEdges(spec, grid, random);
+std::vector<PieceOutline> CutBoard(const BoardLayout& layout) {
+    const Grid grid(layout);
+    Random random(layout.seed);
+    const auto horizontal = HorizontalEdges(layout, grid, random);
+    const auto vertical = VerticalEdges(layout, grid, random);
 
     std::vector<PieceOutline> pieces;
-    pieces.reserve(static_cast<size_t>(spec.cols) * spec.rows);
-    for (int row = 0; row < spec.rows; ++row)
-        for (int col = 0; col < spec.cols; ++col) {
+    pieces.reserve(static_cast<size_t>(layout.cols) * layout.rows);
+    for (int row = 0; row < layout.rows; ++row)
+        for (int col = 0; col < layout.cols; ++col) {
             PieceOutline piece;
             piece.col = col;
             piece.row = row;

@@ -6,7 +6,7 @@
 
 namespace cutter {
 
-struct BoardSpec {
+struct BoardLayout {
     int cols = 4;
     int rows = 3;
     double width = 4;
@@ -23,9 +23,9 @@ struct PieceOutline {
 };
 
 // The smaller cell side: knobs, bands and tolerances scale with it.
-double KnobScale(const BoardSpec& spec);
+double KnobScale(const BoardLayout& layout);
 
 // Pieces in row-major order (row 0 first).
-std::vector<PieceOutline> CutBoard(const BoardSpec& spec);
+std::vector<PieceOutline> CutBoard(const BoardLayout& layout);
 
 }  // namespace cutter

@@ -9,7 +9,7 @@
 namespace cutter {
 
 struct CutterOptions {
-    BoardSpec board;
+    BoardLayout board;
     std::string out;
     std::string name = "Board";
     std::string previewBoard;  // PPM of the assembled board

@@ -17,15 +17,15 @@ double FromSteps(long long steps) { return static_cast<double>(steps) / kGridPer
 
 double Rounded(double v) { return RoundToGrid(std::clamp(v, 0.0, 1.0)); }
 
-Json MeshJson(const BoardSpec& spec, const PieceMesh& piece) {
+Json MeshJson(const BoardLayout& layout, const PieceMesh& piece) {
     Json positions = Json::array(), uvs = Json::array(), colors = Json::array(), indices = Json::array();
     const long long cx = Steps(piece.centre.x), cy = Steps(piece.centre.y);
     for (size_t i = 0; i < piece.positions.size(); ++i) {
         const Point& p = piece.positions[i];
         positions.push_back(FromSteps(cx - Steps(p.x)));  // mirrored
         positions.push_back(FromSteps(Steps(p.y) - cy));
-        uvs.push_back(Rounded((p.x + spec.width / 2) / spec.width));
-        uvs.push_back(Rounded(1 - (p.y + spec.height / 2) / spec.height));
+        uvs.push_back(Rounded((p.x + layout.width / 2) / layout.width));
+        uvs.push_back(Rounded(1 - (p.y + layout.height / 2) / layout.height));
         for (uint8_t c : piece.colors[i]) colors.push_back(c);
     }
     for (const auto& t : piece.triangles) {
@@ -47,8 +47,8 @@ Json ColliderJson(const PieceMesh& piece) {
     return Json{{"type", "PolygonCollider"}, {"points", points}};
 }
 
-Json PieceJson(const BoardSpec& spec, const PieceMesh& piece) {
-    const Json renderer{{"type", "MeshRenderer"}, {"mesh", MeshJson(spec, piece)}, {"color", {1, 1, 1, 1}}};
+Json PieceJson(const BoardLayout& layout, const PieceMesh& piece) {
+    const Json renderer{{"type", "MeshRenderer"}, {"mesh", MeshJson(layout, piece)}, {"color", {1, 1, 1, 1}}};
     return Json{{"name", PieceName(piece.col, piece.row)},
                 {"tag", "Piece"},
                 {"position", {FromSteps(-Steps(piece.centre.x)), FromSteps(Steps(piece.centre.y)), 0}},
@@ -59,9 +59,9 @@ Json PieceJson(const BoardSpec& spec, const PieceMesh& piece) {
 
 std::string PieceName(int col, int row) { return "Piece_" + std::to_string(col) + "_" + std::to_string(row); }
 
-Json BoardTemplate(const BoardSpec& spec, const std::string& rootName, const std::vector<PieceMesh>& pieces) {
+Json BoardTemplate(const BoardLayout& layout, const std::string& rootName, const std::vector<PieceMesh>& pieces) {
     Json children = Json::array();
-    for (const PieceMesh& piece : pieces) children.push_back(PieceJson(spec, piece));
+    for (const PieceMesh& piece : pieces) children.push_back(PieceJson(layout, piece));
     Json root{{"name", rootName},      {"tag", "Puzzle"},    {"position", {0, 0, 0}},
               {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}, {"children", std::move(children)}};
     return Json{{"objects", Json::array({std::move(root)})}};

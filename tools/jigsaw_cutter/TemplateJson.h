@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 // every x is mirrored here (positions, mesh, collider) while the uvs keep the
 // picture's own orientation; after the mirroring, triangles and collider run
 // counter-clockwise in local coordinates.
-Json BoardTemplate(const BoardSpec& spec, const std::string& rootName, const std::vector<PieceMesh>& pieces);
+Json BoardTemplate(const BoardLayout& layout, const std::string& rootName, const std::vector<PieceMesh>& pieces);
 
 std::string PieceName(int col, int row);
 

@@ -16,10 +16,10 @@ namespace {
 
 using namespace cutter;
 
-std::vector<PieceMesh> BuildMeshes(const BoardSpec& spec) {
-    const double scale = KnobScale(spec);
+std::vector<PieceMesh> BuildMeshes(const BoardLayout& layout) {
+    const double scale = KnobScale(layout);
     std::vector<PieceMesh> meshes;
-    for (const PieceOutline& outline : CutBoard(spec)) meshes.push_back(BuildPieceMesh(outline, scale));
+    for (const PieceOutline& outline : CutBoard(layout)) meshes.push_back(BuildPieceMesh(outline, scale));
     return meshes;
 }
 
