@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Registry.h"
+#include "platform/task/Motion.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/storage/Prefs.h"
@@ -172,21 +173,7 @@ void MainScene::ConnectionDialogHide() {
     Slide(connectionDialog, Hidden(connectionDialog).y);
 }
 
-Task MainScene::MoveTo(Handle dialog, Vec3 position, float duration) {
-    if (!dialog) co_return;
-    const double startTime = Clock::Time();
-    const Vec3 start = dialog->Position();
-    bool arrived = false;  // ends the step after arriving, even if the read-back position is off by rounding
-    while (dialog) {
-        if (arrived || SamePosition(dialog->Position(), position)) co_return;
-        duration -= Clock::DeltaTime() / 100.0f;
-        const double elapsed = Clock::Time() - startTime;
-        const float f = duration > 0 ? std::clamp(static_cast<float>(elapsed / duration), 0.0f, 1.0f) : 1.0f;
-        dialog->SetPosition(f >= 1.0f ? position : start + (position - start) * f);
-        arrived = f >= 1.0f;
-        co_await WaitForEndOfFrame{};
-    }
-}
+Task MainScene::MoveTo(Handle dialog, Vec3 position, float duration) { return MovePosition(dialog, position, duration); }
 
 void MainScene::UpdateScrollHeight() {
     SceneObject* content = Find("Content");
