@@ -89,15 +89,16 @@ PartPrototype ParsePart(const json& j, const std::string& file) {
     PartPrototype part;
     part.type = j["type"].get<std::string>();
     if (!PartFactory::Knows(part.type)) Fail(file, "unknown part type " + part.type);
-    part.data = j;
+    // Everything but the heavy arrays, which become the shared mesh and outline.
+    part.data = json::object();
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "mesh" && it.key() != "points") part.data[it.key()] = it.value();
     if (part.type == "MeshRenderer" && j.contains("mesh")) part.mesh = ParseMesh(j["mesh"], file);
     if (part.type == "PolygonCollider") {
         const auto pts = ReadFloats(j, "points", file);
         if (pts.size() % 2) Fail(file, "polygon points must be x,y pairs");
         for (size_t i = 0; i + 1 < pts.size(); i += 2) part.points.emplace_back(pts[i], pts[i + 1]);
-        part.data.erase("points");
     }
-    if (part.type == "MeshRenderer") part.data.erase("mesh");
     return part;
 }
 
