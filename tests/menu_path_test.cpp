@@ -25,21 +25,15 @@
 #include "server/ContentServer.h"
 #include "support/GameHarness.h"
 #include "support/PuzzlePlayer.h"
+#include "support/TestPictures.h"
 
 using namespace eng;
 
 namespace {
 
-// A small picture of one colour per category file.
-void WritePicture(const std::filesystem::path& file, uint8_t r, uint8_t g, uint8_t b) {
-    Image picture{320, 240, std::vector<uint8_t>(320 * 240 * 4)};
-    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
-        picture.rgba[i] = r;
-        picture.rgba[i + 1] = static_cast<uint8_t>(g + (i / 4) % 320 / 4);
-        picture.rgba[i + 2] = b;
-        picture.rgba[i + 3] = 255;
-    }
-    files::WriteAllAtomic(file.string(), *EncodeJpeg(picture, 90));
+// Small pictures that differ by their blue.
+void WritePicture(const std::filesystem::path& file, uint8_t blue) {
+    files::WriteAllAtomic(file.string(), *EncodeJpeg(GradientPicture(320, 240, blue), 90));
 }
 
 class MenuPath : public ::testing::Test {
@@ -49,7 +43,7 @@ protected:
         for (const char* folder : {"1-other", "2-nature", "3-architecture", "4-animals", "5-vehicle"})
             std::filesystem::create_directories(root / folder);
         for (int i = 0; i < 5; ++i)
-            WritePicture(root / "1-other" / ("picture-" + std::to_string(i) + ".jpg"), static_cast<uint8_t>(40 * i), 90, 160);
+            WritePicture(root / "1-other" / ("picture-" + std::to_string(i) + ".jpg"), static_cast<uint8_t>(40 * i));
         server = std::make_unique<content::ContentServer>(content::ContentServer::Settings{root, "127.0.0.1", 0, ""},
                                                           [](std::string_view) {});
         ASSERT_TRUE(server->Start()) << server->Error();

@@ -18,6 +18,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiTree.h"
 #include "sound/EventManager.h"
+#include "support/TestPictures.h"
 
 using namespace eng;
 
@@ -119,32 +120,21 @@ SceneObject& GameHarness::Object(const std::string& name) {
     return *o;
 }
 
-std::string GameHarness::CacheOwnPicture(int pieces, const std::string& file) {
-    const auto bytes = files::ReadAll(file);
-    const auto image = bytes ? DecodeImage(*bytes) : std::nullopt;
-    if (!image) return CachePicture(pieces);
-    const std::string key = "FEDCBA9876543210FEDCBA9876543210";
-    files::WriteAllAtomic(temp.Path() + "/" + key + ".jpg", *EncodeJpeg(*image, 75));
+std::string GameHarness::CacheAs(const std::string& key, const Image& picture, int pieces) {
+    files::WriteAllAtomic(temp.Path() + "/" + key + ".jpg", *EncodeJpeg(picture, 75));
     Prefs::SetString(keys::IMAGE, key);
     Prefs::SetInt(keys::SIZE, pieces);
     Prefs::Save();
     return key;
 }
 
+std::string GameHarness::CacheOwnPicture(int pieces, const std::string& file) {
+    const auto bytes = files::ReadAll(file);
+    const auto image = bytes ? DecodeImage(*bytes) : std::nullopt;
+    if (!image) return CachePicture(pieces);
+    return CacheAs("FEDCBA9876543210FEDCBA9876543210", *image, pieces);
+}
+
 std::string GameHarness::CachePicture(int pieces, int width, int height) {
-    Image picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = static_cast<uint8_t>(255 * x / width);
-            p[1] = static_cast<uint8_t>(255 * y / height);
-            p[2] = 128;
-            p[3] = 255;
-        }
-    const std::string key = "0123456789ABCDEF0123456789ABCDEF";
-    files::WriteAllAtomic(temp.Path() + "/" + key + ".jpg", *EncodeJpeg(picture, 75));
-    Prefs::SetString(keys::IMAGE, key);
-    Prefs::SetInt(keys::SIZE, pieces);
-    Prefs::Save();
-    return key;
+    return CacheAs("0123456789ABCDEF0123456789ABCDEF", GradientPicture(width, height, 128), pieces);
 }

@@ -4,6 +4,7 @@
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Types.h"
+#include "platform/image/Image.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -60,6 +61,7 @@ public:
     std::string CacheOwnPicture(int pieces, const std::string& file);
 
 private:
+    std::string CacheAs(const std::string& key, const eng::Image& picture, int pieces);
     eng::TempFolder temp;
     eng::LogCapture log;
     eng::SettingsStore store;

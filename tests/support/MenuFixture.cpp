@@ -1,5 +1,7 @@
 #include "support/MenuFixture.h"
 
+#include "support/TestPictures.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -53,16 +55,7 @@ void MenuFixture::TearDown() {
 }
 
 std::vector<uint8_t> MenuFixture::PictureBytes(int width, int height, int seed) {
-    Image picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = static_cast<uint8_t>(255 * x / width);
-            p[1] = static_cast<uint8_t>(255 * y / height);
-            p[2] = static_cast<uint8_t>(seed * 37);
-            p[3] = 255;
-        }
-    return *EncodeJpeg(picture, 90);
+    return *EncodeJpeg(GradientPicture(width, height, static_cast<uint8_t>(seed * 37)), 90);
 }
 
 std::string MenuFixture::AddPicture(int cat, const std::string& name, int width, int height, int seed) {
