@@ -71,7 +71,7 @@ private:
     void DetachBorder();
     void PutBorderOn(eng::SceneObject& thumb);
     void ShowBestTimes(eng::SceneObject& thumb, const std::string& pictureKey);
-    void ShowPicture(const std::shared_ptr<ThumbContext>& context, bool fromDownload);
+    void ShowCachedPicture(const std::shared_ptr<ThumbContext>& context);
     void RemoveThumb(eng::SceneObject& thumb);
     static void CompleteDownload(std::shared_ptr<ThumbContext> context);
 

@@ -45,8 +45,8 @@ void MainScene::SaveJSONFileToLocalStorage(const WebRequest& request, const std:
     const std::string path = CachePath(name);
     const std::string body = request.Text();
     // A good cached feed is only ever replaced by another good one.
-    if (std::holds_alternative<FeedError>(ParseFeed(body))) {
-        LogInfo("JSON response not cached: " + (body.empty() ? std::string("empty body") : std::get<FeedError>(ParseFeed(body)).message));
+    if (const auto feed = ParseFeed(body); std::holds_alternative<FeedError>(feed)) {
+        LogInfo("JSON response not cached: " + (body.empty() ? std::string("empty body") : std::get<FeedError>(feed).message));
         return;
     }
     if (files::Exists(path)) LogInfo("Delete olf JSON File");

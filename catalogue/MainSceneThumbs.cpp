@@ -92,7 +92,7 @@ Task MainScene::CreateThumb(std::string url, int i) {
     if (client->NetworkError() || client->Body().empty()) {
         --corotinesCount;
         if (files::Exists(context->image_path)) {
-            ShowPicture(context, false);
+            ShowCachedPicture(context);
         } else if (context->thumb) {
             RemoveThumb(*context->thumb);
             co_await WaitForNextFrame{};
@@ -108,7 +108,7 @@ void MainScene::RemoveThumb(SceneObject& thumb) {
     Destroy(&thumb);
 }
 
-void MainScene::ShowPicture(const std::shared_ptr<ThumbContext>& context, bool) {
+void MainScene::ShowCachedPicture(const std::shared_ptr<ThumbContext>& context) {
     // The offline path: the cached copy, decoded off the main thread.
     Jobs::Run<std::optional<Image>>([path = context->image_path] { return LoadCachedDisplay(path); },
                                     [context](std::optional<Image> display) {

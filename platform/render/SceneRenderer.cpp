@@ -47,7 +47,10 @@ void SceneRenderer::DrawMeshes(const World& world, RenderBackend& backend) {
         auto* r = o.Get<MeshRenderer>();
         if (!r || !r->enabled || !r->mesh) return;
         Bounds b = r->WorldBounds();
-        if (r->shadow) b.max.x += std::abs(r->shadowOffset.x), b.min.y -= std::abs(r->shadowOffset.y);
+        if (r->shadow) {
+            b.max.x += std::abs(r->shadowOffset.x);
+            b.min.y -= std::abs(r->shadowOffset.y);
+        }
         if (b.max.x < c.x - halfW || b.min.x > c.x + halfW || b.max.y < c.y - halfH || b.min.y > c.y + halfH) return;
         items.push_back({r, o.Position().z, order++});
     });
