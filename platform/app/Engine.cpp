@@ -1,5 +1,6 @@
 #include "platform/app/Engine.h"
 
+#include "platform/ads/AdService.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Jobs.h"
@@ -41,6 +42,7 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     AudioSourcePart::PollPending();
     WebClient::Poll();
     Jobs::Poll();
+    ads::PollService();
     Input::Set(ui.Process(world, raw));
     world.StartNewBehaviours();
     world.UpdateBehaviours();
