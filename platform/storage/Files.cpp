@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,10 +65,14 @@ bool WriteFully(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
+// A temp file is "<target>.tmp-" and this many lower-case hex digits.
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kSuffixLength = 12;
+
 std::string RandomSuffix() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string suffix(12, '0');
+    std::string suffix(kSuffixLength, '0');
     for (char& c : suffix) c = kDigits[generator() % 16];
     return suffix;
 }
@@ -86,7 +92,7 @@ bool SyncFolder(const std::string& folder) {
 // Creates the temp file beside the target (a rename only stays atomic within one file system).
 int CreateTemp(const std::string& path, std::string& tempPath) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        tempPath = path + ".tmp-" + RandomSuffix();
+        tempPath = path + std::string(kTempMark) + RandomSuffix();
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -103,6 +109,16 @@ bool WriteTemp(const std::string& tempPath, int fd, std::span<const uint8_t> byt
         error = "closing " + tempPath + ": " + ErrorText();
     }
     return error.empty();
+}
+
+bool IsLowerHex(char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); }
+
+// Only names CreateTemp makes: a cache file never ends like that.
+bool IsTempName(std::string_view name) {
+    const size_t mark = name.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view suffix = name.substr(mark + kTempMark.size());
+    return suffix.size() == kSuffixLength && std::all_of(suffix.begin(), suffix.end(), IsLowerHex);
 }
 
 }  // namespace
@@ -165,6 +181,20 @@ bool Delete(const std::string& path) {
     return false;
 }
 
+size_t RemoveStaleTemps(const std::string& folder) {
+    std::error_code error;
+    size_t removed = 0;
+    for (auto entry = std::filesystem::directory_iterator(folder, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::error_code ignored;
+        if (!IsTempName(entry->path().filename().native()) || !entry->is_regular_file(ignored)) continue;
+        if (Delete(entry->path().string())) ++removed;
+    }
+    if (error) LogError("files: cannot look through " + folder + " for stale temp files: " + error.message());
+    if (removed > 0) LogInfo("files: removed " + std::to_string(removed) + " temp files of unfinished writes in " + folder);
+    return removed;
+}
+
 }  // namespace files
 
 namespace {
@@ -180,6 +210,8 @@ void DataFolder::SetPath(std::string path) {
     std::error_code error;
     if (!path.empty()) std::filesystem::create_directories(path, error);
     if (error) LogError("files: cannot create the data folder " + path + ": " + error.message());
+    // A kill in the middle of a cache write leaves its temp file; without this they pile up forever.
+    if (!path.empty() && !error) files::RemoveStaleTemps(path);
     DataFolderPath() = std::move(path);
 }
 

@@ -20,13 +20,18 @@ bool WriteAllAtomic(const std::string& path, std::span<const uint8_t> bytes);
 bool WriteAllAtomic(const std::string& path, std::string_view text);
 // True when the file is gone afterwards (also when it never existed).
 bool Delete(const std::string& path);
+// Removes the temp files that WriteAllAtomic calls cut short by a crash or kill
+// left in the folder (not in its subfolders); returns how many went. Only for a
+// folder nothing writes to at the time, i.e. at start-up.
+size_t RemoveStaleTemps(const std::string& folder);
 
 }  // namespace files
 
 // The folder where the game keeps what must survive a restart.
 class DataFolder {
   public:
-    // Creates the folder when needed.
+    // Creates the folder when needed, and clears the temp files of writes a
+    // crash or kill cut short there: nothing else ever looks at them.
     static void SetPath(std::string path);
     static const std::string& Path();
     // `name` inside the data folder.

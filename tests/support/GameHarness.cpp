@@ -1,5 +1,7 @@
 #include "support/GameHarness.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -37,12 +39,18 @@ void OnceForTheProcess() {
 
 }  // namespace
 
-GameHarness::GameHarness(int width, int height) {
+GameHarness::GameHarness(int width, int height) : temp(std::in_place), folder(temp->Path()) { Start(width, height); }
+
+GameHarness::GameHarness(std::string dataFolder, int width, int height) : folder(std::move(dataFolder)) {
+    Start(width, height);
+}
+
+void GameHarness::Start(int width, int height) {
     OnceForTheProcess();
     EventManager::Reset();
     SeedRandom(12345);
-    DataFolder::SetPath(temp.Path());
-    store.Open(temp.Path() + "/settings.db");
+    DataFolder::SetPath(folder);
+    store.Open(folder + "/settings.db");
     Prefs::Attach(&store);
     engine.SetScreenSize(static_cast<float>(width), static_cast<float>(height));
 }
@@ -57,8 +65,11 @@ void GameHarness::Load(const std::string& scene) { engine.LoadScene(scene); }
 
 void GameHarness::Step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         engine.Frame(dt, input);
         input.BeginFrame();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        longestFrame = std::max(longestFrame, took.count());
     }
 }
 
@@ -121,7 +132,7 @@ SceneObject& GameHarness::Object(const std::string& name) {
 }
 
 std::string GameHarness::CacheAs(const std::string& key, const Image& picture, int pieces) {
-    files::WriteAllAtomic(temp.Path() + "/" + key + ".jpg", *EncodeJpeg(picture, 75));
+    files::WriteAllAtomic(folder + "/" + key + ".jpg", *EncodeJpeg(picture, 75));
     Prefs::SetString(keys::IMAGE, key);
     Prefs::SetInt(keys::SIZE, pieces);
     Prefs::Save();

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/app/Engine.h"
@@ -19,6 +20,9 @@ public:
     static constexpr float FRAME = 1.0f / 60.0f;
 
     explicit GameHarness(int width = 1280, int height = 720);
+    // The game started on a data folder that is already there, as it was left
+    // (the folder stays afterwards).
+    explicit GameHarness(std::string dataFolder, int width = 1280, int height = 720);
     ~GameHarness();
     GameHarness(const GameHarness&) = delete;
     GameHarness& operator=(const GameHarness&) = delete;
@@ -27,11 +31,15 @@ public:
     eng::World& World() { return engine.GetWorld(); }
     eng::SettingsStore& Store() { return store; }
     eng::LogCapture& Log() { return log; }
-    const std::string& DataFolder() const { return temp.Path(); }
+    const std::string& DataFolder() const { return folder; }
 
     void Load(const std::string& scene);
     void Step(int frames = 1, float dt = FRAME);
     void StepSeconds(float seconds, float dt = FRAME);
+    // The wall-clock time of the slowest Step frame since the last reset (or the start):
+    // a frame that waited on the network or the disk shows up here.
+    void ResetLongestFrame() { longestFrame = 0; }
+    double LongestFrameSeconds() const { return longestFrame; }
 
     // Input for the next frame, in screen pixels (origin bottom-left).
     void PointerDown(eng::Vec2 screen);
@@ -61,10 +69,13 @@ public:
     std::string CacheOwnPicture(int pieces, const std::string& file);
 
 private:
+    void Start(int width, int height);
     std::string CacheAs(const std::string& key, const eng::Image& picture, int pieces);
-    eng::TempFolder temp;
+    std::optional<eng::TempFolder> temp;
+    std::string folder;
     eng::LogCapture log;
     eng::SettingsStore store;
     eng::Engine engine;
     eng::InputState input;
+    double longestFrame = 0;
 };

@@ -1,0 +1,32 @@
+#include "catalogue/FeedCache.h"
+
+#include <variant>
+
+#include "catalogue/FeedDocument.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Files.h"
+
+using namespace eng;
+
+std::string FeedCacheFile(const std::string& name) { return DataFolder::Path() + "/" + name + ".json"; }
+
+bool SaveFeedCache(const std::string& name, const std::string& body) {
+    const std::string path = FeedCacheFile(name);
+    if (const auto feed = ParseFeed(body); std::holds_alternative<FeedError>(feed)) {
+        LogInfo("JSON response not cached: " + (body.empty() ? std::string("empty body") : std::get<FeedError>(feed).message));
+        return false;
+    }
+    if (files::Exists(path)) LogInfo("Delete olf JSON File");
+    if (!files::WriteAllAtomic(path, std::string_view(body))) {
+        LogError("Cannot write the feed cache file " + path);
+        return false;
+    }
+    LogInfo("JSON File saved to storage: " + path);
+    return true;
+}
+
+std::optional<std::string> LoadFeedCache(const std::string& name) {
+    const std::string path = FeedCacheFile(name);
+    if (!files::Exists(path)) return std::nullopt;
+    return files::ReadText(path);
+}
