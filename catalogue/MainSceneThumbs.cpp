@@ -89,7 +89,9 @@ Task MainScene::CreateThumb(std::string url, int i) {
     auto client = context->client;
     co_await WaitForRequest(client);
 
-    if (client->NetworkError() || client->Body().empty()) {
+    // An error status is no picture whatever its body: a server's own "not found" picture
+    // must never replace the cached one.
+    if (client->Failed() || client->Body().empty()) {
         --corotinesCount;
         if (files::Exists(context->image_path)) {
             ShowCachedPicture(context);

@@ -1,0 +1,296 @@
+// The menu against a server that gets an answer wrong in every way it can,
+// through the real libcurl path: for the feed and for a picture, with and
+// without a good cached copy. Each row checks what the player sees, what the
+// cache holds afterwards, the lines the failing path logs, and that the frame
+// loop never waited on the network while the fault played out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalogue/MainScene.h"
+#include "config/Endpoints.h"
+#include "platform/image/Image.h"
+#include "platform/net/WebClient.h"
+#include "platform/storage/Files.h"
+#include "support/FaultServer.h"
+#include "support/MenuFixture.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// What the menu makes of an answer.
+enum class Outcome {
+    Arrives,      // a good answer: shown, and it becomes the cached copy
+    Fails,        // no good answer: the cached copy is used, else the dialog (feed) or no thumbnail (picture)
+    EmptyFeed,    // the connection dialog, cached copy or not
+    Malformed,    // the feed's error is logged and nothing is shown
+    Undecodable,  // the cached picture is shown; without one the thumbnail keeps its placeholder
+};
+
+struct FaultCase {
+    Fault fault;
+    Outcome feed;
+    Outcome picture;
+    std::string error;  // the pattern of what follows "Connection error: " when the feed fails
+};
+
+const FaultCase kFaults[] = {
+    {Fault::Refuse, Outcome::Fails, Outcome::Fails,
+     R"(Failed to connect to 127\.0\.0\.1 port \d+ after \d+ ms: Couldn't connect to server)"},
+    // The error answers carry a good body: the status alone has to keep it out.
+    {Fault::NotFound, Outcome::Fails, Outcome::Fails, "404 Not Found"},
+    {Fault::ServerError, Outcome::Fails, Outcome::Fails, "500 Internal Server Error"},
+    {Fault::Stall, Outcome::Fails, Outcome::Fails, R"(Operation timed out after \d+ milliseconds with 0 bytes received)"},
+    {Fault::CutShort, Outcome::Fails, Outcome::Fails, R"(transfer closed with \d+ bytes remaining to read)"},
+    {Fault::OverCapAnnounced, Outcome::Fails, Outcome::Fails, "Maximum file size exceeded"},
+    {Fault::OverCapStreamed, Outcome::Fails, Outcome::Fails, "Failure writing output to destination"},
+    {Fault::Text, Outcome::Malformed, Outcome::Undecodable, ""},
+    {Fault::Empty, Outcome::EmptyFeed, Outcome::Fails, ""},
+    {Fault::RedirectToFile, Outcome::Fails, Outcome::Fails, R"(Protocol "file" not supported or disabled in libcurl)"},
+    {Fault::RedirectToFtp, Outcome::Fails, Outcome::Fails, R"(Protocol "ftp" not supported or disabled in libcurl)"},
+    {Fault::DripWithinLimits, Outcome::Arrives, Outcome::Arrives, ""},
+    {Fault::DripBelowLowSpeed, Outcome::Fails, Outcome::Fails,
+     R"(Operation too slow\. Less than 200 bytes/sec transferred the last 1 seconds)"},
+};
+
+enum class Target { Feed, Picture };
+
+struct Row {
+    FaultCase fault;
+    Target target;
+    bool cached;  // a good copy is in the cache before the menu starts
+
+    Outcome Expected() const { return target == Target::Feed ? fault.feed : fault.picture; }
+    std::string Name() const {
+        return std::string(FaultName(fault.fault)) + (target == Target::Feed ? "_Feed" : "_Picture") +
+               (cached ? "_Cached" : "_NotCached");
+    }
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.Name(); }
+
+std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    for (const FaultCase& fault : kFaults)
+        for (Target target : {Target::Feed, Target::Picture})
+            for (bool cached : {true, false}) rows.push_back({fault, target, cached});
+    return rows;
+}
+
+// Short, so a stall or a drip is over in about a second of real time. A stall
+// ends on the transfer time-out, a slow drip on the low-speed limit.
+eng::WebClient::Limits LimitsFor(Fault fault) {
+    eng::WebClient::Limits limits;
+    limits.connectTimeoutMs = 1500;
+    limits.transferTimeoutMs = 3000;
+    limits.lowSpeedBytesPerSec = 200;
+    limits.lowSpeedSeconds = 1;
+    limits.maxBodyBytes = 256 * 1024;
+    if (fault == Fault::Stall) {
+        limits.transferTimeoutMs = 1500;
+        limits.lowSpeedSeconds = 3;
+    }
+    return limits;
+}
+
+// A third of the shortest time-out a row plays: a frame that waited on the
+// network would take the whole of it, any other frame takes a tiny part.
+constexpr double kLongestFrameSeconds = 0.5;
+// Frames, each a millisecond apart at least: far past every limit above.
+constexpr int kFrames = 20000;
+
+constexpr float kShown = 0.5f * 720, kHidden = 1.5f * 720;  // the dialog's places on a 1280x720 screen
+const std::string kFeedTarget = "/feed.php?cat=1";
+const std::string kPictureTarget = "/p/faulty.jpg";
+
+std::string RegexEscape(const std::string& text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+// The lines the menu writes about feeds and pictures, in the order written.
+bool IsMenuLine(const std::string& line) {
+    for (const char* prefix : {"Connection error: ", "JSON response not cached: ", "Feed ", "Delete olf JSON File",
+                               "JSON File saved to storage: ", "Cannot write ", "Downloaded picture "})
+        if (line.starts_with(prefix)) return true;
+    return false;
+}
+
+class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Row> {
+  protected:
+    void SetUp() override {
+        saved = eng::WebClient::GetLimits();
+        eng::WebClient::SetLimits(LimitsFor(GetParam().fault.fault));
+    }
+    void TearDown() override {
+        MenuFixture::TearDown();
+        eng::WebClient::SetLimits(saved);
+    }
+
+    // The cached feed names two pictures, the served one three others: the grid tells which was used.
+    void ArrangeFeed(const Row& row) {
+        cachedUrls = {AddPicture(1, "a.jpg", 320, 240, 1), AddPicture(1, "b.jpg", 320, 240, 2)};
+        servedUrls = {AddPicture(1, "c.jpg", 320, 240, 3), AddPicture(1, "d.jpg", 320, 240, 4),
+                      AddPicture(1, "e.jpg", 320, 240, 5)};
+        if (row.cached) CacheFeed(1, FeedText(cachedUrls));
+        servedBody = FeedText(servedUrls);
+        server.Serve(kFeedTarget, row.fault.fault, servedBody, "application/json");
+        SetFeedBaseUrl(server.BaseUrl(row.fault.fault));
+        cachePath = FeedCachePath(1);
+        cachedBytes = FileBytes(cachePath);
+    }
+
+    // A good picture first, the faulty one second; the cached copy and the served picture differ in size.
+    void ArrangePicture(const Row& row) {
+        goodUrl = AddPicture(1, "good.jpg", 320, 240, 1);
+        const auto bytes = PictureBytes(16, 12, 7);
+        servedBody.assign(bytes.begin(), bytes.end());
+        faultyUrl = server.Serve(kPictureTarget, row.fault.fault, servedBody, "image/jpeg");
+        ScriptFeed(1, {goodUrl, faultyUrl});
+        SetFeedBaseUrl(scripted.BaseUrl());
+        cachePath = PictureCachePath(faultyUrl);
+        if (row.cached) CachePicture(faultyUrl, 300, 200, 5);
+        cachedBytes = FileBytes(cachePath);
+    }
+
+    void ExpectFeedSeen(Outcome outcome, bool cached) {
+        const bool fallsBack = outcome == Outcome::Fails && cached;
+        const bool dialog = outcome == Outcome::EmptyFeed || (outcome == Outcome::Fails && !cached);
+        const size_t thumbs = outcome == Outcome::Arrives ? servedUrls.size() : fallsBack ? cachedUrls.size() : 0;
+        EXPECT_EQ(ThumbNames().size(), thumbs);
+        for (int i = 0; i < static_cast<int>(thumbs); ++i) EXPECT_TRUE(PictureOf(i)) << "thumbnail " << i;
+        EXPECT_EQ(Menu().ConnectionDialogVisible(), dialog);
+        EXPECT_EQ(Y("ConnectionDialog"), dialog ? kShown : kHidden);
+    }
+
+    void ExpectPictureSeen(Outcome outcome, bool cached) {
+        ASSERT_TRUE(PictureOf(0)) << "the good picture";
+        EXPECT_EQ(PictureOf(0)->Width(), 320);
+        EXPECT_FALSE(Menu().ConnectionDialogVisible());
+        if (outcome == Outcome::Fails && !cached) {
+            EXPECT_EQ(ThumbNames(), (Names{"Thumb 0"}));
+            return;
+        }
+        ASSERT_EQ(ThumbNames(), (Names{"Thumb 0", "Thumb 1"}));
+        const bool placeholder = outcome == Outcome::Undecodable && !cached;
+        EXPECT_EQ(Thumb(1)->FindDescendant("Placeholder")->ActiveSelf(), placeholder);
+        if (placeholder) {
+            EXPECT_FALSE(PictureOf(1));
+            return;
+        }
+        ASSERT_TRUE(PictureOf(1));
+        const bool served = outcome == Outcome::Arrives;
+        EXPECT_EQ(PictureOf(1)->Width(), served ? 16 : 300) << (served ? "the served picture" : "the cached copy");
+        EXPECT_EQ(PictureOf(1)->Height(), served ? 12 : 200);
+    }
+
+    // A good answer becomes the copy; otherwise the good copy stays byte for byte, and none appears.
+    void ExpectCache(const Row& row) {
+        if (row.Expected() != Outcome::Arrives) {
+            EXPECT_EQ(FileBytes(cachePath), cachedBytes);
+            EXPECT_EQ(eng::files::Exists(cachePath), row.cached);
+        } else if (row.target == Target::Feed) {
+            EXPECT_EQ(FileBytes(cachePath), std::vector<uint8_t>(servedBody.begin(), servedBody.end()));
+        } else {
+            const auto served = eng::DecodeImage(std::vector<uint8_t>(servedBody.begin(), servedBody.end()));
+            ASSERT_TRUE(served);
+            EXPECT_EQ(FileBytes(cachePath), *eng::EncodeJpeg(*served, 75));
+        }
+    }
+
+    // Nothing else in the data folder: no copy of a bad answer under another name, no temp file left.
+    void ExpectOnlyCacheFiles(const Row& row) {
+        std::set<std::string> expected;
+        std::vector<std::string> downloaded;
+        if (row.target == Target::Feed) {
+            if (row.Expected() == Outcome::Arrives) downloaded = servedUrls;
+            if (row.Expected() == Outcome::Fails && row.cached) downloaded = cachedUrls;
+        } else {
+            downloaded = {goodUrl};
+            expected.insert("feed1.json");
+        }
+        for (const auto& url : downloaded) expected.insert(MainScene::MD5(url) + ".jpg");
+        if (row.cached || row.Expected() == Outcome::Arrives)
+            expected.insert(std::filesystem::path(cachePath).filename().string());
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(h.DataFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with("settings.db")) found.insert(name);
+        }
+        EXPECT_EQ(found, expected);
+    }
+
+    // The exact lines of the path the answer took, as patterns, in order.
+    std::vector<std::string> ExpectedLines(const Row& row) {
+        const std::string path = RegexEscape(cachePath);
+        if (row.target == Target::Picture) {
+            std::vector<std::string> lines = {"JSON File saved to storage: " + RegexEscape(FeedCachePath(1))};
+            if (row.Expected() == Outcome::Undecodable)
+                lines.push_back("Downloaded picture does not decode; keeping " + path);
+            return lines;
+        }
+        switch (row.Expected()) {
+            case Outcome::Arrives:
+                if (row.cached) return {"Delete olf JSON File", "JSON File saved to storage: " + path};
+                return {"JSON File saved to storage: " + path};
+            case Outcome::Fails: return {"Connection error: " + row.fault.error};
+            case Outcome::EmptyFeed: return {"JSON response not cached: empty body"};
+            case Outcome::Malformed:
+                return {"JSON response not cached: Feed is not valid JSON", "Feed is not valid JSON"};
+            case Outcome::Undecodable: break;
+        }
+        return {"(a feed never ends as an undecodable picture)"};
+    }
+
+    void ExpectLines(const Row& row) {
+        std::vector<std::string> lines;
+        for (const auto& line : h.Log().Lines())
+            if (IsMenuLine(line)) lines.push_back(line);
+        const auto patterns = ExpectedLines(row);
+        ASSERT_EQ(lines.size(), patterns.size()) << ::testing::PrintToString(lines);
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\n  vs " << patterns[i];
+    }
+
+    FaultServer server;
+    eng::WebClient::Limits saved;
+    std::vector<std::string> cachedUrls, servedUrls;
+    std::string goodUrl, faultyUrl, servedBody, cachePath;
+    std::vector<uint8_t> cachedBytes;
+};
+
+TEST_P(NetworkFault, ThePlayerSeesTheRuleAndTheCacheKeepsItsGoodCopy) {
+    const Row& row = GetParam();
+    if (row.target == Target::Feed)
+        ArrangeFeed(row);
+    else
+        ArrangePicture(row);
+
+    h.ResetLongestFrame();
+    StartMenu();
+    ASSERT_TRUE(Settle(kFrames));
+    EXPECT_LT(h.LongestFrameSeconds(), kLongestFrameSeconds) << "a frame waited on the network";
+    if (row.fault.fault != Fault::Refuse) {
+        EXPECT_EQ(server.Requests(row.target == Target::Feed ? kFeedTarget : kPictureTarget), 1);
+    }
+
+    if (row.target == Target::Feed)
+        ExpectFeedSeen(row.Expected(), row.cached);
+    else
+        ExpectPictureSeen(row.Expected(), row.cached);
+    ExpectCache(row);
+    ExpectOnlyCacheFiles(row);
+    ExpectLines(row);
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, NetworkFault, ::testing::ValuesIn(Rows()),
+                         [](const auto& test) { return test.param.Name(); });
+
+}  // namespace
