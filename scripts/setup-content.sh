@@ -2,8 +2,10 @@
 # Fills content/ with the pictures the content server offers the game: photographs
 # and paintings from Debian packages whose licences allow passing them on, and
 # illustrations drawn here with ImageMagick where no packaged photograph fits
-# (architecture, vehicles). Writes content/CREDITS.md with each picture's source,
-# author and licence.
+# (architecture, vehicles). Also draws the pictures of our promotions (content/promo/
+# <package>/image.jpg and icon.png, beside the tracked promo.json) and of the house
+# ads (content/ads/house-N.jpg, listed in the tracked ads.json). Writes
+# content/CREDITS.md with each picture's source, author and licence.
 #
 # Idempotent: pictures already in place are kept; --force makes them again.
 # Installs the picture packages (and ImageMagick) when they are missing, so run
@@ -19,7 +21,8 @@ case "${1:-}" in
   *) echo "usage: $0 [--force]" >&2; exit 2 ;;
 esac
 
-PACKAGES=(imagemagick mate-backgrounds ukui-wallpapers lomiri-wallpapers-16.04 lomiri-wallpapers-20.04)
+PACKAGES=(imagemagick mate-backgrounds ukui-wallpapers lomiri-wallpapers-16.04 lomiri-wallpapers-20.04
+          fonts-roboto-unhinted fonts-dejavu-core)
 
 install_packages() {
   local missing=() p
@@ -84,6 +87,20 @@ DRAWN='
 5-vehicle|sailing-regatta.jpg|scene_sailing_regatta|a sailing regatta at sunset
 5-vehicle|steam-train.jpg|scene_steam_train|a steam train on a viaduct in the mountains
 5-vehicle|street-cars.jpg|scene_street_cars|little cars in front of shops
+'
+
+# Our other games' promotions, one folder each under promo/ (promo.json is tracked):
+#   package | promotional picture function | icon function | what they show
+PROMOS='
+com.pebblepine.jigsawtrails|promo_jigsaw|icon_jigsaw|Jigsaw Trails: a trail through green hills cut into jigsaw pieces, two lifted out; icon: one piece of it
+com.pebblepine.letterlanterns|promo_lanterns|icon_lanterns|Letter Lanterns: glowing sky lanterns spelling WORD over night hills; icon: a lantern with an L
+com.pebblepine.tidepoolsolitaire|promo_solitaire|icon_solitaire|Tidepool Solitaire: a fan of playing cards on a beach at sunset; icon: an ace and a card back
+'
+# The house ads of ads/ads.json, full-screen 1280x720: file | function | what it shows
+HOUSE_ADS='
+house-1.jpg|house_lanterns|Letter Lanterns: "Can you light every lantern?", PLAY FREE NOW
+house-2.jpg|house_solitaire|Tidepool Solitaire: "Solitaire with a sea breeze", INSTALL FREE
+house-3.jpg|house_studio|Pebble Pine Games: "More cosy games" with our three icons over a pine forest, SEE ALL GAMES
 '
 
 W=1920 H=1080
@@ -542,6 +559,355 @@ scene_airliner() {
   convert $t/sky.png $t/sun.png -composite $t/sun2.png -composite $t/c0.png -composite $t/plane.png -composite $t/c1.png -composite $t/c2.png -composite $t/c3.png -composite -quality 85 "$out"
 }
 
+# ---- Promotions and house ads: lettering, buttons and the art of our other games ----
+
+TITLE_FONT=Roboto-Black
+TEXT_FONT=Roboto-Bold
+# Jigsaw cuts as MVG paths, for awk programs that draw boards and pieces.
+PIECE_AWK=$(cat <<'AWK'
+# Jigsaw cuts as MVG paths. edge() walks one side from (x0,y0) to (x1,y1) with a knob
+# out (s=1, to the left of the walk on screen), in (s=-1) or none (s=0).
+function pt(u,v){ return sprintf("%.1f,%.1f", X0+u*DX+v*S*DY, Y0+u*DY-v*S*DX) }
+function edge(x0,y0,x1,y1,s){ X0=x0; Y0=y0; DX=x1-x0; DY=y1-y0; S=s;
+  if(s==0) return sprintf(" L %.1f,%.1f", x1, y1);
+  return " L " pt(0.36,0) " C " pt(0.41,0) " " pt(0.42,0.05) " " pt(0.39,0.10) \
+         " C " pt(0.33,0.19) " " pt(0.38,0.29) " " pt(0.50,0.29) \
+         " C " pt(0.62,0.29) " " pt(0.67,0.19) " " pt(0.61,0.10) \
+         " C " pt(0.58,0.05) " " pt(0.59,0) " " pt(0.64,0) \
+         sprintf(" L %.1f,%.1f", x1, y1) }
+# A piece with its top-left corner at (x,y), side w, knobs top right bottom left.
+function piece(x,y,w,t,r,b,l){ return sprintf("M %.1f,%.1f",x,y) edge(x,y,x+w,y,t) edge(x+w,y,x+w,y+w,r) edge(x+w,y+w,x,y+w,b) edge(x,y+w,x,y,l) " Z" }
+# A board of pieces of side P over W x H, knobs chosen by seed SEED: grid_piece(r,c) is
+# the outline of the piece in row r, column c; neighbours fit.
+function grid(W,H,P,SEED,   r,c){ srand(SEED); COLS=int((W+P-1)/P); ROWS=int((H+P-1)/P); GP=P;
+  for(r=0;r<=ROWS;r++) for(c=0;c<=COLS;c++){ HZ[r,c]=(rand()<0.5)?1:-1; VT[r,c]=(rand()<0.5)?1:-1 } }
+function grid_piece(r,c){ return piece(c*GP,r*GP,GP,(r==0)?0:-HZ[r,c],(c==COLS-1)?0:VT[r,c+1],(r==ROWS-1)?0:HZ[r+1,c],(c==0)?0:-VT[r,c]) }
+AWK
+)
+
+# Lettering on a transparent canvas: white-ish fill, a thick outline and a soft shadow.
+lettering() { # out width height font pointsize x y fill outline text...
+  local out=$1 w=$2 h=$3 font=$4 size=$5 x=$6 y=$7 fill=$8 outline=$9; shift 9
+  convert -size ${w}x${h} xc:none -font "$font" -pointsize $size -gravity northwest \
+    -fill "$outline" -stroke "$outline" -strokewidth $((size/7+2)) -annotate +$x+$y "$*" \
+    \( +clone -background black -shadow 55x$((size/14+2))+0+$((size/14+2)) \) +swap -background none -layers merge \
+    -crop ${w}x${h}+0+0 +repage -fill "$fill" -stroke none -annotate +$x+$y "$*" "$out"
+}
+# A rounded button or ribbon with centred text and a shadow.
+pill() { # out width height x y pill_w pill_h colour text_colour font pointsize text...
+  local out=$1 w=$2 h=$3 x=$4 y=$5 pw=$6 ph=$7 col=$8 tc=$9 font=${10} size=${11}; shift 11
+  convert -size ${pw}x${ph} xc:none -fill "$col" -draw "roundrectangle 0,0 $((pw-1)),$((ph-1)) $((ph/2)),$((ph/2))" \
+    \( -size ${pw}x$((ph/2)) xc:'#ffffff40' -size ${pw}x$((ph-ph/2)) xc:none -append \) -compose Atop -composite -compose Over \
+    -font "$font" -pointsize $size -fill "$tc" -gravity center -annotate +0+0 "$*" \
+    \( +clone -background black -shadow 50x5+0+5 \) +swap -background none -layers merge +repage $WORK/pill.png
+  convert -size ${w}x${h} xc:none $WORK/pill.png -geometry +$((x-7))+$((y-7)) -composite "$out"
+}
+
+# One piece lifted out of a picture: cut along its mask, turned, rimmed in white and with a
+# drop shadow, on a transparent square of twice its side centred on the piece.
+lift_piece() { # picture mask out x y side degrees
+  local s2=$(($6*2))
+  convert "$1" "$2" -alpha off -compose CopyOpacity -composite -compose Over -crop ${s2}x${s2}+$(($4-$6/2))+$(($5-$6/2)) +repage \
+    -background none -gravity center -extent ${s2}x${s2} \
+    \( +clone -alpha extract -morphology EdgeIn Disk:2 -background white -alpha shape \) -composite \
+    -background none -rotate $7 \( +clone -background black -shadow 75x9+10+16 \) +swap -background none -layers merge +repage \
+    -gravity center -extent ${s2}x${s2} "$3"
+}
+
+# The board's cut lines, and the masks of pieces (row,col) lifted out of it.
+board_cuts() { # out w h side seed opacity
+  awk -v W=$2 -v H=$3 -v P=$4 -v SEED=$5 -v O=$6 "$PIECE_AWK"'BEGIN{ grid(W,H,P,SEED);
+    printf "fill none\nstroke #ffffff\nstroke-opacity %s\nstroke-width 2\n",O;
+    for(r=0;r<ROWS;r++) for(c=0;c<COLS;c++) printf "path %c%s%c\n",39,grid_piece(r,c),39 }' | layer "$1" $2 $3
+}
+board_mask() { # out w h side seed row col
+  awk -v W=$2 -v H=$3 -v P=$4 -v SEED=$5 -v R=$6 -v C=$7 "$PIECE_AWK"'BEGIN{ grid(W,H,P,SEED);
+    printf "fill white\npath %c%s%c\n",39,grid_piece(R,C),39 }' | layer "$1" $2 $3
+}
+
+# Rolling hills with a winding trail and pines, under a bright morning sky.
+trail_landscape() { # out w h seed
+  local out=$1 w=$2 h=$3 t="$WORK/trail$4"; mkdir -p $t
+  sky $t/sky.png $w $h '#3f8fd8' '#a9dcf7' '#fff0c8' $((h*55/100))
+  convert -size ${w}x${h} xc:none -fill '#fff6d0' -draw "circle $((w*80/100)),$((h*26/100)) $((w*80/100)),$((h*26/100-h/7))" -blur 0x$((h/16)) \
+    -fill '#fffbe8' -draw "circle $((w*80/100)),$((h*26/100)) $((w*80/100)),$((h*26/100-h/18))" $t/sun.png
+  awk -v W=$w -v H=$h -v S=$4 'BEGIN{srand(S);
+    split("#a5d4b0 #7fbf8e #5aa66a #3f8f50",C," "); split("0.52 0.62 0.74 0.86",B," ");
+    for(k=1;k<=4;k++){ base=H*B[k]; printf "fill %s\npath %cM 0,%d",C[k],39,H;
+      for(x=0;x<=W+40;x+=40){ y=base+sin(x/(W*0.17)+k*1.7)*H*0.05+sin(x/(W*0.06)+k)*H*0.012; printf " L %d,%d",x,y }
+      printf " L %d,%d Z%c\n",W,H,39 }
+    printf "fill #f3d9a4\npath %cM %d,%d C %d,%d %d,%d %d,%d C %d,%d %d,%d %d,%d L %d,%d C %d,%d %d,%d %d,%d C %d,%d %d,%d %d,%d Z%c\n",39,
+      W*0.50,H, W*0.38,H*0.86, W*0.78,H*0.78, W*0.66,H*0.66,  W*0.58,H*0.58, W*0.70,H*0.54, W*0.72,H*0.515,
+      W*0.726,H*0.52,  W*0.73,H*0.55, W*0.64,H*0.60, W*0.71,H*0.67,  W*0.86,H*0.80, W*0.60,H*0.88, W*0.76,H, 39;
+    for(i=0;i<30;i++){ x=rand()*W; y=H*(0.56+rand()*0.38); s=H*(0.04+(y/H-0.5)*0.16); c=(rand()<0.5)?"#2f6b3b":"#24583a";
+      printf "fill #5a3b22\nrectangle %d,%d %d,%d\n",x-s*0.05,y-s*0.2,x+s*0.05,y+s*0.1;
+      printf "fill %s\n",c; for(k=0;k<3;k++){ty=y-s*0.15-k*s*0.28; hw=s*(0.34-k*0.08); printf "polygon %d,%d %d,%d %d,%d\n",x-hw,ty,x+hw,ty,x,ty-s*0.45} }
+  }' | layer $t/land.png $w $h
+  convert $t/sky.png $t/sun.png -composite $t/land.png -composite "$out"
+}
+
+art_jigsaw() { # out w h
+  local out=$1 w=$2 h=$3 t="$WORK/jig$2"; mkdir -p $t
+  local side=$((h*32/100)) seed=9
+  trail_landscape $t/scene.png $w $h 5
+  board_cuts $t/cuts.png $w $h $side $seed 0.45
+  convert $t/scene.png $t/cuts.png -composite $t/cut.png
+  board_mask $t/m1.png $w $h $side $seed 1 4
+  board_mask $t/m2.png $w $h $side $seed 2 5
+  lift_piece $t/cut.png $t/m1.png $t/lift1.png $((side*4)) $((side*1)) $side -10
+  lift_piece $t/cut.png $t/m2.png $t/lift2.png $((side*5)) $((side*2)) $side 12
+  convert $t/cut.png \( $t/m1.png -fill '#233a2a' -colorize 100 -channel A -evaluate multiply 0.55 +channel \) -composite \
+    \( $t/m2.png -fill '#233a2a' -colorize 100 -channel A -evaluate multiply 0.55 +channel \) -composite $t/holes.png
+  # shade behind the lettering
+  convert -size ${h}x${w} gradient:'#0b2a1ab0-#0b2a1a00' -rotate -90 -crop ${w}x${h}+0+0 +repage $t/shade.png
+  convert $t/holes.png $t/shade.png -composite \
+    $t/lift1.png -geometry +$((side*4-side+side/2-30))+$((side-side+side/2-40)) -composite \
+    $t/lift2.png -geometry +$((side*5-side+side/2-20))+$((side*2-side+side/2-70)) -composite \
+    "$out"
+}
+promo_jigsaw() { # out w h
+  local out=$1 w=$2 h=$3 t="$WORK/jig$2"
+  art_jigsaw $t/art.png $w $h
+  lettering $t/t1.png $w $h $TITLE_FONT $((h*23/100)) $((w*4/100)) $((h*10/100)) white '#17402a' JIGSAW
+  lettering $t/t2.png $w $h $TITLE_FONT $((h*23/100)) $((w*4/100)) $((h*33/100)) '#ffd166' '#17402a' TRAILS
+  lettering $t/t3.png $w $h $TEXT_FONT $((h*6/100)) $((w*4/100+6)) $((h*62/100)) white '#17402a' "300 relaxing puzzles · new every week"
+  pill $t/b.png $w $h $((w*4/100+6)) $((h*76/100)) $((w*25/100)) $((h*13/100)) '#f4a261' white $TITLE_FONT $((h*6/100)) "PLAY FREE"
+  convert $t/art.png $t/t1.png -composite $t/t2.png -composite $t/t3.png -composite $t/b.png -composite -quality 90 "$out"
+}
+
+# Sky lanterns, one per letter, each with its glow: name, centre, size, letter.
+lanterns() { # out w h "x,y,size,letter x,y,size,letter ..." font
+  local out=$1 w=$2 h=$3 t="$WORK/lanterns"; mkdir -p $t
+  awk -v L="$4" 'BEGIN{n=split(L,A," "); printf "fill #ffb347\n";
+    for(i=1;i<=n;i++){split(A[i],p,","); printf "circle %d,%d %d,%d\n",p[1],p[2],p[1]+p[3]*1.25,p[2]}}' | layer $t/glow0.png $w $h
+  convert $t/glow0.png -blur 0x$((h/22)) -channel A -evaluate multiply 0.8 +channel $t/glow.png
+  awk -v L="$4" 'BEGIN{n=split(L,A," ");
+    for(i=1;i<=n;i++){split(A[i],p,","); x=p[1]; y=p[2]; s=p[3];
+      # body: wider at the top, rounded, a darker bottom rim with the flame showing
+      printf "fill #f08a24\npath %cM %d,%d C %d,%d %d,%d %d,%d L %d,%d C %d,%d %d,%d %d,%d Z%c\n",39,
+        x-s*0.62,y-s*0.55, x-s*0.62,y-s*1.05, x+s*0.62,y-s*1.05, x+s*0.62,y-s*0.55,
+        x+s*0.42,y+s*0.78, x+s*0.30,y+s*0.92, x-s*0.30,y+s*0.92, x-s*0.42,y+s*0.78, 39;
+      printf "fill #ffd27a\nfill-opacity 0.85\npath %cM %d,%d C %d,%d %d,%d %d,%d L %d,%d C %d,%d %d,%d %d,%d Z%c\nfill-opacity 1\n",39,
+        x-s*0.40,y-s*0.45, x-s*0.40,y-s*0.85, x+s*0.40,y-s*0.85, x+s*0.40,y-s*0.45,
+        x+s*0.28,y+s*0.62, x+s*0.20,y+s*0.72, x-s*0.20,y+s*0.72, x-s*0.28,y+s*0.62, 39;
+      printf "fill #c2561a\nroundrectangle %d,%d %d,%d %d,%d\n",x-s*0.34,y+s*0.82,x+s*0.34,y+s*0.98,s*0.08,s*0.08;
+      printf "fill #fff4c2\nellipse %d,%d %d,%d 0,360\n",x,y+s*1.02,s*0.12,s*0.07;
+      printf "stroke #c2561a\nstroke-width %.1f\nstroke-opacity 0.6\nline %d,%d %d,%d\nline %d,%d %d,%d\nstroke none\nstroke-opacity 1\n",s*0.03,
+        x-s*0.25,y-s*0.95,x-s*0.18,y+s*0.85,x+s*0.25,y-s*0.95,x+s*0.18,y+s*0.85 }}' | layer $t/body.png $w $h
+  convert $t/glow.png $t/body.png -composite \( -size ${w}x${h} xc:none -font "$5" -fill '#7a2e0e' -gravity center $(awk -v L="$4" -v W=$w -v H=$h 'BEGIN{n=split(L,A," ");
+      for(i=1;i<=n;i++){split(A[i],p,","); printf " -pointsize %d -annotate %+d%+d %s",p[3]*0.95,p[1]-W/2,p[2]-H/2-p[3]*0.06,p[4]}}') \) -composite "$out"
+}
+
+art_lanterns() { # out w h [left edge of the lanterns, % of w]
+  local out=$1 w=$2 h=$3 t="$WORK/lan$2" x0=${4:-58}; mkdir -p $t
+  sky $t/sky.png $w $h '#0a1033' '#3b1f63' '#b2497a' $((h*60/100))
+  awk -v W=$w -v H=$h 'BEGIN{srand(3); for(i=0;i<220;i++){x=rand()*W; y=rand()*H*0.7; r=(rand()<0.08)?2.2:1.1;
+    printf "fill-opacity %.2f\nfill #ffffff\ncircle %d,%d %d,%d\n",0.3+rand()*0.7*(1-y/H),x,y,x+r,y}}' | layer $t/stars.png $w $h
+  awk -v W=$w -v H=$h 'BEGIN{srand(4); split("#2a1748 #1d1034 #120a22",C," "); split("0.70 0.80 0.90",B," ");
+    for(k=1;k<=3;k++){ base=H*B[k]; printf "fill %s\npath %cM 0,%d",C[k],39,H; y=base;
+      for(x=0;x<=W+30;x+=30){ y+=(rand()-0.5)*H*0.05; if(y<base-H*0.08)y=base-H*0.08; if(y>base+H*0.05)y=base+H*0.05; printf " L %d,%d",x,y }
+      printf " L %d,%d Z%c\n",W,H,39 }}' | layer $t/hills.png $w $h
+  # far lanterns: small warm dots with a halo
+  awk -v W=$w -v H=$h 'BEGIN{srand(8); for(i=0;i<45;i++){x=W*0.3+rand()*W*0.7; y=H*0.08+rand()*H*0.62; r=2+rand()*4;
+    printf "fill #ffcf7a\nfill-opacity 0.9\nellipse %d,%d %d,%d 0,360\n",x,y,r,r*1.3}}' | layer $t/far0.png $w $h
+  convert $t/far0.png \( +clone -blur 0x6 \) -composite $t/far.png
+  local s=$((h*13/100))
+  if [ $s -gt $((w*65/1000)) ]; then s=$((w*65/1000)); fi
+  local dx=$(( (91 - x0) * w / 300 )) lx=$((w * x0 / 100))
+  local L="$lx,$((h*60/100)),$s,W $((lx+dx)),$((h*36/100)),$((s*11/10)),O $((lx+2*dx)),$((h*52/100)),$s,R $((lx+3*dx)),$((h*30/100)),$((s*12/10)),D"
+  # the path a finger traced through the letters
+  awk -v L="$L" 'BEGIN{n=split(L,A," "); printf "fill none\nstroke #fff1b8\nstroke-width 9\nstroke-linecap round\nstroke-linejoin round\npolyline";
+    for(i=1;i<=n;i++){split(A[i],p,","); printf " %d,%d",p[1],p[2]}; printf "\n"}' | layer $t/trace0.png $w $h
+  convert $t/trace0.png \( +clone -blur 0x8 \) -composite $t/trace.png
+  lanterns $t/lan.png $w $h "$L" $TITLE_FONT
+  convert -size ${h}x${w} gradient:'#07061aa0-#07061a00' -rotate -90 -crop ${w}x${h}+0+0 +repage $t/shade.png
+  convert $t/sky.png $t/stars.png -composite $t/far.png -composite $t/hills.png -composite $t/shade.png -composite $t/trace.png -composite $t/lan.png -composite "$out"
+}
+promo_lanterns() { # out w h
+  local out=$1 w=$2 h=$3 t="$WORK/lan$2"
+  art_lanterns $t/art.png $w $h
+  lettering $t/t1.png $w $h $TITLE_FONT $((h*19/100)) $((w*4/100)) $((h*10/100)) white '#2a0f3d' LETTER
+  lettering $t/t2.png $w $h $TITLE_FONT $((h*19/100)) $((w*4/100)) $((h*30/100)) '#ffc857' '#2a0f3d' LANTERNS
+  lettering $t/t3.png $w $h $TEXT_FONT $((h*6/100)) $((w*4/100+6)) $((h*56/100)) white '#2a0f3d' "Link the letters, light the sky"
+  pill $t/b.png $w $h $((w*4/100+6)) $((h*72/100)) $((w*25/100)) $((h*13/100)) '#e85d75' white $TITLE_FONT $((h*6/100)) "PLAY FREE"
+  convert $t/art.png $t/t1.png -composite $t/t2.png -composite $t/t3.png -composite $t/b.png -composite -quality 90 "$out"
+}
+
+# A playing card, face up: rank and suit in the corners, a big suit in the middle.
+card() { # out width rank suit colour
+  local w=$2 ch=$(($2*7/5)) r=$(($2/12))
+  convert -size ${w}x${ch} xc:none -fill '#fffdf7' -stroke '#c9c2b0' -strokewidth 2 -draw "roundrectangle 1,1 $((w-2)),$((ch-2)) $r,$r" -stroke none \
+    -fill "$5" -font DejaVu-Sans-Bold -gravity northwest -pointsize $((w*26/100)) -annotate +$((w*7/100))+$((w*3/100)) "$3" \
+    -pointsize $((w*20/100)) -annotate +$((w*8/100))+$((w*30/100)) "$4" \
+    -gravity center -pointsize $((w*62/100)) -annotate +0+$((w*8/100)) "$4" \
+    -gravity southeast -pointsize $((w*20/100)) -annotate +$((w*8/100))+$((w*30/100)) "$4" \
+    -pointsize $((w*26/100)) -annotate +$((w*7/100))+$((w*3/100)) "$3" "$1"
+}
+# A card face down: a sea-blue back with a white frame and wave rows.
+card_back() { # out width
+  local w=$2 ch=$(($2*7/5)) r=$(($2/12))
+  awk -v W=$w -v H=$ch 'BEGIN{printf "fill none\nstroke #ffffff\nstroke-opacity 0.5\nstroke-width 2\n";
+    for(y=H*0.14;y<H*0.88;y+=W*0.09) { printf "path %cM %d,%d",39,W*0.12,y; for(x=W*0.12;x<W*0.88;x+=W*0.152) printf " q %d,%d %d,0 q %d,%d %d,0",W*0.038,-W*0.05,W*0.076,W*0.038,W*0.05,W*0.076; printf "%c\n",39 } }' | layer $WORK/waves.png $w $ch
+  convert -size ${w}x${ch} xc:none -fill '#fffdf7' -draw "roundrectangle 0,0 $((w-1)),$((ch-1)) $r,$r" \
+    -fill '#1d7f8c' -draw "roundrectangle $((w*7/100)),$((w*7/100)) $((w-1-w*7/100)),$((ch-1-w*7/100)) $((r/2)),$((r/2))" \
+    $WORK/waves.png -composite "$1"
+}
+# Cards turned and laid with shadows onto a picture, each "file:x,y,degrees".
+lay_cards() { # picture out card...
+  local pic=$1 out=$2; shift 2
+  cp "$pic" "$WORK/laid.png"
+  local c file pos x y deg
+  for c in "$@"; do
+    file=${c%%:*}; pos=${c#*:}; IFS=, read -r x y deg <<< "$pos"
+    convert "$file" -background none -rotate "$deg" \( +clone -background black -shadow 60x6+8+12 \) +swap -background none -layers merge +repage "$WORK/turned.png"
+    convert "$WORK/laid.png" "$WORK/turned.png" -geometry +$((x - $(identify -format %w "$WORK/turned.png")/2))+$((y - $(identify -format %h "$WORK/turned.png")/2)) -composite "$WORK/laid.png"
+  done
+  cp "$WORK/laid.png" "$out"
+}
+# A starfish and shells on the sand.
+beach_things() { # out w h x y size
+  awk -v W=$2 -v H=$3 -v X=$4 -v Y=$5 -v S=$6 'BEGIN{pi=3.14159;
+    printf "fill #00000030\nellipse %d,%d %d,%d 0,360\n",X+S*0.1,Y+S*0.15,S*1.0,S*0.35;
+    printf "fill #f47c48\npath %cM",39; for(i=0;i<10;i++){a=-pi/2+i*pi/5+0.25; r=(i%2)?S*0.38:S; printf " %s%d,%d",(i==0)?"":"L ",X+cos(a)*r,Y+sin(a)*r*0.8} printf " Z%c\n",39;
+    printf "fill #ffb38a\n"; for(i=0;i<5;i++){a=-pi/2+i*2*pi/5+0.25; for(k=1;k<=3;k++){d=S*(0.2+k*0.2); printf "circle %d,%d %d,%d\n",X+cos(a)*d,Y+sin(a)*d*0.8,X+cos(a)*d+S*0.045,Y+sin(a)*d*0.8}}
+    sx=X-S*2.2; sy=Y+S*0.5; r=S*0.7;
+    printf "fill #00000030\nellipse %d,%d %d,%d 0,360\n",sx+S*0.08,sy+S*0.05,r*1.0,r*0.3;
+    printf "fill #fde2c8\npath %cM %d,%d",39,sx,sy; for(i=0;i<=8;i++){a=pi+i*pi/8; printf " L %d,%d",sx+cos(a)*r,sy+sin(a)*r*0.85} printf " Z%c\n",39;
+    printf "stroke #e0a98a\nstroke-width %.1f\n",S*0.04; for(i=1;i<8;i++){a=pi+i*pi/8; printf "line %d,%d %d,%d\n",sx,sy,sx+cos(a)*r*0.95,sy+sin(a)*r*0.8}
+    printf "stroke none\nfill #e9b896\nellipse %d,%d %d,%d 0,360\n",sx,sy+S*0.04,S*0.2,S*0.09 }' | layer "$1" $2 $3
+}
+
+art_solitaire() { # out w h [centre of the first card, % of w]
+  local out=$1 w=$2 h=$3 t="$WORK/sol$2" x0=${4:-57}; mkdir -p $t
+  local sea=$((h*46/100)) sand=$((h*64/100))
+  sky $t/sky.png $w $sea '#3aa7c9' '#9ad8e0' '#ffe0b5' $((sea*60/100))
+  convert -size ${w}x$((h-sea)) gradient:'#1aa0b4-#57c9c4' $t/sea.png
+  awk -v W=$w -v H=$h -v SEA=$sea -v SAND=$sand 'BEGIN{srand(6);
+    for(i=0;i<70;i++){y=SEA+4+rand()*(SAND-SEA-20); x=rand()*W; l=20+rand()*80; printf "fill #ffffff\nfill-opacity %.2f\nroundrectangle %d,%d %d,%d 2,2\n",0.25+rand()*0.35,x,y,x+l,y+2}
+    printf "fill-opacity 1\nfill #ffffff\nfill-opacity 0.8\npath %cM 0,%d",39,SAND-6; for(x=0;x<=W+40;x+=40) printf " Q %d,%d %d,%d",x+20,SAND-16+sin(x/90)*4,x+40,SAND-6+sin(x/70)*3; printf " L %d,%d L 0,%d Z%c\n",W,SAND+12,SAND+12,39;
+    printf "fill-opacity 1\nfill #f2d7a6\npath %cM 0,%d",39,SAND; for(x=0;x<=W+40;x+=40) printf " Q %d,%d %d,%d",x+20,SAND-8+sin(x/90)*4,x+40,SAND+sin(x/70)*3; printf " L %d,%d L 0,%d Z%c\n",W,H,H,39;
+    for(i=0;i<260;i++){x=rand()*W; y=SAND+10+rand()*(H-SAND); printf "fill %s\nfill-opacity 0.5\ncircle %d,%d %d,%d\n",(rand()<0.5)?"#d9b985":"#fff1d2",x,y,x+1.5,y}
+    printf "fill-opacity 1\n"; }' | layer $t/shore.png $w $h
+  convert -size ${w}x${h} xc:none -fill '#fff3d6' -draw "circle $((w*76/100)),$((sea-8)) $((w*76/100)),$((sea-8-h/6))" -blur 0x$((h/14)) $t/sun.png
+  convert -size ${w}x${h} xc:none -fill '#fff8e4' -draw "circle $((w*76/100)),$((sea-8)) $((w*76/100)),$((sea-8-h/16))" -crop ${w}x${sea}+0+0 -background none -extent ${w}x${h} $t/sun2.png
+  convert $t/sky.png $t/sea.png -append +repage $t/sun.png -composite $t/sun2.png -composite $t/shore.png -composite $t/scene.png
+  local cw=$((h*26/100))
+  card $t/c1.png $cw A '♠' '#1f2430'
+  card $t/c2.png $cw K '♥' '#d62839'
+  card $t/c3.png $cw Q '♦' '#d62839'
+  card $t/c4.png $cw J '♣' '#1f2430'
+  card_back $t/c0.png $cw
+  local dx=$(( (85 - x0) * w / 400 )) cx=$((w * x0 / 100))
+  lay_cards $t/scene.png $t/cards.png $t/c0.png:$cx,$((h*70/100)),-24 $t/c1.png:$((cx+dx)),$((h*64/100)),-12 \
+    $t/c2.png:$((cx+2*dx)),$((h*61/100)),0 $t/c3.png:$((cx+3*dx)),$((h*63/100)),12 $t/c4.png:$((cx+4*dx)),$((h*68/100)),24
+  beach_things $t/things.png $w $h $((w*93/100)) $((h*90/100)) $((h*8/100))
+  convert -size ${h}x${w} gradient:'#06344080-#06344000' -rotate -90 -crop ${w}x${h}+0+0 +repage $t/shade.png
+  convert $t/cards.png $t/things.png -composite $t/shade.png -composite "$out"
+}
+promo_solitaire() { # out w h
+  local out=$1 w=$2 h=$3 t="$WORK/sol$2"
+  art_solitaire $t/art.png $w $h
+  lettering $t/t1.png $w $h $TITLE_FONT $((h*19/100)) $((w*4/100)) $((h*10/100)) white '#0b4f5c' TIDEPOOL
+  lettering $t/t2.png $w $h $TITLE_FONT $((h*19/100)) $((w*4/100)) $((h*30/100)) '#ffd166' '#0b4f5c' SOLITAIRE
+  lettering $t/t3.png $w $h $TEXT_FONT $((h*6/100)) $((w*4/100+6)) $((h*56/100)) white '#0b4f5c' "Classic Klondike by the sea"
+  pill $t/b.png $w $h $((w*4/100+6)) $((h*72/100)) $((w*25/100)) $((h*13/100)) '#f47c48' white $TITLE_FONT $((h*6/100)) "PLAY FREE"
+  convert $t/art.png $t/t1.png -composite $t/t2.png -composite $t/t3.png -composite $t/b.png -composite -quality 90 "$out"
+}
+
+# An app icon: the picture on a rounded square (transparent corners), 512x512 PNG.
+icon_frame() { # picture out
+  convert "$1" -resize 512x512! \( -size 512x512 xc:none -fill white -draw "roundrectangle 0,0 511,511 96,96" \) \
+    -alpha set -compose DstIn -composite -compose Over -depth 8 -strip "$2"
+}
+icon_jigsaw() { # out
+  local t="$WORK/icon_jig"; mkdir -p $t
+  convert -size 512x512 radial-gradient:'#ffe8a3-#f4a261' $t/bg.png
+  trail_landscape $t/land.png 512 512 21
+  awk "$PIECE_AWK"'BEGIN{printf "fill white\npath %c%s%c\n",39,piece(126,126,260,1,1,1,1),39}' | layer $t/mask.png 512 512
+  convert $t/land.png $t/mask.png -alpha off -compose CopyOpacity -composite -compose Over $t/piece.png
+  convert $t/mask.png -channel A -morphology Dilate Disk:10 +channel -fill white -colorize 100 $t/rim.png
+  convert $t/rim.png \( +clone -background '#7a3b12' -shadow 60x10+0+10 \) +swap -background none -layers merge +repage -gravity center -extent 512x512 $t/rims.png
+  convert $t/bg.png $t/rims.png -gravity center -composite $t/piece.png -composite $t/icon.png
+  icon_frame $t/icon.png "$1"
+}
+icon_lanterns() { # out
+  local t="$WORK/icon_lan"; mkdir -p $t
+  convert -size 512x512 gradient:'#10164a-#7a2f78' $t/bg.png
+  awk 'BEGIN{srand(12); for(i=0;i<60;i++){x=rand()*512; y=rand()*512; r=(rand()<0.1)?2.5:1.3; printf "fill-opacity %.2f\nfill #ffffff\ncircle %d,%d %d,%d\n",0.3+rand()*0.7,x,y,x+r,y}}' | layer $t/stars.png 512 512
+  lanterns $t/lan.png 512 512 "256,250,170,L" $TITLE_FONT
+  convert $t/bg.png $t/stars.png -composite $t/lan.png -composite $t/icon.png
+  icon_frame $t/icon.png "$1"
+}
+icon_solitaire() { # out
+  local t="$WORK/icon_sol"; mkdir -p $t
+  convert -size 512x512 gradient:'#4fd1c5-#137a8a' $t/bg.png
+  card_back $t/c0.png 230
+  card $t/c1.png 230 A '♠' '#1f2430'
+  lay_cards $t/bg.png $t/cards.png $t/c0.png:205,245,-14 $t/c1.png:300,260,10
+  beach_things $t/things.png 512 512 400 430 52
+  convert $t/cards.png $t/things.png -composite $t/icon.png
+  icon_frame $t/icon.png "$1"
+}
+
+# A full-screen house ad: the app's art, its icon and name, a headline, a line of
+# praise and a call to action.
+house_ad() { # out "art_function args" icon_file app_name headline1 headline2 line button_text button_colour outline
+  local out=$1 w=1280 h=720 t="$WORK/house"; mkdir -p $t
+  local art=($2)
+  "${art[0]}" $t/art.png $w $h "${art[@]:1}"
+  convert "$3" -resize 132x132 \( +clone -background black -shadow 60x8+0+8 \) +swap -background none -layers merge +repage $t/icon.png
+  lettering $t/n1.png $w $h $TITLE_FONT 40 206 64 white "${10}" "$4"
+  lettering $t/n2.png $w $h DejaVu-Sans-Bold 24 208 120 '#ffd166' "${10}" "★★★★★"
+  lettering $t/n3.png $w $h $TEXT_FONT 26 330 118 '#ffe6a8' "${10}" "Pebble Pine Games"
+  lettering $t/h1.png $w $h $TITLE_FONT 84 60 220 white "${10}" "$5"
+  lettering $t/h2.png $w $h $TITLE_FONT 84 60 320 '#ffd166' "${10}" "$6"
+  lettering $t/l.png $w $h $TEXT_FONT 34 64 452 white "${10}" "$7"
+  pill $t/b.png $w $h 64 534 400 96 "$9" white $TITLE_FONT 40 "$8"
+  convert $t/art.png $t/icon.png -geometry +52+44 -composite $t/n1.png -composite $t/n2.png -composite $t/n3.png -composite \
+    $t/h1.png -composite $t/h2.png -composite $t/l.png -composite $t/b.png -composite -quality 88 "$out"
+}
+house_lanterns() { # out
+  house_ad "$1" "art_lanterns 63" "$CONTENT/promo/com.pebblepine.letterlanterns/icon.png" "Letter Lanterns" \
+    "CAN YOU LIGHT" "EVERY LANTERN?" "500 calm word puzzles under the stars" "PLAY FREE NOW" '#e85d75' '#2a0f3d'
+}
+house_solitaire() { # out
+  house_ad "$1" "art_solitaire 66" "$CONTENT/promo/com.pebblepine.tidepoolsolitaire/icon.png" "Tidepool Solitaire" \
+    "SOLITAIRE WITH" "A SEA BREEZE" "Classic Klondike · daily deals" "INSTALL FREE" '#f47c48' '#0b4f5c'
+}
+# A pebble cairn: flat stones stacked, the largest at the bottom.
+cairn() { # out w h x base_y size
+  awk -v X=$4 -v Y=$5 -v S=$6 'BEGIN{ split("#cfc8b8 #b7af9d #e2dccd #a59d8b #d6cfbf",P," "); y=Y;
+    printf "fill #00000050\nellipse %d,%d %d,%d 0,360\n",X+S*0.06,Y+S*0.04,S*1.15,S*0.22;
+    for(k=0;k<5;k++){ r=S*(1-k*0.17); ry=r*0.36; y-=ry*(k==0?1:1.65); xo=(k%2?1:-1)*S*0.05;
+      printf "fill %s\nellipse %d,%d %d,%d 0,360\n",P[k+1],X+xo,y,r,ry;
+      printf "fill #00000022\nellipse %d,%d %d,%d 0,180\n",X+xo,y+ry*0.1,r*0.98,ry*0.9;
+      printf "fill #ffffff40\nellipse %d,%d %d,%d 0,360\n",X+xo-r*0.3,y-ry*0.45,r*0.35,ry*0.22 } }' | layer "$1" $2 $3
+}
+house_studio() { # out
+  local out=$1 w=1280 h=720 t="$WORK/studio"; mkdir -p $t
+  sky $t/sky.png $w $h '#23476b' '#6f8fb0' '#ffcf91' $((h*55/100))
+  convert -size ${w}x${h} xc:none -fill '#fff0c0' -draw "circle 980,420 980,300" -blur 0x50 -fill '#fff7df' -draw "circle 980,420 980,372" $t/sun.png
+  awk -v W=$w -v H=$h 'BEGIN{srand(31);
+    split("#7fa7a0 #4f7d6c #2c5a48 #173a2e",C," "); split("0.60 0.68 0.78 0.90",B," "); split("0.10 0.13 0.17 0.22",Z," ");
+    for(k=1;k<=4;k++){ n=int(W/(H*Z[k]*0.45));
+      for(i=0;i<=n;i++){ x=i*W/n+rand()*30-15; y=H*B[k]+rand()*H*0.03; s=H*Z[k]*(0.75+rand()*0.5);
+        printf "fill %s\n",C[k]; for(j=0;j<4;j++){ty=y-j*s*0.22; hw=s*(0.30-j*0.06); printf "polygon %d,%d %d,%d %d,%d\n",x-hw,ty,x+hw,ty,x,ty-s*0.38} }
+      printf "fill %s\nrectangle 0,%d %d,%d\n",C[k],H*B[k],W,H } }' | layer $t/pines.png $w $h
+  cairn $t/cairn.png $w $h 1130 690 70
+  convert $t/sky.png $t/sun.png -composite $t/pines.png -composite $t/cairn.png -composite $t/art.png
+  local i
+  for i in jigsawtrails letterlanterns tidepoolsolitaire; do
+    convert "$CONTENT/promo/com.pebblepine.$i/icon.png" -resize 170x170 \( +clone -background black -shadow 60x10+0+10 \) +swap -background none -layers merge +repage $t/i_$i.png
+  done
+  lettering $t/h1.png $w $h $TITLE_FONT 84 60 110 white '#0f2e24' "MORE COSY"
+  lettering $t/h2.png $w $h $TITLE_FONT 84 60 208 '#ffd166' '#0f2e24' "GAMES"
+  lettering $t/l.png $w $h $TEXT_FONT 34 64 330 white '#0f2e24' "Puzzles, words and cards from Pebble Pine"
+  pill $t/b.png $w $h 64 430 440 96 '#e76f51' white $TITLE_FONT 40 "SEE ALL GAMES"
+  convert $t/art.png $t/i_jigsawtrails.png -geometry +690+150 -composite $t/i_letterlanterns.png -geometry +880+120 -composite \
+    $t/i_tidepoolsolitaire.png -geometry +1070+150 -composite \
+    $t/h1.png -composite $t/h2.png -composite $t/l.png -composite $t/b.png -composite -quality 88 "$out"
+}
+
 # ---- Set-up ----
 
 # A picture is written under a hidden temporary name beside its place (the server
@@ -579,6 +945,44 @@ draw_scenes() {
   done <<< "$DRAWN"
 }
 
+# Both pictures of each promotion, then the house ads (which show the icons).
+draw_promos() {
+  local package art icon what folder
+  while IFS='|' read -r package art icon what; do
+    [ -n "$package" ] || continue
+    folder="$CONTENT/promo/$package"
+    mkdir -p "$folder"
+    if [ ! -s "$folder/promo.json" ]; then echo "[content] note: $folder/promo.json is missing; the server will skip it" >&2; fi
+    if wanted "$folder/image.jpg"; then
+      echo "[content] drawing $folder/image.jpg (1024x500)"
+      "$art" "jpg:$(part_of "$folder/image.jpg")" 1024 500
+      mv -f "$(part_of "$folder/image.jpg")" "$folder/image.jpg"
+    else
+      echo "[content] have $folder/image.jpg"
+    fi
+    if wanted "$folder/icon.png"; then
+      echo "[content] drawing $folder/icon.png (512x512)"
+      "$icon" "png:$(part_of "$folder/icon.png")"
+      mv -f "$(part_of "$folder/icon.png")" "$folder/icon.png"
+    else
+      echo "[content] have $folder/icon.png"
+    fi
+  done <<< "$PROMOS"
+}
+
+draw_house_ads() {
+  local file scene what target
+  mkdir -p "$CONTENT/ads"
+  while IFS='|' read -r file scene what; do
+    [ -n "$file" ] || continue
+    target="$CONTENT/ads/$file"
+    if ! wanted "$target"; then echo "[content] have $target"; continue; fi
+    echo "[content] drawing $target (1280x720): $what"
+    "$scene" "jpg:$(part_of "$target")"
+    mv -f "$(part_of "$target")" "$target"
+  done <<< "$HOUSE_ADS"
+}
+
 write_credits() {
   local out="$CONTENT/CREDITS.md" folder file package original crop author licence scene what
   {
@@ -610,6 +1014,25 @@ write_credits() {
       [ -n "$folder" ] || continue
       echo "| $folder/$file | $what |"
     done <<< "$DRAWN"
+    echo
+    echo "## Promotions and house ads, drawn at set-up"
+    echo
+    echo "Drawn for this game by scripts/setup-content.sh with ImageMagick from shapes and"
+    echo "gradients; the games, the studio and their names (Pebble Pine Games) are our own."
+    echo "Lettering is set in Roboto (package fonts-roboto-unhinted, Apache-2.0) and DejaVu"
+    echo "Sans (fonts-dejavu-core, Bitstream Vera licence). Licence: the same as the game."
+    echo
+    echo "| File | Shows |"
+    echo "| --- | --- |"
+    local package art icon
+    while IFS='|' read -r package art icon what; do
+      [ -n "$package" ] || continue
+      echo "| promo/$package/image.jpg, icon.png | $what |"
+    done <<< "$PROMOS"
+    while IFS='|' read -r file scene what; do
+      [ -n "$file" ] || continue
+      echo "| ads/$file | $what |"
+    done <<< "$HOUSE_ADS"
   } > "$out.part"
   mv -f "$out.part" "$out"
   echo "[content] wrote $out"
@@ -619,7 +1042,11 @@ install_packages
 for folder in 1-other 2-nature 3-architecture 4-animals 5-vehicle; do mkdir -p "$CONTENT/$folder"; done
 copy_photos
 draw_scenes
+draw_promos
+draw_house_ads
 write_credits
 for folder in "$CONTENT"/[1-5]-*/; do
   echo "[content] $folder: $(find "$folder" -maxdepth 1 -type f \( -name '*.jpg' -o -name '*.jpeg' -o -name '*.png' \) | wc -l) pictures"
 done
+echo "[content] $CONTENT/promo/: $(find "$CONTENT/promo" -mindepth 2 -maxdepth 2 -name promo.json | wc -l) promotions"
+echo "[content] $CONTENT/ads/: $(find "$CONTENT/ads" -maxdepth 1 -name 'house-*.jpg' | wc -l) house-ad pictures"

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "server/ClickStats.h"
 #include "server/ContentSite.h"
 #include "server/PictureListing.h"
 
@@ -19,7 +20,8 @@ constexpr size_t kMaxRequestBody = 64 * 1024;
 void Send(const Reply& reply, httplib::Response& res) {
     res.status = reply.status;
     if (!reply.cache_control.empty()) res.set_header("Cache-Control", reply.cache_control);
-    res.set_content(reply.body, reply.content_type);
+    // A 204 has neither body nor type; httplib would send an empty Content-Type.
+    if (!reply.body.empty() || !reply.content_type.empty()) res.set_content(reply.body, reply.content_type);
 }
 
 void MethodNotAllowed(const httplib::Request&, httplib::Response& res) {
@@ -84,11 +86,15 @@ bool ContentServer::Bind() {
         error = fmt::format("port {} is out of range", settings.port);
         return false;
     }
+    // A broken stats file is refused before the port is taken (the site reads it again below).
+    if (ClickStats probe(settings.stats_file); !probe.Load(error)) return false;
     // httplib's default adds SO_REUSEPORT, which would let a second server share
     // the port and take half the requests; a taken port should be an error.
-    http->set_socket_options([](int sock) {
+    auto listening = std::make_shared<int>(-1);
+    http->set_socket_options([listening](int sock) {
         const int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        *listening = sock;
     });
     port = settings.port == 0 ? http->bind_to_any_port(settings.host)
                               : (http->bind_to_port(settings.host, settings.port) ? settings.port : -1);
@@ -97,9 +103,14 @@ bool ContentServer::Bind() {
                             settings.port);
         return false;
     }
+    // httplib listens with a backlog of 5; a burst of clients would see dropped
+    // connections and one-second retries.
+    if (*listening >= 0) ::listen(*listening, SOMAXCONN);
     const std::string base =
         settings.base_url.empty() ? DefaultBaseUrl(settings.host, port) : settings.base_url;
-    site = std::make_unique<ContentSite>(*root, base);
+    auto built = std::make_unique<ContentSite>(*root, base, settings.stats_file, log);
+    if (!built->LoadStats(error)) return false;
+    site = std::move(built);
     Route();
     return true;
 }
@@ -107,9 +118,12 @@ bool ContentServer::Bind() {
 void ContentServer::Route() {
     http->set_payload_max_length(kMaxRequestBody);
     // The site decodes and checks the raw target itself, once; httplib's decoded
-    // path is not used for anything.
-    http->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    // path is not used for anything (its router would not even match a path with
+    // an encoded line break). Other methods go on to the 405 handlers below.
+    http->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.method != "GET" && req.method != "HEAD") return httplib::Server::HandlerResponse::Unhandled;
         Send(site->Answer(req.target), res);
+        return httplib::Server::HandlerResponse::Handled;
     });
     http->Post(".*", MethodNotAllowed);
     http->Put(".*", MethodNotAllowed);

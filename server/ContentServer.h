@@ -24,8 +24,9 @@ class ContentServer {
     struct Settings {
         std::filesystem::path content;
         std::string host = "127.0.0.1";
-        int port = 8642;       // 0 takes any free port
-        std::string base_url;  // empty: "http://<host>:<port>"
+        int port = 8642;                        // 0 takes any free port
+        std::string base_url;                   // empty: "http://<host>:<port>"
+        std::filesystem::path stats_file = {};  // empty: promotion clicks are counted in memory only
     };
 
     ContentServer(Settings settings, LogSink log);
@@ -33,8 +34,8 @@ class ContentServer {
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;
 
-    // Opens the content folder and binds the address; false, with Error(), when
-    // either fails. Connections queue from here on.
+    // Opens the content folder, takes up the stats file's click counts and binds
+    // the address; false, with Error(), when any fails. Connections queue from here on.
     bool Bind();
     // Answers requests on this thread until Stop(). Bind first.
     bool Serve();

@@ -17,39 +17,22 @@ namespace {
 constexpr std::string_view kFeedCache = "no-cache";
 constexpr std::string_view kPictureCache = "public, max-age=86400";
 
-Reply RefusalReply(Refusal refusal) {
-    switch (refusal) {
-        case Refusal::Malformed:
-            return ErrorReply(400, "bad request path");
-        case Refusal::TooLong:
-            return ErrorReply(414, "request path or query too long");
-        case Refusal::NotFound:
-            break;
-    }
-    return ErrorReply(404, "not found");
-}
-
 }  // namespace
 
-Reply ErrorReply(int status, std::string_view message) {
-    return {
-        status,
-        "application/json",
-        nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-            "\n",
-        {}};
-}
+ContentSite::ContentSite(std::filesystem::path canonical_root, std::string_view base,
+                         std::filesystem::path stats_file, LogSink log)
+    : root(std::move(canonical_root)),
+      base_url(TrimBaseUrl(base)),
+      promos(root, base_url, std::move(stats_file), std::move(log)) {}
 
-ContentSite::ContentSite(std::filesystem::path canonical_root, std::string_view base)
-    : root(std::move(canonical_root)), base_url(TrimBaseUrl(base)) {}
-
-Reply ContentSite::Answer(std::string_view target) const {
+Reply ContentSite::Answer(std::string_view target) {
     const Target parts = SplitTarget(target);
     if (const auto refusal = CheckLimits(parts)) return RefusalReply(*refusal);
     if (parts.path == "/") return {200, "text/plain", "ok\n", "no-cache"};
     if (parts.path == "/feed.php") return FeedReply(parts.query);
     if (parts.path == "/credits") return CreditsReply();
     if (parts.path.starts_with("/pictures/")) return PictureReply(target);
+    if (auto promo = promos.Answer(parts)) return std::move(*promo);
     if (!parts.path.starts_with("/")) return ErrorReply(400, "bad request target");
     return ErrorReply(404, "not found");
 }

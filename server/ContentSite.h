@@ -1,41 +1,41 @@
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
-#include <map>
-#include <mutex>
+#include "server/PromoSite.h"
+#include "server/Reply.h"
 
 namespace content {
 
 struct Category;
-
-// One HTTP answer, before it goes on the wire.
-struct Reply {
-    int status = 200;
-    std::string content_type;
-    std::string body;
-    std::string cache_control;  // empty: no Cache-Control header
-};
-
-// A 4xx answer with a one-line JSON body: {"error": "<message>"}.
-Reply ErrorReply(int status, std::string_view message);
 
 // What the content server answers, without the HTTP machinery:
 //   GET /                          200 "ok" (for scripts waiting on the server)
 //   GET /feed.php?cat=N            the category's feed; 400 for a bad `cat`, 404 for an unknown one
 //   GET /pictures/<folder>/<file>  the picture, never a file outside the content folder
 //   GET /credits                   the content folder's CREDITS.md
+//   the promotions and house ads    as PromoSite answers them
 // and 400/404/414 for anything else. A feed is rebuilt whenever its folder changes.
 class ContentSite {
   public:
+    using LogSink = PromoSite::LogSink;
+
     // `canonical_root` as CanonicalContentFolder gives it; `base_url` starts
-    // every picture address in the feeds.
-    ContentSite(std::filesystem::path canonical_root, std::string_view base_url);
+    // every picture address in the feeds and promotions. `stats_file` (empty:
+    // none) keeps the promotions' click counts; `log` hears of records left out.
+    ContentSite(std::filesystem::path canonical_root, std::string_view base_url,
+                std::filesystem::path stats_file = {}, LogSink log = {});
+
+    // Takes up the click counts saved in the stats file; false, with the reason, for a broken one.
+    bool LoadStats(std::string& error) { return promos.LoadStats(error); }
 
     // The answer to a GET or HEAD of `target`, the request target as sent
-    // (path and query, percent-encoded).
-    Reply Answer(std::string_view target) const;
+    // (path and query, percent-encoded). Safe from any thread.
+    Reply Answer(std::string_view target);
 
     const std::filesystem::path& Root() const { return root; }
     const std::string& BaseUrl() const { return base_url; }
@@ -55,6 +55,7 @@ class ContentSite {
     std::string base_url;
     mutable std::mutex feedMutex;
     mutable std::map<std::string, CachedFeed> feeds;
+    PromoSite promos;
 };
 
 }  // namespace content

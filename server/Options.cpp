@@ -12,7 +12,7 @@ struct Argument {
 
 bool IsOption(std::string_view name) {
     return name == "--content" || name == "--host" || name == "--port" || name == "--export" ||
-           name == "--base-url";
+           name == "--base-url" || name == "--stats";
 }
 
 Argument SplitArgument(std::string_view arg) {
@@ -35,6 +35,9 @@ std::optional<std::string> SetOption(Options& options, std::string_view name, st
     } else if (name == "--export") {
         if (value.empty()) return "--export needs a folder";
         options.export_dir = value;
+    } else if (name == "--stats") {
+        if (value.empty()) return "--stats needs a file";
+        options.stats_file = value;
     } else {  // --base-url
         if (!value.starts_with("http://") && !value.starts_with("https://"))
             return "--base-url needs an http:// or https:// address";
@@ -47,11 +50,17 @@ std::optional<std::string> SetOption(Options& options, std::string_view name, st
 
 std::string Usage() {
     return "usage: content_server [--content DIR] [--host 127.0.0.1] [--port 8642]\n"
-           "                      [--export DIR] [--base-url URL]\n"
+           "                      [--export DIR] [--base-url URL] [--stats FILE]\n"
            "Serves the jigsaw game's picture feeds and pictures from DIR: GET /feed.php?cat=N\n"
            "and GET /pictures/<folder>/<file>. Port 0 takes any free port.\n"
-           "--export DIR writes the same content as a static folder with an nginx.conf\n"
-           "and exits; picture URLs in it start with --base-url.\n";
+           "Also promotes our other apps from DIR/promo (GET /api/feed.php?pid=P&uid=U...,\n"
+           "clicks counted by GET /api/click.php, read at GET /api/stats) and serves house\n"
+           "ads from DIR/ads (GET /ads/interstitial.json?unit=U).\n"
+           "--stats FILE keeps the click counts in FILE (JSON, rewritten after each click,\n"
+           "read at start); without it they live in memory only.\n"
+           "--export DIR writes the feeds and pictures as a static folder with an nginx.conf\n"
+           "and exits; picture URLs in it start with --base-url. Promotions and house ads\n"
+           "are not part of it: they rotate and count, so they need the server.\n";
 }
 
 std::variant<Options, std::string> ParseOptions(std::span<const std::string_view> args,

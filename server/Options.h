@@ -15,6 +15,7 @@ struct Options {
     int port = 8642;
     std::optional<std::filesystem::path> export_dir;
     std::string base_url;  // empty: "http://<host>:<port>"
+    std::filesystem::path stats_file;  // empty: promotion clicks are counted in memory only
     bool help = false;
 };
 

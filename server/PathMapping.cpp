@@ -48,11 +48,13 @@ bool IsDotSegment(std::string_view segment) { return segment == "." || segment =
 }  // namespace
 
 bool IsWithin(const fs::path& root, const fs::path& inner) {
-    auto r = root.begin();
     auto i = inner.begin();
-    for (; r != root.end(); ++r, ++i) {
-        if (r->empty()) continue;  // the empty last element of a root written with a trailing slash
-        if (i == inner.end() || *r != *i) return false;
+    for (const fs::path& part : root) {
+        // The empty last element of a root written with a trailing slash matches
+        // nothing, and must not step `inner` on (past its end, for the root itself).
+        if (part.empty()) continue;
+        if (i == inner.end() || part != *i) return false;
+        ++i;
     }
     return true;
 }

@@ -43,7 +43,8 @@ struct PictureName {
 std::variant<PictureName, Refusal> ParsePicturePath(std::string_view raw_path);
 
 // True when `inner` is `root` itself or lies below it, compared component by
-// component (so "/srv/content-old" is not within "/srv/content"). Lexical only.
+// component (so "/srv/content-old" is not within "/srv/content"); a trailing
+// slash on either changes nothing. Lexical only.
 bool IsWithin(const std::filesystem::path& root, const std::filesystem::path& inner);
 
 // The regular file the name stands for, resolved through symbolic links with

@@ -114,6 +114,14 @@ server {{
         try_files /CREDITS.md =404;
     }}
 
+    # Promotions (/api/feed.php, /api/click.php, /api/stats, /promo/) and house
+    # ads (/ads/) are not in this copy: they rotate and count clicks, which plain
+    # files cannot. To offer them, run content_server beside nginx (with
+    # --base-url set to this site's address) and pass those paths to it, e.g.
+    #   location /api/   {{ proxy_pass http://127.0.0.1:8642; }}
+    #   location /promo/ {{ proxy_pass http://127.0.0.1:8642; }}
+    #   location /ads/   {{ proxy_pass http://127.0.0.1:8642; }}
+
     # The same health answer as content_server's.
     location = / {{
         default_type text/plain;

@@ -24,6 +24,8 @@ struct ExportSummary {
 //   CREDITS.md                 the content folder's credits, when it has them
 //   nginx.conf                 a server block answering /feed.php?cat=N from feeds/
 // Every file is replaced atomically; running it again brings `out` up to date.
+// Promotions and house ads stay out: they rotate and count clicks, so they need
+// the running server (nginx.conf says how to pass their paths to it).
 // nullopt, with the reason in `error`, when something cannot be read or written.
 std::optional<ExportSummary> ExportStatic(const ExportSettings& settings, std::string& error);
 

@@ -66,7 +66,8 @@ int Serve(const Options& options) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts, so all inherit it
     ::signal(SIGPIPE, SIG_IGN);                     // a client hanging up is no reason to die
 
-    content::ContentServer server({options.content, options.host, options.port, options.base_url}, PrintLine);
+    content::ContentServer server(
+        {options.content, options.host, options.port, options.base_url, options.stats_file}, PrintLine);
     if (!server.Bind()) {
         fmt::print(stderr, "content_server: {}\n", server.Error());
         return 1;

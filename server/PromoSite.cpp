@@ -1,0 +1,96 @@
+#include "server/PromoSite.h"
+
+#include <variant>
+#include <vector>
+
+#include "server/AssetPaths.h"
+#include "server/HouseAds.h"
+#include "server/PictureListing.h"
+#include "server/PictureNames.h"
+#include "server/PromoQuery.h"
+#include "server/PromoRecords.h"
+#include "server/PromoXml.h"
+
+namespace content {
+namespace {
+
+constexpr std::string_view kNoCache = "no-cache";
+// Shorter than the category pictures': a promotion's pictures keep their names when redrawn.
+constexpr std::string_view kAssetCache = "public, max-age=3600";
+constexpr std::string_view kXmlType = "text/xml; charset=utf-8";
+
+Reply BadQuery(const std::string& problem) { return ErrorReply(400, problem); }
+
+}  // namespace
+
+PromoSite::PromoSite(std::filesystem::path canonical_root, std::string base, std::filesystem::path stats_file,
+                     LogSink sink)
+    : root(std::move(canonical_root)),
+      base_url(std::move(base)),
+      log(std::move(sink)),
+      stats(std::move(stats_file)),
+      promoProblems("content_server: promotion left out: ", log),
+      adProblems("content_server: house ad left out: ", log) {}
+
+std::optional<Reply> PromoSite::Answer(const Target& target) {
+    const std::string_view path = target.path;
+    if (path == "/api/feed.php") return PromoReply(target.query);
+    if (path == "/api/click.php") return ClickReply(target.query);
+    if (path == "/api/stats") return StatsReply();
+    if (path == "/ads/interstitial.json") return AdReply(target.query);
+    if (path.starts_with("/ads/") || path.starts_with("/promo/")) return PictureReply(path);
+    return std::nullopt;
+}
+
+Reply PromoSite::PromoReply(std::string_view query) {
+    auto parsed = ParsePromoQuery(query);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) return BadQuery(*problem);
+    const auto& asker = std::get<PromoQuery>(parsed);
+    std::vector<std::string> problems;
+    auto records = LoadPromoRecords(root, [&problems](std::string_view package, std::string_view problem) {
+        problems.push_back(std::string(package) + ": " + std::string(problem));
+    });
+    promoProblems.Update(problems);
+    std::erase_if(records, [&asker](const PromoRecord& r) { return r.package == asker.pid; });
+    if (records.empty()) return {200, std::string(kXmlType), PromoXml(nullptr, {}), std::string(kNoCache)};
+    const PromoRecord& chosen = records[promoTurn++ % records.size()];
+    const auto addresses = PromoAddressesFor(base_url, chosen.package, asker.pid, asker.uid);
+    return {200, std::string(kXmlType), PromoXml(&chosen, addresses), std::string(kNoCache)};
+}
+
+Reply PromoSite::ClickReply(std::string_view query) {
+    auto parsed = ParseClickQuery(query);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) return BadQuery(*problem);
+    const auto& click = std::get<ClickQuery>(parsed);
+    if (!std::holds_alternative<PromoRecord>(LoadPromoRecord(root, click.target)))
+        return ErrorReply(404, "no promotion for that target");
+    std::string error;
+    if (!stats.Count(click.target, error) && log) log("content_server: click counted, not saved: " + error);
+    return {200, "text/plain", "OK", std::string(kNoCache)};
+}
+
+Reply PromoSite::StatsReply() const { return {200, "application/json", stats.Json(), std::string(kNoCache)}; }
+
+Reply PromoSite::AdReply(std::string_view query) {
+    auto parsed = ParseAdQuery(query);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) return BadQuery(*problem);
+    std::vector<std::string> problems;
+    const auto ads =
+        LoadHouseAds(root, [&problems](std::string_view problem) { problems.emplace_back(problem); });
+    adProblems.Update(problems);
+    if (ads.empty()) return {204, {}, {}, std::string(kNoCache)};
+    const HouseAd& chosen = ads[adTurn++ % ads.size()];
+    return {200, "application/json", HouseAdJson(chosen, base_url), std::string(kNoCache)};
+}
+
+Reply PromoSite::PictureReply(std::string_view path) const {
+    const auto mapped = MapAssetRequest(root, path);
+    if (const auto* refusal = std::get_if<Refusal>(&mapped)) return RefusalReply(*refusal);
+    const auto& file = std::get<std::filesystem::path>(mapped);
+    auto bytes = ReadPicture(file);
+    if (!bytes) return ErrorReply(404, "picture unreadable");
+    return {200, std::string(PictureContentType(file.filename().string())), std::move(*bytes),
+            std::string(kAssetCache)};
+}
+
+}  // namespace content
