@@ -1,11 +1,15 @@
 // The desktop game: the menu of picture categories, then the puzzle.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/DevCommands.h"
+#include "config/Endpoints.h"
 #include "config/GameRegistry.h"
+#include "platform/ads/AdService.h"
+#include "platform/ads/HouseAdService.h"
 #include "platform/app/AppRunner.h"
 
 namespace {
@@ -49,5 +53,9 @@ int main(int argc, char** argv) {
         }
     }
     if (!picture.empty()) return PutPicture(picture, pieces, eng::PersistentFolder(options));
-    return eng::RunApp(options, RegisterGameTypes);
+    // The desktop build shows our own ads, from the content server.
+    eng::ads::SetService(std::make_shared<eng::ads::HouseAdService>(FeedBaseUrl()));
+    const int exitCode = eng::RunApp(options, RegisterGameTypes);
+    eng::ads::SetService(nullptr);  // gone before the statics it might still reach
+    return exitCode;
 }

@@ -13,6 +13,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Registry.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiTree.h"
 #include "platform/ui/Widgets.h"
@@ -231,5 +232,72 @@ INSTANTIATE_TEST_SUITE_P(
         RectCase{"UnitsTopCentreOnAPortraitScreen", UNITS, 10, 720, 1280, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {4, 2},
                  {0, -0.5f, 0}, false, {104, 960, 512, 256}}),
     [](const ::testing::TestParamInfo<RectCase>& test) { return std::string(test.param.name); });
+
+// ---- canvases in layers ----
+
+class WheelProbe : public Behaviour {
+  public:
+    bool sawWheel = false;
+    void Update() override { sawWheel = sawWheel || Input::Wheel() != 0; }
+};
+
+struct LayerCase {
+    const char* name;
+    Vec2 at;
+    bool drag;  // else the wheel
+    bool scrolls;
+    bool gameSeesIt;
+};
+std::ostream& operator<<(std::ostream& out, const LayerCase& c) { return out << c.name; }
+
+class UiLayers : public ::testing::TestWithParam<LayerCase> {};
+
+// A long list on canvas 0 and, on canvas 5, a cover over its right part and
+// beyond; the cover's canvas is first in the world, so only the sort order puts it on top.
+TEST_P(UiLayers, ACoverOnAHigherCanvasKeepsTheWheelAndDragsFromWhatLiesUnderIt) {
+    const LayerCase& c = GetParam();
+    GameHarness h;
+    auto coverCanvas = std::make_shared<SceneObject>("Cover Canvas");
+    coverCanvas->Add<Canvas>()->sortOrder = 5;
+    auto cover = RectObject("Cover", {0.5f, 0}, {0.9f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0, 0});
+    auto* coverImage = cover->Add<UiImage>();
+    coverImage->raycastTarget = true;
+    coverCanvas->AddChild(cover);
+    auto listCanvas = std::make_shared<SceneObject>("List Canvas");
+    listCanvas->Add<Canvas>();
+    auto list = RectObject("List", {0, 0}, {0.75f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0, 0});
+    auto* view = list->Add<ScrollView>();
+    list->AddChild(RectObject("Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 3000}, {0, 0, 0}));
+    listCanvas->AddChild(list);
+    auto probeObject = std::make_shared<SceneObject>("Probe");
+    auto* probe = probeObject->Add<WheelProbe>();
+    h.World().AddRoot(coverCanvas);
+    h.World().AddRoot(listCanvas);
+    h.World().AddRoot(probeObject);
+    h.Step();
+
+    if (c.drag) {
+        h.Drag(c.at, c.at + Vec2(0, 100), 5);
+    } else {
+        h.PointerMove(c.at);
+        h.Wheel(-1);
+        h.Step();
+    }
+    EXPECT_EQ(view->offset > 0, c.scrolls) << view->offset;
+    if (!c.drag) {
+        EXPECT_EQ(probe->sawWheel, c.gameSeesIt);
+    }
+}
+
+// On 1280x720: the list spans x 0..960, the cover x 640..1152.
+INSTANTIATE_TEST_SUITE_P(
+    Canvases, UiLayers,
+    ::testing::Values(LayerCase{"WheelOnTheList", {320, 360}, false, true, false},
+                      LayerCase{"WheelOnTheCoverOverTheList", {800, 360}, false, false, false},
+                      LayerCase{"WheelOnTheCoverAlone", {1050, 360}, false, false, false},
+                      LayerCase{"WheelOverNoUi", {1220, 360}, false, false, true},
+                      LayerCase{"DragOnTheList", {320, 300}, true, true, false},
+                      LayerCase{"DragOnTheCoverOverTheList", {800, 300}, true, false, false}),
+    [](const ::testing::TestParamInfo<LayerCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -28,10 +28,17 @@ const UiElement* HitTest(const std::vector<UiElement>& elements, Vec2 p) {
     return nullptr;
 }
 
-// The innermost scroll view under the point.
-const UiElement* ScrollViewAt(const std::vector<UiElement>& elements, Vec2 p) {
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
-        if (it->Hit(p) && it->object->Get<ScrollView>()) return &*it;
+const UiElement* ElementOf(const std::vector<UiElement>& elements, const SceneObject* object) {
+    for (const auto& e : elements)
+        if (e.object == object) return &e;
+    return nullptr;
+}
+
+// The innermost scroll view holding the element that took the press (itself
+// included): one under a cover on a higher canvas does not scroll.
+const UiElement* ScrollViewOf(const std::vector<UiElement>& elements, const UiElement* hit) {
+    for (const SceneObject* o = hit ? hit->object : nullptr; o; o = o->Parent())
+        if (o->Get<ScrollView>()) return ElementOf(elements, o);
     return nullptr;
 }
 
@@ -53,16 +60,20 @@ InputState UiInput::Process(World& world, const InputState& raw) {
     if (!raw.pointerDown && !raw.pointerUp && raw.wheel == 0 && !(captured && raw.pointerHeld)) return game;
     const auto elements = CollectUi(world);
 
-    if (raw.wheel != 0)
-        if (const UiElement* view = ScrollViewAt(elements, raw.pointerPosition))
+    if (raw.wheel != 0) {
+        const UiElement* over = HitTest(elements, raw.pointerPosition);
+        if (const UiElement* view = ScrollViewOf(elements, over))
             view->object->Get<ScrollView>()->ScrollBy(-raw.wheel * view->object->Get<ScrollView>()->wheelStep);
+        // A wheel over the UI is the UI's, like a press.
+        if (over) game.wheel = 0;
+    }
 
     if (raw.pointerDown) {
         const UiElement* hit = HitTest(elements, raw.pointerPosition);
         captured = hit != nullptr;
         draggingView = false;
         pressedView = nullptr;
-        if (const UiElement* view = ScrollViewAt(elements, raw.pointerPosition); view && hit) {
+        if (const UiElement* view = ScrollViewOf(elements, hit)) {
             pressedView = view->object->Get<ScrollView>();
             pressPosition = raw.pointerPosition;
             pressOffset = pressedView->offset;

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace eng::ads {
+
+// A house ad handle the service moves on once a frame, from its Poll.
+class HousePolled {
+  public:
+    virtual ~HousePolled() = default;
+    virtual void Poll() = 0;
+};
+
+}  // namespace eng::ads
