@@ -20,3 +20,5 @@ std::string FeedBaseUrl() {
     if (base.empty() || base.back() != '/') base += '/';
     return base;
 }
+
+std::string PromoServerUrl() { return FeedBaseUrl() + "api/feed.php"; }

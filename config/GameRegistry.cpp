@@ -1,10 +1,14 @@
 #include "config/GameRegistry.h"
 
+#include "ads/ADSManager.h"
+#include "ads/CrossPromo.h"
 #include "catalogue/MainScene.h"
 #include "puzzle/GameScene.h"
 #include "sound/SoundManager.h"
 
 void RegisterGameTypes() {
+    RegisterADSManager();
+    RegisterCrossPromo();
     RegisterGameScene();
     RegisterMainScene();
     RegisterSoundManager();

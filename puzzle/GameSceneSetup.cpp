@@ -14,6 +14,7 @@
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
+#include "ads/ADSManager.h"
 #include "config/StoredKeys.h"
 #include "puzzle/GameScene.h"
 #include "sound/EventManager.h"
@@ -85,6 +86,7 @@ void GameScene::Start() {
     SetupPanel();
     SetupPieces();
     SetupBackground();
+    if (ADSManager* ads = ADSManager::GetInstance()) ads->Show();
 }
 
 void GameScene::Setup() {

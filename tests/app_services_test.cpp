@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/app/AppServices.h"
 #include "platform/core/Log.h"
@@ -30,9 +33,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, LanguageNameTest,
                                            LanguageCase{"nb", "Norwegian"},
                                            LanguageCase{"iw", "Hebrew"},  // Android's old code
                                            LanguageCase{"DE", "German"}, LanguageCase{"pt_BR", "Portuguese"},
-                                           LanguageCase{"zh-Hant", "Chinese"}, LanguageCase{"", "Unknown"},
+                                           LanguageCase{"zh-Hans", "ChineseSimplified"},
+                                           LanguageCase{"zh_CN", "ChineseSimplified"},
+                                           LanguageCase{"zh-SG", "ChineseSimplified"},
+                                           LanguageCase{"zh-Hans-HK", "ChineseSimplified"},  // the script decides
+                                           LanguageCase{"zh-Hant", "ChineseTraditional"},
+                                           LanguageCase{"zh_TW.UTF-8", "ChineseTraditional"},
+                                           LanguageCase{"ZH-hk", "ChineseTraditional"},
+                                           LanguageCase{"zh-MO", "ChineseTraditional"},
+                                           LanguageCase{"zh-Hant-CN", "ChineseTraditional"},
+                                           LanguageCase{"zh-US", "Chinese"},
+                                           LanguageCase{"sh", "SerboCroatian"}, LanguageCase{"sr_RS@latin", "SerboCroatian"},
+                                           LanguageCase{"hr-HR", "SerboCroatian"}, LanguageCase{"bs", "SerboCroatian"},
+                                           LanguageCase{"hi", "Unknown"}, LanguageCase{"ms", "Unknown"},  // not on the server's list
+                                           LanguageCase{"", "Unknown"},
                                            LanguageCase{"x", "Unknown"}, LanguageCase{"eng", "Unknown"},
                                            LanguageCase{"qq", "Unknown"}));
+
+// The promotion server knows exactly these names; no code may give another.
+TEST(LanguageNames, EveryCodeGivesANameOfTheServersList) {
+    const std::set<std::string> names = {
+        "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "Czech", "Danish",
+        "Dutch", "English", "Estonian", "Faroese", "Finnish", "French", "German", "Greek", "Hebrew", "Hungarian",
+        "Icelandic", "Indonesian", "Italian", "Japanese", "Korean", "Latvian", "Lithuanian", "Norwegian", "Polish",
+        "Portuguese", "Romanian", "Russian", "SerboCroatian", "Slovak", "Slovenian", "Spanish", "Swedish", "Thai",
+        "Turkish", "Ukrainian", "Vietnamese", "ChineseSimplified", "ChineseTraditional", "Unknown"};
+    std::set<std::string> given;
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b)
+            for (const char* region : {"", "-CN", "-TW", "_Hans", "_Hant"})
+                given.insert(eng::app::LanguageNameForCode(std::string{a, b} + region));
+    for (const auto& name : given) EXPECT_TRUE(names.contains(name)) << name;
+    EXPECT_EQ(given, names) << "every name can come out";
+}
+
+// SDL reads the locale from the environment at each call; LANG comes first.
+TEST(LanguageNames, SystemLanguageFollowsTheLocale) {
+    const char* lang = std::getenv("LANG");
+    const std::string saved = lang ? lang : "";
+    const std::pair<const char*, const char*> cases[] = {
+        {"de_AT.UTF-8", "German"}, {"zh_TW.UTF-8", "ChineseTraditional"}, {"zh_CN.UTF-8", "ChineseSimplified"},
+        {"sr_RS@latin", "SerboCroatian"}, {"pt_BR", "Portuguese"}};
+    for (const auto& [locale, name] : cases) {
+        setenv("LANG", locale, 1);
+        EXPECT_EQ(eng::app::SystemLanguageName(), name) << locale;
+    }
+    if (lang) {
+        setenv("LANG", saved.c_str(), 1);
+    } else {
+        unsetenv("LANG");
+    }
+}
 
 struct UrlCase {
     std::string url;

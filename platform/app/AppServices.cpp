@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -28,20 +29,49 @@ std::string LowerAscii(std::string_view text) {
 
 constexpr std::array<std::string_view, 5> kAllowedSchemes = {"http", "https", "market", "itms-apps", "amzn"};
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 47> kLanguages = {{
-    {"af", "Afrikaans"},  {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
-    {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"zh", "Chinese"},    {"hr", "Croatian"},
-    {"cs", "Czech"},      {"da", "Danish"},     {"nl", "Dutch"},      {"en", "English"},
-    {"et", "Estonian"},   {"fo", "Faroese"},    {"fi", "Finnish"},    {"fr", "French"},
-    {"de", "German"},     {"el", "Greek"},      {"he", "Hebrew"},     {"iw", "Hebrew"},
-    {"hi", "Hindi"},      {"hu", "Hungarian"},  {"is", "Icelandic"},  {"id", "Indonesian"},
-    {"in", "Indonesian"}, {"it", "Italian"},    {"ja", "Japanese"},   {"ko", "Korean"},
-    {"lv", "Latvian"},    {"lt", "Lithuanian"}, {"ms", "Malay"},      {"nb", "Norwegian"},
-    {"nn", "Norwegian"},  {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"},
-    {"ro", "Romanian"},   {"ru", "Russian"},    {"sr", "Serbian"},    {"sk", "Slovak"},
-    {"sl", "Slovenian"},  {"es", "Spanish"},    {"sv", "Swedish"},    {"th", "Thai"},
-    {"tr", "Turkish"},    {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
+// Exactly the names the promotion server knows; a language outside them is "Unknown".
+constexpr std::array<std::pair<std::string_view, std::string_view>, 48> kLanguages = {{
+    {"af", "Afrikaans"},     {"ar", "Arabic"},        {"eu", "Basque"},        {"be", "Belarusian"},
+    {"bg", "Bulgarian"},     {"ca", "Catalan"},       {"zh", "Chinese"},       {"cs", "Czech"},
+    {"da", "Danish"},        {"nl", "Dutch"},         {"en", "English"},       {"et", "Estonian"},
+    {"fo", "Faroese"},       {"fi", "Finnish"},       {"fr", "French"},        {"de", "German"},
+    {"el", "Greek"},         {"he", "Hebrew"},        {"iw", "Hebrew"},        {"hu", "Hungarian"},
+    {"is", "Icelandic"},     {"id", "Indonesian"},    {"in", "Indonesian"},    {"it", "Italian"},
+    {"ja", "Japanese"},      {"ko", "Korean"},        {"lv", "Latvian"},       {"lt", "Lithuanian"},
+    {"nb", "Norwegian"},     {"nn", "Norwegian"},     {"no", "Norwegian"},     {"pl", "Polish"},
+    {"pt", "Portuguese"},    {"ro", "Romanian"},      {"ru", "Russian"},       {"sh", "SerboCroatian"},
+    {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"cnr", "SerboCroatian"},
+    {"sk", "Slovak"},        {"sl", "Slovenian"},     {"es", "Spanish"},       {"sv", "Swedish"},
+    {"th", "Thai"},          {"tr", "Turkish"},       {"uk", "Ukrainian"},     {"vi", "Vietnamese"},
 }};
+
+// "zh-Hant-TW" -> {"zh", "hant", "tw"}: lower case, without an encoding (".UTF-8") or modifier ("@...").
+std::vector<std::string> Subtags(std::string_view code) {
+    code = code.substr(0, code.find_first_of(".@"));
+    std::vector<std::string> parts;
+    while (true) {
+        const size_t cut = code.find_first_of("-_");
+        parts.push_back(LowerAscii(code.substr(0, cut)));
+        if (cut == std::string_view::npos) return parts;
+        code.remove_prefix(cut + 1);
+    }
+}
+
+// The script decides when it is given; otherwise the region does.
+std::string ChineseName(const std::vector<std::string>& subtags) {
+    constexpr std::array<std::string_view, 3> kSimplifiedRegions = {"cn", "sg", "my"};
+    constexpr std::array<std::string_view, 3> kTraditionalRegions = {"tw", "hk", "mo"};
+    for (size_t i = 1; i < subtags.size(); ++i) {
+        if (subtags[i] == "hans") return "ChineseSimplified";
+        if (subtags[i] == "hant") return "ChineseTraditional";
+    }
+    for (size_t i = 1; i < subtags.size(); ++i) {
+        const auto in = [&](const auto& list) { return std::find(list.begin(), list.end(), subtags[i]) != list.end(); };
+        if (in(kSimplifiedRegions)) return "ChineseSimplified";
+        if (in(kTraditionalRegions)) return "ChineseTraditional";
+    }
+    return "Chinese";
+}
 
 }  // namespace
 
@@ -88,9 +118,10 @@ void ResetQuit() { QuitFlag() = false; }
 bool QuitRequested() { return QuitFlag(); }
 
 std::string LanguageNameForCode(std::string_view iso639) {
-    const std::string code = LowerAscii(iso639.substr(0, iso639.find_first_of("-_")));
+    const std::vector<std::string> subtags = Subtags(iso639);
+    if (subtags[0] == "zh") return ChineseName(subtags);
     for (const auto& [key, name] : kLanguages) {
-        if (key == code) return std::string(name);
+        if (key == subtags[0]) return std::string(name);
     }
     return "Unknown";
 }
@@ -98,7 +129,10 @@ std::string LanguageNameForCode(std::string_view iso639) {
 std::string SystemLanguageName() {
     SDL_Locale* locales = SDL_GetPreferredLocales();
     if (!locales) return "Unknown";
-    const std::string name = locales[0].language ? LanguageNameForCode(locales[0].language) : "Unknown";
+    // The country tells Simplified from Traditional Chinese.
+    std::string code = locales[0].language ? locales[0].language : "";
+    if (locales[0].country) code += std::string("-") + locales[0].country;
+    const std::string name = code.empty() ? "Unknown" : LanguageNameForCode(code);
     SDL_free(locales);
     return name;
 }

@@ -19,10 +19,11 @@ void Quit();
 bool QuitRequested();
 void ResetQuit();
 
-// The English name of the user's preferred language ("English", "German", ...),
-// or "Unknown".
+// The English name of the user's preferred language ("English", "German",
+// "SerboCroatian", "ChineseSimplified", ...), or "Unknown".
 std::string SystemLanguageName();
 // ISO 639-1 code ("de", also "de-AT" / "de_AT", any case) to that name; "Unknown" if not known.
+// Chinese goes by script ("zh-Hans", "zh-Hant") or else region ("zh-CN", "zh-TW"); plain "zh" is "Chinese".
 std::string LanguageNameForCode(std::string_view iso639);
 
 }  // namespace eng::app

@@ -46,6 +46,23 @@ void RectTransform::WorldCorners(Vec3 out[4]) const {
     for (int i = 0; i < 4; ++i) out[i] = Vec3(m * Vec4(corners[i], 0, 1));
 }
 
+Vec2 RectTransform::OffsetMin() const {
+    const Vec3& p = Owner().LocalPosition();
+    return Vec2(p.x, p.y) - sizeDelta * pivot;
+}
+
+Vec2 RectTransform::OffsetMax() const {
+    const Vec3& p = Owner().LocalPosition();
+    return Vec2(p.x, p.y) + sizeDelta * (Vec2(1, 1) - pivot);
+}
+
+void RectTransform::SetOffsets(Vec2 offsetMin, Vec2 offsetMax) {
+    sizeDelta = offsetMax - offsetMin;
+    const Vec2 anchored = offsetMin + sizeDelta * pivot;
+    const Vec3& p = Owner().LocalPosition();
+    Owner().SetLocalPosition({anchored.x, anchored.y, p.z});
+}
+
 float Canvas::PixelsPerUnit() const {
     return space == Space::Pixels ? 1.0f : Screen::Height() / referenceHeight;
 }

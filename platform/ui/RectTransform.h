@@ -22,6 +22,14 @@ public:
     Vec3 AnchorOffset() const;
     // Four corners in canvas (world) space: bottom-left, top-left, top-right, bottom-right.
     void WorldCorners(Vec3 out[4]) const;
+
+    // The corners' distances from their anchor corners, in the parent's units:
+    // offsetMin = anchoredPosition - sizeDelta * pivot, offsetMax = anchoredPosition
+    // + sizeDelta * (1 - pivot), where anchoredPosition is the local position's x and y.
+    Vec2 OffsetMin() const;
+    Vec2 OffsetMax() const;
+    // Sets both at once through the size delta and the local position (z is kept).
+    void SetOffsets(Vec2 offsetMin, Vec2 offsetMax);
 };
 
 // The root of a UI tree. Either a pixel canvas (world units are screen pixels,

@@ -30,3 +30,32 @@ done
 convert -size 832x632 xc:none -fill 'rgba(0,0,0,0.45)' -draw 'roundrectangle 0,0 831,631 18,18' \
   -fill 'rgba(255,255,255,0.10)' -draw 'roundrectangle 14,14 817,617 10,10' -blur 0x2 \
   -depth 8 "PNG32:$out/substrate.png"
+
+# Cross-promotion card: the install button, the four store badges (all 600x180,
+# so the button keeps its shape when a badge replaces it) and the card's shadow.
+# No time stamps in these files, so drawing them again changes no byte.
+fonts=resources/Fonts
+convert -size 600x180 gradient:'#3fcf74'-'#1f9a4f' \
+  \( -size 600x180 xc:black -fill white -draw 'roundrectangle 2,2 597,177 36,36' \) \
+  -alpha off -compose copy-opacity -composite -compose over \
+  -fill 'rgba(255,255,255,0.22)' -draw 'roundrectangle 10,8 589,70 30,30' \
+  -font "$fonts/MaterialIcons-Regular.ttf" -pointsize 92 -fill white -gravity west -annotate +92+4 $'\ue2c4' \
+  -font "$fonts/Roboto-Bold.ttf" -pointsize 74 -fill white -gravity west -annotate +206+2 'INSTALL' \
+  -depth 8 -define png:exclude-chunks=date,time "PNG32:$out/promo_install.png"
+
+badge() {  # file, glyph, small line, store name, store name size
+  convert -size 600x180 xc:none -fill '#0b0b0b' -stroke '#a6a6a6' -strokewidth 4 \
+    -draw 'roundrectangle 3,3 596,176 30,30' -stroke none \
+    -font "$fonts/MaterialIcons-Regular.ttf" -pointsize 112 -fill white -gravity west -annotate +34+0 "$2" \
+    -font "$fonts/Roboto-Medium.ttf" -pointsize 32 -gravity northwest -annotate +170+30 "$3" \
+    -font "$fonts/Roboto-Medium.ttf" -pointsize "$5" -gravity northwest -annotate +168+66 "$4" \
+    -depth 8 -define png:exclude-chunks=date,time "PNG32:$out/$1.png"
+}
+badge store_android $'\ue859' 'GET IT ON' 'Google Play' 72
+badge store_ios $'\ue325' 'Download on the' 'App Store' 72
+badge store_windows $'\ue30c' 'Get it from' 'Microsoft Store' 54
+badge store_osx $'\ue31e' 'Download on the' 'Mac App Store' 57
+
+# The card's soft shadow, drawn 30 px larger than the card on every side.
+convert -size 620x440 xc:none -fill 'rgba(0,0,0,0.55)' -draw 'roundrectangle 30,34 589,413 22,22' -blur 0x12 \
+  -depth 8 -define png:exclude-chunks=date,time "PNG32:$out/promo_shadow.png"
