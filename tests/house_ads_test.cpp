@@ -74,9 +74,11 @@ struct Heard {
 class InputProbe : public Behaviour {
   public:
     bool sawPointer = false, sawWheel = false;
+    int backPresses = 0;
     void Update() override {
         sawPointer = sawPointer || Input::PointerDown() || Input::PointerHeld() || Input::PointerUp();
         sawWheel = sawWheel || Input::Wheel() != 0;
+        backPresses += Input::BackDown() ? 1 : 0;
     }
 };
 
@@ -391,6 +393,25 @@ TEST_F(HouseAds, TheCloseControlTakesTheAdAwayAndClosesOnTheNextFrame) {
     EXPECT_EQ(Overlay(), nullptr);
     EXPECT_EQ(HeardBy(0).opening, 1);
     EXPECT_EQ(HeardBy(0).closed, 1);
+}
+
+TEST_F(HouseAds, TheBackKeyClosesTheAdAndTheSceneUnderItNeverSeesIt) {
+    auto ad = LoadedAd();
+    ad->Show();
+    h.Step();
+    InputProbe& probe = AddInputProbe();
+    h.Back();
+    h.Step();
+    EXPECT_EQ(Overlay(), nullptr);
+    EXPECT_EQ(probe.backPresses, 0);
+    EXPECT_EQ(h.World().SceneName(), "GameScene");
+    h.Step();
+    EXPECT_EQ(HeardBy(0).closed, 1);
+
+    // With no ad up, the key is the game's again.
+    h.Back();
+    h.Step();
+    EXPECT_EQ(probe.backPresses, 1);
 }
 
 struct LinkCase {

@@ -89,6 +89,9 @@ public:
     virtual std::shared_ptr<RewardedAd> CreateRewarded(const std::string& adUnitId) = 0;
     // Raises the events that are due; called by the engine once a frame.
     virtual void Poll() {}
+    // The back key while a full-screen ad is up closes that ad, as on a phone, and
+    // the game never sees the key. True when it did.
+    virtual bool TakeBackKey() { return false; }
 };
 
 // The service the game talks to. Until one is installed, a service that never
@@ -98,5 +101,7 @@ AdService& Service();
 void SetService(std::shared_ptr<AdService> service);
 // Engine side: once a frame, after input and network progress.
 void PollService();
+// Engine side: offers this frame's back key to the service first.
+bool TakeBackKey();
 
 }  // namespace eng::ads

@@ -54,4 +54,10 @@ void HouseAdService::Poll() {
     for (const auto& done : ready) done(InitStatus{});
 }
 
+bool HouseAdService::TakeBackKey() {
+    for (const auto& handle : handles)
+        if (auto ad = handle.lock(); ad && ad->CloseOnBack()) return true;
+    return false;
+}
+
 }  // namespace eng::ads

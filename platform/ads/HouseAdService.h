@@ -28,6 +28,8 @@ class HouseAdService : public AdService, public std::enable_shared_from_this<Hou
     std::shared_ptr<RewardedAd> CreateRewarded(const std::string& adUnitId) override;
     // Moves every live handle on and raises the events that are due.
     void Poll() override;
+    // Closes the interstitial on screen, if there is one.
+    bool TakeBackKey() override;
 
     const std::string& BaseUrl() const { return baseUrl; }
 

@@ -138,6 +138,13 @@ void HouseInterstitial::OnOverlayClosed() {
     queue.Post([this] { Raise(events.onClosed); });
 }
 
+bool HouseInterstitial::CloseOnBack() {
+    if (destroyed || !showing) return false;
+    RemoveHouseAdOverlay(overlay);
+    OnOverlayClosed();
+    return true;
+}
+
 void HouseInterstitial::OnLeftForLink() {
     if (!destroyed) queue.Post([this] { Raise(events.onLeavingApplication); });
 }

@@ -35,6 +35,7 @@ class HouseInterstitial : public InterstitialAd,
     void Show() override;
     void Destroy() override;
     void Poll() override;
+    bool CloseOnBack() override;
 
   private:
     enum class Stage { Idle, Document, Picture, Decoding, Ready };

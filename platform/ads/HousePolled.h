@@ -7,6 +7,8 @@ class HousePolled {
   public:
     virtual ~HousePolled() = default;
     virtual void Poll() = 0;
+    // Closes the ad if it is on screen (the back key); true when it did.
+    virtual bool CloseOnBack() { return false; }
 };
 
 }  // namespace eng::ads

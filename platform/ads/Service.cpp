@@ -67,4 +67,9 @@ void PollService() {
     if (const auto service = Installed()) service->Poll();
 }
 
+bool TakeBackKey() {
+    const auto service = Installed();
+    return service && service->TakeBackKey();
+}
+
 }  // namespace eng::ads

@@ -43,7 +43,9 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     WebClient::Poll();
     Jobs::Poll();
     ads::PollService();
-    Input::Set(ui.Process(world, raw));
+    InputState frameInput = raw;
+    if (frameInput.backDown && ads::TakeBackKey()) frameInput.backDown = false;
+    Input::Set(ui.Process(world, frameInput));
     world.StartNewBehaviours();
     world.UpdateBehaviours();
     world.ResumeTasks(false);
