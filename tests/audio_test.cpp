@@ -73,8 +73,14 @@ protected:
         // Run straight from a shell, not only under ctest: OpenAL Soft reads
         // this before its first device opens.
         setenv("ALSOFT_DRIVERS", "null", 0);
+        deviceWasOpen = AudioDevice::IsOpen();
     }
-    static void TearDownTestSuite() { AudioDevice::Shutdown(); }
+    // These tests close and reopen the one process-wide device; leave it as we
+    // found it, or every later test in this process plays into nothing.
+    static void TearDownTestSuite() {
+        AudioDevice::Shutdown();
+        if (deviceWasOpen) AudioDevice::Init();
+    }
     void SetUp() override {
         ASSERT_TRUE(AudioDevice::Init());
         dir = fs::path(::testing::TempDir()) /
@@ -97,6 +103,7 @@ protected:
     }
 
     fs::path dir;
+    static inline bool deviceWasOpen = false;
 };
 
 TEST_F(AudioTest, ShippedClipsLoadWithSensibleLengths) {

@@ -47,6 +47,9 @@ GameHarness::GameHarness(std::string dataFolder, int width, int height) : folder
 
 void GameHarness::Start(int width, int height) {
     OnceForTheProcess();
+    // An earlier test in this process may have closed the shared device; every
+    // game starts with sound. A no-op while it is open.
+    AudioDevice::Init();
     EventManager::Reset();
     SeedRandom(12345);
     DataFolder::SetPath(folder);
