@@ -408,10 +408,10 @@ TEST_F(HouseAds, TheBackKeyClosesTheAdAndTheSceneUnderItNeverSeesIt) {
     h.Step();
     EXPECT_EQ(HeardBy(0).closed, 1);
 
-    // With no ad up, the key is the game's again.
+    // With no ad up, the key is the game's again: the puzzle goes back to the menu.
     h.Back();
     h.Step();
-    EXPECT_EQ(probe.backPresses, 1);
+    EXPECT_EQ(h.World().SceneName(), "MainScene");
 }
 
 struct LinkCase {
