@@ -665,14 +665,21 @@ art_jigsaw() { # out w h
     $t/lift2.png -geometry +$((side*5-side+side/2-20))+$((side*2-side+side/2-70)) -composite \
     "$out"
 }
-promo_jigsaw() { # out w h
-  local out=$1 w=$2 h=$3 t="$WORK/jig$2"
-  art_jigsaw $t/art.png $w $h
-  lettering $t/t1.png $w $h $TITLE_FONT $((h*23/100)) $((w*4/100)) $((h*10/100)) white '#17402a' JIGSAW
-  lettering $t/t2.png $w $h $TITLE_FONT $((h*23/100)) $((w*4/100)) $((h*33/100)) '#ffd166' '#17402a' TRAILS
-  lettering $t/t3.png $w $h $TEXT_FONT $((h*6/100)) $((w*4/100+6)) $((h*62/100)) white '#17402a' "300 relaxing puzzles · new every week"
-  pill $t/b.png $w $h $((w*4/100+6)) $((h*76/100)) $((w*25/100)) $((h*13/100)) '#f4a261' white $TITLE_FONT $((h*6/100)) "PLAY FREE"
+# A promotion picture: the game's art, its name on two lines (the second in colour),
+# a line about it and a PLAY FREE button. The name's size and the rows of its second
+# line, the text and the button are in % of the height.
+promo_card() { # out w h art_function outline name1 name2 name2_fill text button_colour [size row2 row_text row_button]
+  local out=$1 w=$2 h=$3 art=$4 outline=$5 t="$WORK/promo_$4$2"; mkdir -p $t
+  local size=${11:-19} row2=${12:-30} row_text=${13:-56} row_button=${14:-72}
+  "$art" $t/art.png $w $h
+  lettering $t/t1.png $w $h $TITLE_FONT $((h*size/100)) $((w*4/100)) $((h*10/100)) white "$outline" "$6"
+  lettering $t/t2.png $w $h $TITLE_FONT $((h*size/100)) $((w*4/100)) $((h*row2/100)) "$8" "$outline" "$7"
+  lettering $t/t3.png $w $h $TEXT_FONT $((h*6/100)) $((w*4/100+6)) $((h*row_text/100)) white "$outline" "$9"
+  pill $t/b.png $w $h $((w*4/100+6)) $((h*row_button/100)) $((w*25/100)) $((h*13/100)) "${10}" white $TITLE_FONT $((h*6/100)) "PLAY FREE"
   convert $t/art.png $t/t1.png -composite $t/t2.png -composite $t/t3.png -composite $t/b.png -composite -quality 90 "$out"
+}
+promo_jigsaw() { # out w h
+  promo_card "$1" "$2" "$3" art_jigsaw '#17402a' JIGSAW TRAILS '#ffd166' "300 relaxing puzzles · new every week" '#f4a261' 23 33 62 76
 }
 
 # Sky lanterns, one per letter, each with its glow: name, centre, size, letter.
@@ -724,13 +731,7 @@ art_lanterns() { # out w h [left edge of the lanterns, % of w]
   convert $t/sky.png $t/stars.png -composite $t/far.png -composite $t/hills.png -composite $t/shade.png -composite $t/trace.png -composite $t/lan.png -composite "$out"
 }
 promo_lanterns() { # out w h
-  local out=$1 w=$2 h=$3 t="$WORK/lan$2"
-  art_lanterns $t/art.png $w $h
-  lettering $t/t1.png $w $h $TITLE_FONT $((h*19/100)) $((w*4/100)) $((h*10/100)) white '#2a0f3d' LETTER
-  lettering $t/t2.png $w $h $TITLE_FONT $((h*19/100)) $((w*4/100)) $((h*30/100)) '#ffc857' '#2a0f3d' LANTERNS
-  lettering $t/t3.png $w $h $TEXT_FONT $((h*6/100)) $((w*4/100+6)) $((h*56/100)) white '#2a0f3d' "Link the letters, light the sky"
-  pill $t/b.png $w $h $((w*4/100+6)) $((h*72/100)) $((w*25/100)) $((h*13/100)) '#e85d75' white $TITLE_FONT $((h*6/100)) "PLAY FREE"
-  convert $t/art.png $t/t1.png -composite $t/t2.png -composite $t/t3.png -composite $t/b.png -composite -quality 90 "$out"
+  promo_card "$1" "$2" "$3" art_lanterns '#2a0f3d' LETTER LANTERNS '#ffc857' "Link the letters, light the sky" '#e85d75'
 }
 
 # A playing card, face up: rank and suit in the corners, a big suit in the middle.
@@ -805,13 +806,7 @@ art_solitaire() { # out w h [centre of the first card, % of w]
   convert $t/cards.png $t/things.png -composite $t/shade.png -composite "$out"
 }
 promo_solitaire() { # out w h
-  local out=$1 w=$2 h=$3 t="$WORK/sol$2"
-  art_solitaire $t/art.png $w $h
-  lettering $t/t1.png $w $h $TITLE_FONT $((h*19/100)) $((w*4/100)) $((h*10/100)) white '#0b4f5c' TIDEPOOL
-  lettering $t/t2.png $w $h $TITLE_FONT $((h*19/100)) $((w*4/100)) $((h*30/100)) '#ffd166' '#0b4f5c' SOLITAIRE
-  lettering $t/t3.png $w $h $TEXT_FONT $((h*6/100)) $((w*4/100+6)) $((h*56/100)) white '#0b4f5c' "Classic Klondike by the sea"
-  pill $t/b.png $w $h $((w*4/100+6)) $((h*72/100)) $((w*25/100)) $((h*13/100)) '#f47c48' white $TITLE_FONT $((h*6/100)) "PLAY FREE"
-  convert $t/art.png $t/t1.png -composite $t/t2.png -composite $t/t3.png -composite $t/b.png -composite -quality 90 "$out"
+  promo_card "$1" "$2" "$3" art_solitaire '#0b4f5c' TIDEPOOL SOLITAIRE '#ffd166' "Classic Klondike by the sea" '#f47c48'
 }
 
 # An app icon: the picture on a rounded square (transparent corners), 512x512 PNG.
@@ -917,6 +912,16 @@ part_of() { echo "$(dirname "$1")/.$(basename "$1").part"; }
 
 wanted() { [ "$FORCE" = 1 ] || [ ! -s "$1" ]; }
 
+# Draws one picture unless it is in place: `function "<format>:<hidden name>" args...`, then
+# the rename. The note follows the name in the progress line.
+draw_picture() { # target format note function args...
+  local target=$1 format=$2 note=$3 draw=$4; shift 4
+  if ! wanted "$target"; then echo "[content] have $target"; return; fi
+  echo "[content] drawing $target$note"
+  "$draw" "$format:$(part_of "$target")" "$@"
+  mv -f "$(part_of "$target")" "$target"
+}
+
 copy_photos() {
   local folder file package original crop author licence target
   while IFS='|' read -r folder file package original crop author licence; do
@@ -934,14 +939,10 @@ copy_photos() {
 }
 
 draw_scenes() {
-  local folder file scene what target
+  local folder file scene what
   while IFS='|' read -r folder file scene what; do
     [ -n "$folder" ] || continue
-    target="$CONTENT/$folder/$file"
-    if ! wanted "$target"; then echo "[content] have $target"; continue; fi
-    echo "[content] drawing $target: $what"
-    "$scene" "jpg:$(part_of "$target")"
-    mv -f "$(part_of "$target")" "$target"
+    draw_picture "$CONTENT/$folder/$file" jpg ": $what" "$scene"
   done <<< "$DRAWN"
 }
 
@@ -953,33 +954,17 @@ draw_promos() {
     folder="$CONTENT/promo/$package"
     mkdir -p "$folder"
     if [ ! -s "$folder/promo.json" ]; then echo "[content] note: $folder/promo.json is missing; the server will skip it" >&2; fi
-    if wanted "$folder/image.jpg"; then
-      echo "[content] drawing $folder/image.jpg (1024x500)"
-      "$art" "jpg:$(part_of "$folder/image.jpg")" 1024 500
-      mv -f "$(part_of "$folder/image.jpg")" "$folder/image.jpg"
-    else
-      echo "[content] have $folder/image.jpg"
-    fi
-    if wanted "$folder/icon.png"; then
-      echo "[content] drawing $folder/icon.png (512x512)"
-      "$icon" "png:$(part_of "$folder/icon.png")"
-      mv -f "$(part_of "$folder/icon.png")" "$folder/icon.png"
-    else
-      echo "[content] have $folder/icon.png"
-    fi
+    draw_picture "$folder/image.jpg" jpg " (1024x500)" "$art" 1024 500
+    draw_picture "$folder/icon.png" png " (512x512)" "$icon"
   done <<< "$PROMOS"
 }
 
 draw_house_ads() {
-  local file scene what target
+  local file scene what
   mkdir -p "$CONTENT/ads"
   while IFS='|' read -r file scene what; do
     [ -n "$file" ] || continue
-    target="$CONTENT/ads/$file"
-    if ! wanted "$target"; then echo "[content] have $target"; continue; fi
-    echo "[content] drawing $target (1280x720): $what"
-    "$scene" "jpg:$(part_of "$target")"
-    mv -f "$(part_of "$target")" "$target"
+    draw_picture "$CONTENT/ads/$file" jpg " (1280x720): $what" "$scene"
   done <<< "$HOUSE_ADS"
 }
 

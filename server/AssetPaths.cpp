@@ -22,17 +22,6 @@ bool IsPlainSegment(std::string_view segment) {
                        [](char c) { return IsAlnum(c) || c == '.' || c == '_' || c == '-'; });
 }
 
-std::vector<std::string_view> Segments(std::string_view text) {
-    std::vector<std::string_view> segments;
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = text.find('/', start);
-        segments.push_back(text.substr(start, slash - start));
-        if (slash == std::string_view::npos) return segments;
-        start = slash + 1;
-    }
-}
-
 // The path below the content folder, from segments already known to be plain.
 std::variant<fs::path, Refusal> Relative(std::string_view folder, const std::vector<std::string_view>& rest) {
     if (folder == kAdsFolder && rest.size() == 1 && IsPlainPictureName(rest[0]))
@@ -71,7 +60,7 @@ bool IsPlainPictureName(std::string_view name) {
 std::variant<fs::path, Refusal> MapAssetRequest(const fs::path& canonical_root, std::string_view raw_path) {
     if (raw_path.size() > kMaxPathBytes) return Refusal::TooLong;
     if (!raw_path.starts_with('/')) return Refusal::NotFound;
-    const auto segments = Segments(raw_path.substr(1));
+    const auto segments = SplitSegments(raw_path.substr(1));
     if (!std::all_of(segments.begin(), segments.end(), IsPlainSegment)) return Refusal::Malformed;
     const std::vector<std::string_view> rest(segments.begin() + 1, segments.end());
     auto relative = Relative(segments.front(), rest);

@@ -32,6 +32,10 @@ bool HasRawForbiddenByte(std::string_view raw) {
     });
 }
 
+bool IsDotSegment(std::string_view segment) { return segment == "." || segment == ".."; }
+
+}  // namespace
+
 std::vector<std::string_view> SplitSegments(std::string_view text) {
     std::vector<std::string_view> segments;
     size_t start = 0;
@@ -42,10 +46,6 @@ std::vector<std::string_view> SplitSegments(std::string_view text) {
         start = slash + 1;
     }
 }
-
-bool IsDotSegment(std::string_view segment) { return segment == "." || segment == ".."; }
-
-}  // namespace
 
 bool IsWithin(const fs::path& root, const fs::path& inner) {
     auto i = inner.begin();

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace content {
 
@@ -27,6 +28,10 @@ struct Target {
 Target SplitTarget(std::string_view target);
 // TooLong when either half is over its limit.
 std::optional<Refusal> CheckLimits(const Target& target);
+
+// `text` cut at every '/', empty pieces kept ("a//b/" gives "a", "", "b", ""),
+// so the callers can refuse empty segments.
+std::vector<std::string_view> SplitSegments(std::string_view text);
 
 // A picture's category folder and file name, decoded and safe to join to the
 // content folder.

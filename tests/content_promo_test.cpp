@@ -4,13 +4,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <set>
@@ -23,6 +19,8 @@
 #include "server/ContentServer.h"
 #include "server/Options.h"
 #include "server/StaticExport.h"
+#include "support/ContentServerRunner.h"
+#include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
 namespace content {
@@ -36,18 +34,6 @@ constexpr std::string_view kWords = "com.pebblepine.letterlanterns";
 constexpr std::string_view kCards = "com.pebblepine.tidepoolsolitaire";
 constexpr std::string_view kUid = "3f2a9c1e-7b4d-4e8a-9f01-23c4d5e6f789";
 constexpr std::string_view kSecret = "TOP-SECRET-bytes-beside-the-content-77a2e";
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string JpegBytes(int width, int height, int seed) {
     const auto bytes = eng::EncodeJpeg(GradientPicture(width, height, static_cast<uint8_t>(seed * 50)), 90);
@@ -115,24 +101,11 @@ Promo ParsePromo(const std::string& body) {
 class ContentPromoTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::path(temp.Path());
-        content = root / "content";
-        stats = root / "stats" / "clicks.json";
         fs::create_directories(content);
-        WriteFile(root / "secret.jpg", kSecret);
+        WriteTestFile(root / "secret.jpg", kSecret);
     }
 
-    void StartServer() {
-        ContentServer::Settings settings;
-        settings.content = content;
-        settings.port = 0;
-        settings.stats_file = stats;
-        server = std::make_unique<ContentServer>(settings, [this](std::string_view line) {
-            const std::lock_guard lock(log_mutex);
-            log.emplace_back(line);
-        });
-        ASSERT_TRUE(server->Start()) << server->Error();
-    }
+    void StartServer() { server.Start(content, stats); }
 
     void AddPromo(std::string_view package, std::string_view title, int seed) {
         AddPromoFiles(package, RecordJson(title, package), JpegBytes(64, 32, seed), PngBytes(32, seed));
@@ -141,20 +114,9 @@ class ContentPromoTest : public ::testing::Test {
                        std::string_view icon) {
         const fs::path folder = content / "promo" / package;
         fs::create_directories(folder);
-        if (!json.empty()) WriteFile(folder / "promo.json", json);
-        if (!image.empty()) WriteFile(folder / "image.jpg", image);
-        if (!icon.empty()) WriteFile(folder / "icon.png", icon);
-    }
-
-    httplib::Client Client() const {
-        httplib::Client client("127.0.0.1", server->Port());
-        client.set_url_encode(false);  // the targets here are sent exactly as written
-        return client;
-    }
-
-    std::string PathOf(const std::string& url) const {
-        EXPECT_TRUE(url.starts_with(server->BaseUrl() + "/")) << url;
-        return url.substr(std::min(url.size(), server->BaseUrl().size()));
+        if (!json.empty()) WriteTestFile(folder / "promo.json", json);
+        if (!image.empty()) WriteTestFile(folder / "image.jpg", image);
+        if (!icon.empty()) WriteTestFile(folder / "icon.png", icon);
     }
 
     // The game's query, values as it sends them.
@@ -164,7 +126,7 @@ class ContentPromoTest : public ::testing::Test {
     }
 
     Promo AskPromo(std::string_view pid) {
-        const auto res = Client().Get(PromoTarget(pid));
+        const auto res = server.Client().Get(PromoTarget(pid));
         if (!res) {
             ADD_FAILURE() << "no answer for " << pid;
             return {};
@@ -175,25 +137,17 @@ class ContentPromoTest : public ::testing::Test {
     }
 
     nlohmann::json Stats() {
-        const auto res = Client().Get("/api/stats");
+        const auto res = server.Client().Get("/api/stats");
         if (!res) return {};
         EXPECT_EQ(res->status, 200);
         EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
         return nlohmann::json::parse(res->body);
     }
 
-    int LogLinesWith(std::string_view text) {
-        const std::lock_guard lock(log_mutex);
-        return static_cast<int>(std::count_if(log.begin(), log.end(), [text](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        }));
-    }
-
-    eng::TempFolder temp;
-    fs::path root, content, stats;
-    std::mutex log_mutex;
-    std::vector<std::string> log;
-    std::unique_ptr<ContentServer> server;  // last: it stops before the log it writes to goes
+    ContentServerRunner server;
+    const fs::path root = server.Root();
+    const fs::path content = root / "content";
+    const fs::path stats = root / "stats" / "clicks.json";
 };
 
 TEST_F(ContentPromoTest, PromotesTheOtherAppsInTurnNeverTheAsker) {
@@ -236,7 +190,8 @@ TEST_F(ContentPromoTest, RecordAttributesComeInOrderBuiltFromTheRecordAndEscaped
                       .dump(),
                   JpegBytes(64, 32, 1), PngBytes(32, 1));
     StartServer();
-    const auto res = Client().Get("/api/feed.php?pid=com.example.asker&uid=a-b&lng=Portuguese+(Brazil)");
+    const auto res =
+        server.Client().Get("/api/feed.php?pid=com.example.asker&uid=a-b&lng=Portuguese+(Brazil)");
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200) << res->body;
     EXPECT_EQ(res->get_header_value("Cache-Control"), "no-cache");
@@ -250,7 +205,7 @@ TEST_F(ContentPromoTest, RecordAttributesComeInOrderBuiltFromTheRecordAndEscaped
     EXPECT_EQ(names,
               (std::vector<std::string>{"clickURL", "imageURL", "iconURL", "title", "statsURL", "description",
                                         "animateImage", "animateButton", "storeButton"}));
-    const std::string base = server->BaseUrl();
+    const std::string base = server.BaseUrl();
     EXPECT_EQ(promo.Get("clickURL"), "https://play.example.test/store?id=x&ref=promo");
     EXPECT_EQ(promo.Get("imageURL"), base + "/promo/com.pebblepine.letterlanterns/image.jpg");
     EXPECT_EQ(promo.Get("iconURL"), base + "/promo/com.pebblepine.letterlanterns/icon.png");
@@ -273,9 +228,9 @@ TEST_F(ContentPromoTest, PicturesTheRecordNamesDownloadAndDecode) {
         std::string attribute, type, bytes;
     };
     const std::vector<Case> cases = {{"imageURL", "image/jpeg", image}, {"iconURL", "image/png", icon}};
-    auto client = Client();
+    auto client = server.Client();
     for (const auto& c : cases) {
-        const auto res = client.Get(PathOf(promo.Get(c.attribute)));
+        const auto res = client.Get(server.PathOf(promo.Get(c.attribute)));
         ASSERT_TRUE(res) << c.attribute;
         EXPECT_EQ(res->status, 200) << c.attribute;
         EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
@@ -288,22 +243,21 @@ TEST_F(ContentPromoTest, StatsUrlCountsClicksThatOutliveTheServer) {
     AddPromo(kWords, "Letter Lanterns", 2);
     StartServer();
     EXPECT_EQ(Stats(), nlohmann::json::parse(R"({"clicks": {}})"));
-    const std::string click_path = PathOf(AskPromo(kOwn).Get("statsURL"));
+    const std::string click_path = server.PathOf(AskPromo(kOwn).Get("statsURL"));
     for (int expected = 1; expected <= 2; ++expected) {
-        const auto res = Client().Get(click_path);
+        const auto res = server.Client().Get(click_path);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200);
         EXPECT_EQ(res->body, "OK");
         EXPECT_EQ(Stats().at("clicks").at(std::string(kWords)), expected);
     }
-    EXPECT_EQ(nlohmann::json::parse(ReadFile(stats)), Stats());
+    EXPECT_EQ(nlohmann::json::parse(ReadTestFile(stats)), Stats());
 
     // A new server on the same file goes on counting from there.
-    server.reset();
     StartServer();
     EXPECT_EQ(Stats().at("clicks").at(std::string(kWords)), 2);
-    ASSERT_EQ(Client().Get(click_path)->status, 200);
-    EXPECT_EQ(nlohmann::json::parse(ReadFile(stats)).at("clicks").at(std::string(kWords)), 3);
+    ASSERT_EQ(server.Client().Get(click_path)->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(ReadTestFile(stats)).at("clicks").at(std::string(kWords)), 3);
 }
 
 TEST_F(ContentPromoTest, ClicksAreCheckedBeforeTheyCount) {
@@ -333,7 +287,7 @@ TEST_F(ContentPromoTest, ClicksAreCheckedBeforeTheyCount) {
         {"pid=a&pid=b&target=com.pebblepine.letterlanterns", 400},
         {"pid=" + std::string(129, 'a') + "&target=com.pebblepine.letterlanterns", 400},
     };
-    auto client = Client();
+    auto client = server.Client();
     for (const auto& c : cases) {
         const auto res = client.Get("/api/click.php?" + c.query);
         ASSERT_TRUE(res) << c.query;
@@ -381,7 +335,7 @@ TEST_F(ContentPromoTest, BadPromotionQueriesAre400) {
         {"pid=com.pebblepine.jigsawtrails&lng=" + std::string(1100, 'E'),
          414},  // the whole query is too long
     };
-    auto client = Client();
+    auto client = server.Client();
     for (const auto& c : cases) {
         const auto res = client.Get("/api/feed.php?" + c.query);
         ASSERT_TRUE(res) << c.query;
@@ -394,7 +348,7 @@ TEST_F(ContentPromoTest, BadPromotionQueriesAre400) {
 
 TEST_F(ContentPromoTest, NoOtherAppToPromoteGivesAnEmptyPromo) {
     StartServer();
-    auto client = Client();
+    auto client = server.Client();
     const auto none = client.Get(PromoTarget(kOwn));  // no promo folder at all
     ASSERT_TRUE(none);
     EXPECT_EQ(none->status, 200);
@@ -441,43 +395,43 @@ TEST_F(ContentPromoTest, IncompleteRecordsAreSkippedWithOneLogLineEach) {
     for (const auto& b : broken) AddPromoFiles(b.package, b.json, b.image, b.icon);
     // A record that leads out of the content folder is no record.
     fs::create_directories(content / "promo" / "com.broken.escape");
-    WriteFile(root / "outside.json", RecordJson("Escape", "com.broken.escape"));
+    WriteTestFile(root / "outside.json", RecordJson("Escape", "com.broken.escape"));
     fs::create_symlink(root / "outside.json", content / "promo" / "com.broken.escape" / "promo.json");
-    WriteFile(content / "promo" / "com.broken.escape" / "image.jpg", image);
-    WriteFile(content / "promo" / "com.broken.escape" / "icon.png", icon);
-    WriteFile(content / "promo" / "README.md", "notes, not a record");
+    WriteTestFile(content / "promo" / "com.broken.escape" / "image.jpg", image);
+    WriteTestFile(content / "promo" / "com.broken.escape" / "icon.png", icon);
+    WriteTestFile(content / "promo" / "README.md", "notes, not a record");
     StartServer();
 
     for (int i = 0; i < 4; ++i) EXPECT_EQ(AskPromo(kOwn).Get("title"), "Letter Lanterns");
-    server->Stop();  // log lines are written from the server's threads; this waits for them
+    server.Stop();  // log lines are written from the server's threads; this waits for them
     for (const auto& b : broken)
-        EXPECT_EQ(LogLinesWith("promotion left out: " + b.package + ": "), 1) << b.package;
-    EXPECT_EQ(LogLinesWith("promotion left out: com.broken.escape: "), 1);
-    EXPECT_EQ(LogLinesWith("README"), 0);
-    EXPECT_EQ(LogLinesWith("promotion left out: " + std::string(kWords)), 0);
+        EXPECT_EQ(server.LogLinesWith("promotion left out: " + b.package + ": "), 1) << b.package;
+    EXPECT_EQ(server.LogLinesWith("promotion left out: com.broken.escape: "), 1);
+    EXPECT_EQ(server.LogLinesWith("README"), 0);
+    EXPECT_EQ(server.LogLinesWith("promotion left out: " + std::string(kWords)), 0);
 }
 
 TEST_F(ContentPromoTest, AFixedRecordComesBackAndABrokenOneIsLoggedAgain) {
     AddPromo(kWords, "Letter Lanterns", 2);
     StartServer();
     EXPECT_FALSE(AskPromo(kOwn).empty);
-    WriteFile(content / "promo" / kWords / "promo.json", "{");
+    WriteTestFile(content / "promo" / kWords / "promo.json", "{");
     EXPECT_TRUE(AskPromo(kOwn).empty);
     EXPECT_TRUE(AskPromo(kOwn).empty);
-    WriteFile(content / "promo" / kWords / "promo.json", RecordJson("Letter Lanterns", kWords));
+    WriteTestFile(content / "promo" / kWords / "promo.json", RecordJson("Letter Lanterns", kWords));
     EXPECT_FALSE(AskPromo(kOwn).empty);
-    WriteFile(content / "promo" / kWords / "promo.json", "{");
+    WriteTestFile(content / "promo" / kWords / "promo.json", "{");
     EXPECT_TRUE(AskPromo(kOwn).empty);
-    server->Stop();
-    EXPECT_EQ(LogLinesWith("promotion left out: " + std::string(kWords)), 2);
+    server.Stop();
+    EXPECT_EQ(server.LogLinesWith("promotion left out: " + std::string(kWords)), 2);
 }
 
 TEST_F(ContentPromoTest, HouseAdsRotateAndTheirPicturesDownload) {
     const std::vector<std::string> pictures = {JpegBytes(128, 72, 1), PngBytes(64, 2), JpegBytes(128, 72, 3)};
-    WriteFile(content / "ads" / "house-1.jpg", pictures[0]);
-    WriteFile(content / "ads" / "house-2.png", pictures[1]);
-    WriteFile(content / "ads" / "house_3.jpg", pictures[2]);
-    WriteFile(content / "ads" / "ads.json", R"([
+    WriteTestFile(content / "ads" / "house-1.jpg", pictures[0]);
+    WriteTestFile(content / "ads" / "house-2.png", pictures[1]);
+    WriteTestFile(content / "ads" / "house_3.jpg", pictures[2]);
+    WriteTestFile(content / "ads" / "ads.json", R"([
         {"image": "house-1.jpg", "clickURL": "https://play.example.test/one"},
         {"image": "missing.jpg", "clickURL": "https://play.example.test/missing"},
         {"image": "house-2.png", "clickURL": "market://details?id=com.pebblepine.tidepoolsolitaire"},
@@ -492,7 +446,7 @@ TEST_F(ContentPromoTest, HouseAdsRotateAndTheirPicturesDownload) {
         {"house-2.png", "market://details?id=com.pebblepine.tidepoolsolitaire"},
         {"house_3.jpg", "https://play.example.test/three"},
     };
-    auto client = Client();
+    auto client = server.Client();
     for (int i = 0; i < 6; ++i) {
         const auto res = client.Get("/ads/interstitial.json?unit=ca-app-pub-3940256099942544/1033173712");
         ASSERT_TRUE(res);
@@ -502,21 +456,21 @@ TEST_F(ContentPromoTest, HouseAdsRotateAndTheirPicturesDownload) {
         ASSERT_EQ(ad.size(), 2u);
         EXPECT_EQ(ad.begin().key(), "image");
         const auto& [file, link] = expected[static_cast<size_t>(i) % expected.size()];
-        EXPECT_EQ(ad.at("image"), server->BaseUrl() + "/ads/" + file);
+        EXPECT_EQ(ad.at("image"), server.BaseUrl() + "/ads/" + file);
         EXPECT_EQ(ad.at("clickURL"), link);
-        const auto picture = client.Get(PathOf(ad.at("image").get<std::string>()));
+        const auto picture = client.Get(server.PathOf(ad.at("image").get<std::string>()));
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->status, 200);
         EXPECT_EQ(picture->body, pictures[static_cast<size_t>(i) % pictures.size()]);
         EXPECT_TRUE(Decodes(picture->body));
     }
-    server->Stop();
-    EXPECT_EQ(LogLinesWith("house ad left out: "), 4);
+    server.Stop();
+    EXPECT_EQ(server.LogLinesWith("house ad left out: "), 4);
 }
 
 TEST_F(ContentPromoTest, NoUsableHouseAdIs204) {
     StartServer();
-    auto client = Client();
+    auto client = server.Client();
     const std::vector<std::string> lists = {
         "",  // no ads.json at all
         "{\"image\": \"house-1.jpg\"}",
@@ -525,7 +479,7 @@ TEST_F(ContentPromoTest, NoUsableHouseAdIs204) {
         "[]",
     };
     for (const auto& list : lists) {
-        if (!list.empty()) WriteFile(content / "ads" / "ads.json", list);
+        if (!list.empty()) WriteTestFile(content / "ads" / "ads.json", list);
         const auto res = client.Get("/ads/interstitial.json?unit=house");
         ASSERT_TRUE(res) << list;
         EXPECT_EQ(res->status, 204) << list;
@@ -534,8 +488,9 @@ TEST_F(ContentPromoTest, NoUsableHouseAdIs204) {
 }
 
 TEST_F(ContentPromoTest, AdUnitIdsAreChecked) {
-    WriteFile(content / "ads" / "house-1.jpg", JpegBytes(128, 72, 1));
-    WriteFile(content / "ads" / "ads.json", R"([{"image": "house-1.jpg", "clickURL": "https://x.test/"}])");
+    WriteTestFile(content / "ads" / "house-1.jpg", JpegBytes(128, 72, 1));
+    WriteTestFile(content / "ads" / "ads.json",
+                  R"([{"image": "house-1.jpg", "clickURL": "https://x.test/"}])");
     StartServer();
     struct Case {
         std::string query;
@@ -556,7 +511,7 @@ TEST_F(ContentPromoTest, AdUnitIdsAreChecked) {
         {"unit=a&unit=b", 400},
         {"unit=%zz", 400},
     };
-    auto client = Client();
+    auto client = server.Client();
     for (const auto& c : cases) {
         const auto res = client.Get("/ads/interstitial.json?" + c.query);
         ASSERT_TRUE(res) << c.query;
@@ -566,10 +521,10 @@ TEST_F(ContentPromoTest, AdUnitIdsAreChecked) {
 
 TEST_F(ContentPromoTest, PromotionAndAdPicturesStayInsideTheirFolders) {
     AddPromo(kWords, "Letter Lanterns", 2);
-    WriteFile(content / "ads" / "house-1.jpg", JpegBytes(128, 72, 1));
+    WriteTestFile(content / "ads" / "house-1.jpg", JpegBytes(128, 72, 1));
     fs::create_symlink(root / "secret.jpg", content / "ads" / "escape.jpg");
     fs::create_symlink(root / "secret.jpg", content / "promo" / kWords / "escape.jpg");
-    WriteFile(content / "1-other" / "a.jpg", JpegBytes(32, 32, 5));
+    WriteTestFile(content / "1-other" / "a.jpg", JpegBytes(32, 32, 5));
     StartServer();
     struct Case {
         std::string target;
@@ -601,7 +556,7 @@ TEST_F(ContentPromoTest, PromotionAndAdPicturesStayInsideTheirFolders) {
         {"/promo/%2e%2e/%2e%2e/secret.jpg", 400},
         {"/promo/../1-other/a.jpg", 400},
     };
-    auto client = Client();
+    auto client = server.Client();
     for (const auto& c : cases) {
         const auto res = client.Get(c.target);
         ASSERT_TRUE(res) << c.target;
@@ -619,7 +574,7 @@ TEST_F(ContentPromoTest, ConcurrentClicksAllCount) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            auto client = Client();
+            auto client = server.Client();
             const std::string target(t % 2 ? kWords : kCards);
             for (int i = 0; i < kClicksEach; ++i) {
                 const auto res =
@@ -634,7 +589,7 @@ TEST_F(ContentPromoTest, ConcurrentClicksAllCount) {
                                           {{std::string(kWords), kThreads / 2 * kClicksEach},
                                            {std::string(kCards), kThreads / 2 * kClicksEach}}}};
     EXPECT_EQ(Stats(), expected);
-    EXPECT_EQ(nlohmann::json::parse(ReadFile(stats)), expected);  // the last write holds every click
+    EXPECT_EQ(nlohmann::json::parse(ReadTestFile(stats)), expected);  // the last write holds every click
 }
 
 TEST_F(ContentPromoTest, BrokenStatsFileStopsTheStart) {
@@ -645,12 +600,12 @@ TEST_F(ContentPromoTest, BrokenStatsFileStopsTheStart) {
                                             R"({"clicks": {"../x": 1}})",
                                             R"({"clicks": {"com.x": "1"}})"};
     for (const auto& text : files) {
-        WriteFile(stats, text);
+        WriteTestFile(stats, text);
         ContentServer broken({content, "127.0.0.1", 0, "", stats}, nullptr);
         EXPECT_FALSE(broken.Start()) << text;
         EXPECT_NE(broken.Error().find("stats"), std::string::npos) << broken.Error();
     }
-    WriteFile(stats, R"({"clicks": {"com.pebblepine.letterlanterns": 7}})");
+    WriteTestFile(stats, R"({"clicks": {"com.pebblepine.letterlanterns": 7}})");
     StartServer();
     EXPECT_EQ(Stats().at("clicks").at(std::string(kWords)), 7);
 }
@@ -681,9 +636,9 @@ TEST(ContentPromoOptions, StatsFileComesFromTheCommandLine) {
 TEST(ContentPromoExport, StaticCopyLeavesPromotionsToTheServer) {
     eng::TempFolder temp;
     const fs::path content = fs::path(temp.Path()) / "content";
-    WriteFile(content / "1-other" / "a.jpg", JpegBytes(32, 32, 1));
-    WriteFile(content / "promo" / kWords / "promo.json", RecordJson("Letter Lanterns", kWords));
-    WriteFile(content / "ads" / "ads.json", "[]");
+    WriteTestFile(content / "1-other" / "a.jpg", JpegBytes(32, 32, 1));
+    WriteTestFile(content / "promo" / kWords / "promo.json", RecordJson("Letter Lanterns", kWords));
+    WriteTestFile(content / "ads" / "ads.json", "[]");
     std::string error;
     const fs::path out = fs::path(temp.Path()) / "site";
     const auto summary = ExportStatic({content, out, "https://cdn.example.test", 8080}, error);
@@ -691,7 +646,7 @@ TEST(ContentPromoExport, StaticCopyLeavesPromotionsToTheServer) {
     EXPECT_EQ(summary->pictures, 1);
     EXPECT_FALSE(fs::exists(out / "promo"));
     EXPECT_FALSE(fs::exists(out / "ads"));
-    const std::string nginx = ReadFile(out / "nginx.conf");
+    const std::string nginx = ReadTestFile(out / "nginx.conf");
     EXPECT_NE(nginx.find("proxy_pass"), std::string::npos);
     EXPECT_NE(nginx.find("/api/"), std::string::npos);
 }

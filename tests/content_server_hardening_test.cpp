@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/storage/TempFolder.h"
-#include "server/ContentServer.h"
 #include "server/PathMapping.h"
+#include "support/ContentServerRunner.h"
 #include "support/HardeningRawHttp.h"
+#include "support/TestFiles.h"
 
 namespace content {
 namespace {
@@ -31,13 +30,6 @@ using namespace std::string_literals;
 constexpr std::string_view kSecret = "SECRET-beside-the-content-folder-7d2e";
 // The first line of /etc/passwd on any Linux, for the absolute-path attempts.
 constexpr std::string_view kPasswdLine = "root:x:0:0:";
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
 
 // The temporary tree these tests serve, handed to the server through a symbolic
 // link ("served") so the server has to work from the canonical folder:
@@ -64,11 +56,11 @@ class HardeningContent {
   public:
     // Builds the tree and starts the server; check with Running().
     void Start() {
-        root = fs::canonical(temp.Path());
+        root = fs::canonical(server.Root());
         const fs::path content = root / "content";
         // Starts like a JPEG, so only staying inside the content folder keeps it in.
-        WriteFile(SecretFile(), "\xFF\xD8\xFF "s + std::string(kSecret));
-        WriteFile(root / "content-secret" / "1-other" / "a.jpg", kSecret);
+        WriteTestFile(SecretFile(), "\xFF\xD8\xFF "s + std::string(kSecret));
+        WriteTestFile(root / "content-secret" / "1-other" / "a.jpg", kSecret);
         AddPicture("1-other", "a.jpg", "\xFF\xD8\xFF picture a\0\x01\xFE"s);
         AddPicture("1-other", "b.png", "\x89PNG\r\n\x1A\n picture b\0"s);
         AddPicture("2-nature", "c.jpg", "\xFF\xD8\xFF picture c"s);
@@ -93,33 +85,27 @@ class HardeningContent {
                            content / "promo" / "com.example.leak" / "image.jpg");
         fs::create_directory_symlink("../../secret", content / "promo" / "com.example.out");
         fs::create_directory_symlink("content", root / "served");
-
-        ContentServer::Settings settings;
-        settings.content = root / "served";
-        settings.port = 0;
-        server = std::make_unique<ContentServer>(settings, nullptr);
-        ASSERT_TRUE(server->Start()) << server->Error();
+        server.Start(root / "served");
     }
 
-    bool Running() const { return server && server->Port() > 0; }
-    int Port() const { return server->Port(); }
-    const std::string& BaseUrl() const { return server->BaseUrl(); }
+    bool Running() const { return server.Running(); }
+    int Port() const { return server.Port(); }
+    const std::string& BaseUrl() const { return server.BaseUrl(); }
     fs::path SecretFile() const { return root / "secret" / "secret.jpg"; }
     // Request path ("/pictures/<folder>/<escaped file>") to the bytes it must answer with.
     const std::map<std::string, std::string>& Pictures() const { return pictures; }
 
   private:
     void AddPicture(const std::string& folder, const std::string& file, const std::string& bytes) {
-        WriteFile(root / "content" / folder / file, bytes);
+        WriteTestFile(root / "content" / folder / file, bytes);
         std::string escaped;
         for (const char c : file) escaped += c == ' ' ? "%20"s : c == '%' ? "%25"s : std::string(1, c);
         pictures["/pictures/" + folder + "/" + escaped] = bytes;
     }
 
-    eng::TempFolder temp;
+    ContentServerRunner server;
     fs::path root;
     std::map<std::string, std::string> pictures;
-    std::unique_ptr<ContentServer> server;  // last: stops before the folder goes
 };
 
 // Nothing outside the content folder, in the head or the body.

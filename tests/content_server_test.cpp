@@ -13,10 +13,7 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -29,6 +26,8 @@
 #include "server/PathMapping.h"
 #include "server/StaticExport.h"
 #include "server/UrlEncoding.h"
+#include "support/ContentServerRunner.h"
+#include "support/TestFiles.h"
 
 namespace content {
 namespace {
@@ -39,18 +38,6 @@ using namespace std::string_view_literals;
 // Beside the content folder, where no request may reach; its bytes must never
 // appear in an answer.
 constexpr std::string_view kSecret = "TOP-SECRET-bytes-beside-the-content-4f1c9";
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A small real picture, different for each seed, saved by SDL_image.
 enum class Codec { Png, Jpeg };
@@ -140,54 +127,29 @@ RawAnswer RawGet(int port, std::string_view target) {
 class ContentServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::path(temp.Path());
-        content = root / "content";
-        WriteFile(root / "secret.jpg", kSecret);
+        WriteTestFile(root / "secret.jpg", kSecret);
         AddPicture("1-other", "a.jpg", Codec::Jpeg, 1);
         AddPicture("1-other", "b.png", Codec::Png, 2);
         AddPicture("1-other", "C.jpeg", Codec::Jpeg, 3);
         fs::create_symlink("a.jpg", content / "1-other" / "inside-link.jpg");
         pictures["1-other/inside-link.jpg"] = pictures["1-other/a.jpg"];
         fs::create_symlink("../../secret.jpg", content / "1-other" / "escape.jpg");
-        WriteFile(content / "1-other" / "notes.txt", "not a picture");
-        WriteFile(content / "1-other" / ".hidden.jpg", PictureBytes(Codec::Jpeg, 4));
+        WriteTestFile(content / "1-other" / "notes.txt", "not a picture");
+        WriteTestFile(content / "1-other" / ".hidden.jpg", PictureBytes(Codec::Jpeg, 4));
         AddPicture("2-nature", "Blue Sky é.jpg", Codec::Jpeg, 5);
         AddPicture("2-nature", "100% + more.png", Codec::Png, 6);
         fs::create_directories(content / "3-architecture");
         fs::create_directory_symlink("..", content / "4-animals");
-        StartServer();
-    }
-
-    void StartServer() {
-        ContentServer::Settings settings;
-        settings.content = content;
-        settings.port = 0;
-        server = std::make_unique<ContentServer>(settings, [this](std::string_view line) {
-            const std::lock_guard lock(log_mutex);
-            log.emplace_back(line);
-        });
-        ASSERT_TRUE(server->Start()) << server->Error();
+        server.Start(content);
     }
 
     void AddPicture(const std::string& folder, const std::string& name, Codec codec, int seed) {
         pictures[folder + "/" + name] = PictureBytes(codec, seed);
-        WriteFile(content / folder / name, pictures[folder + "/" + name]);
-    }
-
-    httplib::Client Client() const {
-        httplib::Client client("127.0.0.1", server->Port());
-        client.set_url_encode(false);  // the targets here are sent exactly as written
-        return client;
-    }
-
-    // The path part of a URL under the server's base address.
-    std::string PathOf(const std::string& url) const {
-        EXPECT_TRUE(url.starts_with(server->BaseUrl() + "/")) << url;
-        return url.substr(server->BaseUrl().size());
+        WriteTestFile(content / folder / name, pictures[folder + "/" + name]);
     }
 
     std::vector<std::string> FeedImages(int category) {
-        auto client = Client();
+        auto client = server.Client();
         const auto res = client.Get("/feed.php?cat=" + std::to_string(category));
         std::vector<std::string> images;
         if (!res) {
@@ -200,12 +162,10 @@ class ContentServerTest : public ::testing::Test {
         return images;
     }
 
-    eng::TempFolder temp;
-    fs::path root, content;
+    ContentServerRunner server;
+    const fs::path root = server.Root();
+    const fs::path content = root / "content";
     std::map<std::string, std::string> pictures;  // "<folder>/<file>" -> bytes
-    std::mutex log_mutex;
-    std::vector<std::string> log;
-    std::unique_ptr<ContentServer> server;  // last: it stops before the log it writes to goes
 };
 
 TEST_F(ContentServerTest, FeedsListEachCategoryByNameWithFetchablePictures) {
@@ -225,7 +185,7 @@ TEST_F(ContentServerTest, FeedsListEachCategoryByNameWithFetchablePictures) {
         {4, {}, {}},  // its folder leads out of the content folder
         {5, {}, {}},  // no folder at all
     };
-    auto client = Client();
+    auto client = server.Client();
     for (const auto& c : cases) {
         SCOPED_TRACE("category " + std::to_string(c.category));
         const auto res = client.Get("/feed.php?cat=" + std::to_string(c.category));
@@ -238,8 +198,8 @@ TEST_F(ContentServerTest, FeedsListEachCategoryByNameWithFetchablePictures) {
         for (size_t i = 0; i < c.files.size(); ++i) {
             const auto url = feed["items"][i].at("image").get<std::string>();
             const std::string folder = c.names[i].substr(0, c.names[i].find('/'));
-            EXPECT_EQ(url, server->BaseUrl() + "/pictures/" + folder + "/" + c.files[i]);
-            const auto picture = client.Get(PathOf(url));
+            EXPECT_EQ(url, server.BaseUrl() + "/pictures/" + folder + "/" + c.files[i]);
+            const auto picture = client.Get(server.PathOf(url));
             ASSERT_TRUE(picture) << url;
             EXPECT_EQ(picture->status, 200) << url;
             EXPECT_EQ(picture->get_header_value("Content-Type"),
@@ -251,7 +211,7 @@ TEST_F(ContentServerTest, FeedsListEachCategoryByNameWithFetchablePictures) {
 }
 
 TEST_F(ContentServerTest, BaseUrlDefaultsToTheBoundAddress) {
-    EXPECT_EQ(server->BaseUrl(), "http://127.0.0.1:" + std::to_string(server->Port()));
+    EXPECT_EQ(server.BaseUrl(), "http://127.0.0.1:" + std::to_string(server.Port()));
     for (const auto& url : FeedImages(1)) EXPECT_TRUE(url.starts_with("http://127.0.0.1:")) << url;
 }
 
@@ -283,7 +243,7 @@ TEST_F(ContentServerTest, UnknownCategoryIs404AndBadCatIs400) {
         {"/feed.php?cat=1&cat=2", 400},
         {"/feed.php?category=1", 400},
     };
-    auto client = Client();
+    auto client = server.Client();
     for (const auto& c : cases) {
         const auto res = client.Get(c.target);
         ASSERT_TRUE(res) << c.target;
@@ -315,7 +275,7 @@ TEST_F(ContentServerTest, OtherRequestsGetClearAnswers) {
         {"POST", "/feed.php?cat=1", 405},
         {"DELETE", "/pictures/1-other/a.jpg", 405},
     };
-    auto client = Client();
+    auto client = server.Client();
     for (const auto& c : cases) {
         httplib::Result res = c.method == "GET"    ? client.Get(c.target)
                               : c.method == "HEAD" ? client.Head(c.target)
@@ -329,8 +289,8 @@ TEST_F(ContentServerTest, OtherRequestsGetClearAnswers) {
 }
 
 TEST_F(ContentServerTest, CreditsComeFromTheContentFolder) {
-    WriteFile(content / "CREDITS.md", "# Credits\n");
-    const auto res = Client().Get("/credits");
+    WriteTestFile(content / "CREDITS.md", "# Credits\n");
+    const auto res = server.Client().Get("/credits");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body, "# Credits\n");
@@ -365,7 +325,7 @@ TEST_F(ContentServerTest, NothingOutsideTheContentFolderIsServed) {
         "pictures/1-other/a.jpg",
     };
     for (const auto& target : targets) {
-        const RawAnswer answer = RawGet(server->Port(), target);
+        const RawAnswer answer = RawGet(server.Port(), target);
         EXPECT_GE(answer.status, 400) << target;
         EXPECT_LT(answer.status, 500) << target;
         EXPECT_EQ(answer.text.find(kSecret), std::string::npos) << target;
@@ -376,23 +336,24 @@ TEST_F(ContentServerTest, NothingOutsideTheContentFolderIsServed) {
 
 TEST_F(ContentServerTest, DroppedPictureShowsUpInTheNextFeed) {
     EXPECT_EQ(FeedImages(3).size(), 0u);
-    WriteFile(content / "3-architecture" / "tower.png", PictureBytes(Codec::Png, 7));
+    WriteTestFile(content / "3-architecture" / "tower.png", PictureBytes(Codec::Png, 7));
     const auto images = FeedImages(3);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_TRUE(images[0].ends_with("/pictures/3-architecture/tower.png"));
-    EXPECT_EQ(Client().Get(PathOf(images[0]))->body, ReadFile(content / "3-architecture" / "tower.png"));
+    EXPECT_EQ(server.Client().Get(server.PathOf(images[0]))->body,
+              ReadTestFile(content / "3-architecture" / "tower.png"));
 
     fs::remove(content / "3-architecture" / "tower.png");
     EXPECT_EQ(FeedImages(3).size(), 0u);
 }
 
 TEST_F(ContentServerTest, LogsMethodPathStatusAndBytes) {
-    auto client = Client();
+    auto client = server.Client();
     const auto feed = client.Get("/feed.php?cat=2");
     ASSERT_TRUE(feed);
     client.Get("/pictures/1-other/missing.jpg");
-    server->Stop();  // the log lines are written after the answers; this waits for them
-    const std::lock_guard lock(log_mutex);
+    server.Stop();  // the log lines are written after the answers; this waits for them
+    const std::vector<std::string> log = server.LogLines();
     EXPECT_NE(
         std::find(log.begin(), log.end(), "GET /feed.php?cat=2 200 " + std::to_string(feed->body.size())),
         log.end());
@@ -405,13 +366,13 @@ TEST_F(ContentServerTest, LogsMethodPathStatusAndBytes) {
 
 TEST_F(ContentServerTest, ConcurrentFeedAndPictureRequestsAllSucceed) {
     constexpr int kThreads = 8, kRequestsEach = 50;
-    const std::string picture_path = PathOf(FeedImages(1).at(0));
+    const std::string picture_path = server.PathOf(FeedImages(1).at(0));
     const std::string& picture = pictures.at("1-other/C.jpeg");
     std::atomic<int> failures{0}, answered{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            auto client = Client();
+            auto client = server.Client();
             for (int i = 0; i < kRequestsEach; ++i) {
                 const bool want_feed = (i + t) % 2 == 0;
                 const auto res = client.Get(want_feed ? "/feed.php?cat=1" : picture_path);
@@ -426,7 +387,7 @@ TEST_F(ContentServerTest, ConcurrentFeedAndPictureRequestsAllSucceed) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(answered.load(), kThreads * kRequestsEach);
-    EXPECT_EQ(Client().Get("/")->status, 200);  // still up
+    EXPECT_EQ(server.Client().Get("/")->status, 200);  // still up
 }
 
 TEST_F(ContentServerTest, ExportWritesFeedsPicturesAndNginxConfig) {
@@ -438,7 +399,7 @@ TEST_F(ContentServerTest, ExportWritesFeedsPicturesAndNginxConfig) {
     EXPECT_EQ(summary->pictures, 6);
     for (int category = 1; category <= 5; ++category) {
         const auto feed =
-            nlohmann::json::parse(ReadFile(out / "feeds" / ("cat" + std::to_string(category) + ".json")));
+            nlohmann::json::parse(ReadTestFile(out / "feeds" / ("cat" + std::to_string(category) + ".json")));
         EXPECT_EQ(feed.at("version"), 1);
         for (const auto& item : feed.at("items")) {
             const auto url = item.at("image").get<std::string>();
@@ -447,20 +408,20 @@ TEST_F(ContentServerTest, ExportWritesFeedsPicturesAndNginxConfig) {
             const auto path = url.substr(std::string("https://cdn.example.test/jigsaw/").size());
             const auto relative = PercentDecode(path, false);
             ASSERT_TRUE(relative) << url;
-            EXPECT_EQ(ReadFile(out / *relative),
+            EXPECT_EQ(ReadTestFile(out / *relative),
                       pictures.at(relative->substr(std::string("pictures/").size())))
                 << url;
         }
     }
-    EXPECT_EQ(nlohmann::json::parse(ReadFile(out / "feeds" / "cat1.json")).at("items").size(), 4u);
-    const std::string nginx = ReadFile(out / "nginx.conf");
+    EXPECT_EQ(nlohmann::json::parse(ReadTestFile(out / "feeds" / "cat1.json")).at("items").size(), 4u);
+    const std::string nginx = ReadTestFile(out / "nginx.conf");
     EXPECT_NE(nginx.find("location = /feed.php"), std::string::npos);
     EXPECT_NE(nginx.find("try_files /feeds/cat$arg_cat.json =404;"), std::string::npos);
     EXPECT_NE(nginx.find("listen 8080;"), std::string::npos);
     EXPECT_NE(nginx.find("root \"" + fs::canonical(out).string() + "\";"), std::string::npos);
     for (const auto& entry : fs::recursive_directory_iterator(out)) {
         if (!entry.is_regular_file()) continue;
-        EXPECT_EQ(ReadFile(entry.path()).find(kSecret), std::string::npos) << entry.path();
+        EXPECT_EQ(ReadTestFile(entry.path()).find(kSecret), std::string::npos) << entry.path();
     }
     EXPECT_FALSE(fs::exists(out / "pictures" / "1-other" / "escape.jpg"));
 
@@ -470,7 +431,7 @@ TEST_F(ContentServerTest, ExportWritesFeedsPicturesAndNginxConfig) {
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(again->removed, 1);
     EXPECT_FALSE(fs::exists(out / "pictures" / "2-nature" / "Blue Sky é.jpg"));
-    EXPECT_EQ(nlohmann::json::parse(ReadFile(out / "feeds" / "cat2.json")).at("items").size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(ReadTestFile(out / "feeds" / "cat2.json")).at("items").size(), 1u);
 }
 
 TEST(ContentExport, RefusesAFolderInsideTheContentOrAMissingContentFolder) {
@@ -549,8 +510,8 @@ TEST(PathMapping, ResolvesOnlyRegularFilesInsideTheContentFolder) {
     eng::TempFolder temp;
     const fs::path base = fs::canonical(temp.Path());
     const fs::path root = base / "content";
-    WriteFile(base / "secret.jpg", kSecret);
-    WriteFile(root / "1-other" / "a.jpg", "a");
+    WriteTestFile(base / "secret.jpg", kSecret);
+    WriteTestFile(root / "1-other" / "a.jpg", "a");
     fs::create_symlink("a.jpg", root / "1-other" / "same.jpg");
     fs::create_symlink("../../secret.jpg", root / "1-other" / "out.jpg");
     fs::create_symlink(base / "secret.jpg", root / "1-other" / "absolute-out.jpg");
@@ -558,7 +519,7 @@ TEST(PathMapping, ResolvesOnlyRegularFilesInsideTheContentFolder) {
     fs::create_directories(root / "1-other" / "folder.jpg");
     fs::create_directory_symlink(base, root / "2-nature");
     fs::create_directories(base / "content-old" / "1-other");
-    WriteFile(base / "content-old" / "1-other" / "old.jpg", "old");
+    WriteTestFile(base / "content-old" / "1-other" / "old.jpg", "old");
     fs::create_symlink("../../content-old/1-other/old.jpg", root / "1-other" / "sibling.jpg");
 
     struct Case {

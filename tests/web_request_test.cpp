@@ -6,18 +6,14 @@
 //
 // The server is a small HTTP/1.1 responder on raw sockets, so a test can send
 // exactly the bytes it needs: odd reason phrases, a body cut short, a stall.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdio>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -37,6 +33,8 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/task/Task.h"
 #include "support/GameHarness.h"
+#include "support/LoopbackHttp.h"
+#include "support/RefusedPort.h"
 
 using namespace eng;
 using namespace std::chrono_literals;
@@ -80,32 +78,14 @@ struct Connection {
     int fd = -1;
     std::string target;  // path and query from the request line
 
-    bool Send(std::string_view bytes) const {
-        while (!bytes.empty()) {
-            const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR) continue;
-            if (sent <= 0) return false;  // the client has gone
-            bytes.remove_prefix(static_cast<size_t>(sent));
-        }
-        return true;
-    }
+    bool Send(std::string_view bytes) const { return SendAll(fd, bytes); }
 };
 
-std::string Head(int status, std::string_view reason, std::string_view headers) {
-    return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) + "\r\nConnection: close\r\n" +
-           std::string(headers) + "\r\n";
-}
-
 std::string Response(int status, std::string_view reason, std::string_view body, std::string_view headers = "") {
-    return Head(status, reason, "Content-Length: " + std::to_string(body.size()) + "\r\n" + std::string(headers)) +
+    return HttpHead(status, reason, "Content-Length: " + std::to_string(body.size()) + "\r\n" + std::string(headers)) +
            std::string(body);
 }
 
-std::string Chunk(std::string_view data) {
-    char size[32];
-    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
-    return size + std::string(data) + "\r\n";
-}
 const std::string LAST_CHUNK = "0\r\n\r\n";
 const std::string CHUNKED = "Transfer-Encoding: chunked\r\n";
 
@@ -116,31 +96,6 @@ std::string BinaryBody() {
     return body;
 }
 
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-int PortOf(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
-// A loopback port that nobody listens on: bound once to get it, then closed.
-int RefusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in address = Loopback(0);
-    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    const int port = PortOf(fd);
-    ::close(fd);
-    return port;
-}
-
 // An HTTP/1.1 server on 127.0.0.1 and an ephemeral port: one thread per
 // connection, one answer per connection, handlers chosen by path.
 class LoopbackServer {
@@ -148,13 +103,8 @@ public:
     using Handler = std::function<void(const Connection&)>;
 
     LoopbackServer() {
-        listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        const sockaddr_in address = Loopback(0);
-        if (::bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listenFd, 64) != 0)
-            throw std::runtime_error("the test server could not listen on loopback");
+        listenFd = ListenOnLoopback();
+        if (listenFd < 0) throw std::runtime_error("the test server could not listen on loopback");
         port = PortOf(listenFd);
     }
     ~LoopbackServer() { Stop(); }
@@ -195,28 +145,8 @@ private:
         }
     }
 
-    static std::string ReadHead(int fd) {
-        // Bounded, so a client that never finishes its request cannot hold Stop up.
-        const timeval timeout{5, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        std::string head;
-        char buffer[4096];
-        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-            if (got <= 0) break;
-            head.append(buffer, static_cast<size_t>(got));
-        }
-        return head;
-    }
-
-    static std::string TargetOf(const std::string& head) {
-        const size_t start = head.find(' ');
-        const size_t end = start == std::string::npos ? start : head.find(' ', start + 1);
-        return end == std::string::npos ? "" : head.substr(start + 1, end - start - 1);
-    }
-
     void Serve(int fd) {
-        Connection connection{fd, TargetOf(ReadHead(fd))};
+        Connection connection{fd, RequestTargetOf(ReadRequestHead(fd))};
         const std::string path = connection.target.substr(0, connection.target.find('?'));
         const auto route = routes.find(path);
         if (route != routes.end())
@@ -292,10 +222,10 @@ protected:
         Answer("/odd-reason", Response(404, "Gone Fishing", "back soon"));
         Answer("/no-reason", Response(503, "", ""));
         Answer("/unknown-status", Response(599, "", ""));
-        Answer("/cut", Head(200, "OK", "Content-Length: 100\r\n") + "only ten b");
+        Answer("/cut", HttpHead(200, "OK", "Content-Length: 100\r\n") + "only ten b");
         Answer("/big", Response(200, "OK", std::string(5000, 'x')));
-        std::string chunked = Head(200, "OK", CHUNKED);
-        for (int i = 0; i < 10; ++i) chunked += Chunk(std::string(500, 'y'));
+        std::string chunked = HttpHead(200, "OK", CHUNKED);
+        for (int i = 0; i < 10; ++i) chunked += HttpChunk(std::string(500, 'y'));
         Answer("/big-chunked", chunked + LAST_CHUNK);
         Redirect("/moved", "/bytes");
         Redirect("/loop", "/loop");
@@ -308,14 +238,14 @@ protected:
             server.Stalls().WaitForShutdown();
         });
         server.Route("/stall-body", [this](const Connection& c) {
-            c.Send(Head(200, "OK", "Content-Length: 1000\r\n") + "ten bytes.");
+            c.Send(HttpHead(200, "OK", "Content-Length: 1000\r\n") + "ten bytes.");
             server.Stalls().WaitForShutdown();
         });
         // A chunk for each permit the test grants.
         server.Route("/drip", [this](const Connection& c) {
-            if (!c.Send(Head(200, "OK", CHUNKED))) return;
+            if (!c.Send(HttpHead(200, "OK", CHUNKED))) return;
             for (int i = 0; i < DRIP_CHUNKS; ++i) {
-                if (!drip.WaitFor(i + 1) || !c.Send(Chunk("part" + std::to_string(i) + "|"))) return;
+                if (!drip.WaitFor(i + 1) || !c.Send(HttpChunk("part" + std::to_string(i) + "|"))) return;
             }
             c.Send(LAST_CHUNK);
         });
@@ -382,8 +312,8 @@ class WebNetworkFailures : public WebRequestTest, public ::testing::WithParamInt
 TEST_P(WebNetworkFailures, EndAsNetworkErrorsWithCurlsTextAndNothingElse) {
     const NetworkFailureCase& c = GetParam();
     if (c.limits) SetLimit(c.limits);
-    const std::string url =
-        c.target ? Url(c.target) : "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/anything";
+    const RefusedPort refused;
+    const std::string url = c.target ? Url(c.target) : refused.BaseUrl() + "/anything";
     const auto request = WebRequest::Get(url);
     ASSERT_TRUE(PollUntilDone(*request));
     EXPECT_TRUE(request->NetworkError());

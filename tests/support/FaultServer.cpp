@@ -1,16 +1,15 @@
 #include "support/FaultServer.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <stdexcept>
+
+#include "support/LoopbackHttp.h"
 
 using namespace std::chrono_literals;
 
@@ -19,26 +18,7 @@ namespace {
 using Micros = std::chrono::microseconds;
 constexpr size_t kPiece = 16 * 1024;
 
-sockaddr_in Loopback() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    return address;
-}
-
-std::string Head(int status, std::string_view reason, const std::string& headers) {
-    return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) + "\r\nConnection: close\r\n" + headers +
-           "\r\n";
-}
-
 std::string Length(size_t bytes) { return "Content-Length: " + std::to_string(bytes) + "\r\n"; }
-
-std::string Chunk(std::string_view data) {
-    char size[32];
-    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
-    return size + std::string(data) + "\r\n";
-}
 
 // Faster than the low-speed limit by far, so a drip of a small body ends well inside the transfer time-out.
 Micros WithinGap(const eng::WebClient::Limits& limits) {
@@ -93,28 +73,13 @@ struct FaultServer::Connection {
     int fd = -1;
     std::string target;
 
-    bool Send(std::string_view bytes) const {
-        while (!bytes.empty()) {
-            const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR) continue;
-            if (sent <= 0) return false;  // the client has gone
-            bytes.remove_prefix(static_cast<size_t>(sent));
-        }
-        return true;
-    }
+    bool Send(std::string_view bytes) const { return SendAll(fd, bytes); }
 };
 
 FaultServer::FaultServer() {
-    listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listenFd < 0) throw std::runtime_error("no socket for the fault server");
-    sockaddr_in address = Loopback();
-    socklen_t length = sizeof address;
-    if (::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listenFd, 64) != 0 ||
-        ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(listenFd);
-        throw std::runtime_error("the fault server cannot listen on loopback");
-    }
-    port = ntohs(address.sin_port);
+    listenFd = ListenOnLoopback();
+    if (listenFd < 0) throw std::runtime_error("the fault server cannot listen on loopback");
+    port = PortOf(listenFd);
     acceptor = std::thread([this] { AcceptLoop(); });
 }
 
@@ -168,35 +133,11 @@ void FaultServer::AcceptLoop() {
     }
 }
 
-namespace {
-
-std::string ReadHead(int fd) {
-    // Bounded, so a client that never finishes its request cannot hold the server up.
-    const timeval timeout{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string head;
-    char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0) break;
-        head.append(buffer, static_cast<size_t>(got));
-    }
-    return head;
-}
-
-std::string TargetOf(const std::string& head) {
-    const size_t start = head.find(' ');
-    const size_t end = start == std::string::npos ? start : head.find(' ', start + 1);
-    return end == std::string::npos ? "" : head.substr(start + 1, end - start - 1);
-}
-
-}  // namespace
-
 void FaultServer::Answer(int fd) {
     // One byte sent is one segment on the wire: a drip is not gathered up into a single send.
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    const Connection connection{fd, TargetOf(ReadHead(fd))};
+    const Connection connection{fd, RequestTargetOf(ReadRequestHead(fd))};
     Route route;
     bool known = false;
     {
@@ -210,7 +151,7 @@ void FaultServer::Answer(int fd) {
     if (known) {
         Play(connection, route);
     } else {
-        connection.Send(Head(404, "Not Found", Length(8)) + "no route");
+        connection.Send(HttpHead(404, "Not Found", Length(8)) + "no route");
     }
     // An orderly end: the client reads everything sent before it sees the close.
     ::shutdown(fd, SHUT_WR);
@@ -225,40 +166,44 @@ void FaultServer::Play(const Connection& c, const Route& route) {
     const size_t overCap = route.limits.maxBodyBytes + 1;
     switch (route.fault) {
         case Fault::None:
-        case Fault::Refuse: c.Send(Head(200, "OK", type + Length(body.size())) + body); return;
-        case Fault::NotFound: c.Send(Head(404, "Not Found", type + Length(body.size())) + body); return;
-        case Fault::ServerError: c.Send(Head(500, "Internal Server Error", type + Length(body.size())) + body); return;
+        case Fault::Refuse: c.Send(HttpHead(200, "OK", type + Length(body.size())) + body); return;
+        case Fault::NotFound: c.Send(HttpHead(404, "Not Found", type + Length(body.size())) + body); return;
+        case Fault::ServerError:
+            c.Send(HttpHead(500, "Internal Server Error", type + Length(body.size())) + body);
+            return;
         case Fault::Stall: Pause(StallLength(route.limits)); return;
         case Fault::CutShort:
-            c.Send(Head(200, "OK", type + Length(body.size())) + body.substr(0, body.size() / 2));
+            c.Send(HttpHead(200, "OK", type + Length(body.size())) + body.substr(0, body.size() / 2));
             return;
         case Fault::OverCapAnnounced:
-            if (!c.Send(Head(200, "OK", type + Length(overCap)))) return;
+            if (!c.Send(HttpHead(200, "OK", type + Length(overCap)))) return;
             for (size_t sent = 0; sent < overCap; sent += kPiece)
                 if (!c.Send(std::string(std::min(kPiece, overCap - sent), 'x'))) return;
             return;
         case Fault::OverCapStreamed:
-            if (!c.Send(Head(200, "OK", type + "Transfer-Encoding: chunked\r\n"))) return;
+            if (!c.Send(HttpHead(200, "OK", type + "Transfer-Encoding: chunked\r\n"))) return;
             for (size_t sent = 0; sent < overCap; sent += kPiece)
-                if (!c.Send(Chunk(std::string(std::min(kPiece, overCap - sent), 'x')))) return;
+                if (!c.Send(HttpChunk(std::string(std::min(kPiece, overCap - sent), 'x')))) return;
             c.Send("0\r\n\r\n");
             return;
         case Fault::Text: {
             const std::string text = "this is neither a picture nor a feed\n";
-            c.Send(Head(200, "OK", "Content-Type: text/plain\r\n" + Length(text.size())) + text);
+            c.Send(HttpHead(200, "OK", "Content-Type: text/plain\r\n" + Length(text.size())) + text);
             return;
         }
-        case Fault::Empty: c.Send(Head(200, "OK", type + Length(0))); return;
-        case Fault::RedirectToFile: c.Send(Head(302, "Found", "Location: file:///etc/passwd\r\n" + Length(0))); return;
+        case Fault::Empty: c.Send(HttpHead(200, "OK", type + Length(0))); return;
+        case Fault::RedirectToFile:
+            c.Send(HttpHead(302, "Found", "Location: file:///etc/passwd\r\n" + Length(0)));
+            return;
         case Fault::RedirectToFtp:
             // Back to this server, so a followed redirect would show as a request.
-            c.Send(Head(302, "Found", "Location: ftp://127.0.0.1:" + std::to_string(port) + "/x\r\n" + Length(0)));
+            c.Send(HttpHead(302, "Found", "Location: ftp://127.0.0.1:" + std::to_string(port) + "/x\r\n" + Length(0)));
             return;
         case Fault::DripWithinLimits:
-            if (c.Send(Head(200, "OK", type + Length(body.size())))) Drip(c, body, WithinGap(route.limits));
+            if (c.Send(HttpHead(200, "OK", type + Length(body.size())))) Drip(c, body, WithinGap(route.limits));
             return;
         case Fault::DripBelowLowSpeed:
-            if (c.Send(Head(200, "OK", type + Length(body.size())))) Drip(c, body, BelowGap(route.limits));
+            if (c.Send(HttpHead(200, "OK", type + Length(body.size())))) Drip(c, body, BelowGap(route.limits));
             return;
     }
 }
