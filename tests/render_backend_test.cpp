@@ -2,18 +2,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/SdlRenderBackend.h"
+#include "platform/render/Shapes.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/render/Texture.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -24,6 +30,7 @@ using eng::SdlRenderBackend;
 using eng::TextDraw;
 using eng::Texture;
 using eng::VAlign;
+using eng::Vec2;
 using eng::Vertex2D;
 
 struct Rgba {
@@ -510,6 +517,287 @@ TEST_F(RenderBackendTest, EmptyAndTagOnlyTextDrawNothing) {
         backend->DrawText(TextDraw{"\n\n", "Roboto-Regular", 20, Color{}, {0, 0, 32, 32}});
     });
     EXPECT_EQ(frame.Count(IsLit), 0);
+}
+
+// ---- pictures larger than the software renderer can take in one triangle ----
+
+// A picture drawn as a rectangle the size of the screen, scaled and turned about the screen's
+// centre. SDL 2.26's software renderer works out texels in 32 bits, so one triangle of this
+// size samples garbage along its edge (and reads past the picture) unless the backend cuts it.
+enum class Shape { Fan, IndexedQuad, TriangleList };
+
+struct BigPictureCase {
+    const char* name;
+    int screenW, screenH;
+    int pictureW, pictureH;
+    Shape shape;
+    float turn = 0;  // radians
+    float scale = 1;
+    uint8_t alpha = 255;
+    bool greenFadesToTheRight = false;  // vertex colours: full green on the left, none on the right
+};
+void PrintTo(const BigPictureCase& c, std::ostream* out) { *out << c.name; }
+
+// Where the picture lands: screen pixel -> (s, t), 0..1 across and up the rectangle.
+struct Placement {
+    float w, h, turn, scale;
+    Vec2 Centre() const { return {w / 2, h / 2}; }
+    Vec2 ToScreen(Vec2 p) const {
+        const Vec2 d = (p - Centre()) * scale;
+        return Centre() +
+               Vec2(d.x * std::cos(turn) - d.y * std::sin(turn), d.x * std::sin(turn) + d.y * std::cos(turn));
+    }
+    Vec2 ToRect(Vec2 screen) const {
+        const Vec2 d = screen - Centre();
+        const Vec2 back(d.x * std::cos(turn) + d.y * std::sin(turn),
+                        -d.x * std::sin(turn) + d.y * std::cos(turn));
+        const Vec2 p = Centre() + back / scale;
+        return {p.x / w, p.y / h};
+    }
+};
+
+class BigPictureTest : public RenderBackendTest, public ::testing::WithParamInterface<BigPictureCase> {
+  protected:
+    // The rectangle's geometry as the game would hand it over, cropped to the screen's shape.
+    std::vector<Vertex2D> Rectangle(const Placement& at, Vec2 uvMin, Vec2 uvMax,
+                                   std::vector<int>& indices) const {
+        const auto& c = GetParam();
+        std::vector<Vertex2D> vertices;
+        if (c.shape == Shape::Fan) {
+            eng::Geometry g;
+            eng::AddRoundedRect(g, {0, 0, at.w, at.h}, 0, Color{}, uvMin, uvMax);
+            vertices = g.vertices;
+            indices = g.indices;
+        } else {
+            const std::vector<Vertex2D> corners{{0, 0, uvMin.x, uvMax.y},
+                                                {at.w, 0, uvMax.x, uvMax.y},
+                                                {at.w, at.h, uvMax.x, uvMin.y},
+                                                {0, at.h, uvMin.x, uvMin.y}};
+            if (c.shape == Shape::IndexedQuad) {
+                vertices = corners;
+                indices = kQuadIndices;
+            } else {
+                for (int i : kQuadIndices) vertices.push_back(corners[i]);
+                indices.clear();
+            }
+        }
+        for (Vertex2D& v : vertices) {
+            v.a = c.alpha;
+            if (c.greenFadesToTheRight) v.g = static_cast<uint8_t>(std::lround(255 * (1 - v.x / at.w)));
+            const Vec2 p = at.ToScreen({v.x, v.y});
+            v.x = p.x;
+            v.y = p.y;
+        }
+        return vertices;
+    }
+};
+
+// Every pixel well inside the rectangle must show its own spot of the picture, blended once:
+// a seam shows wrong colours, a crack the blue behind, an overlap a second blend.
+TEST_P(BigPictureTest, EveryPixelShowsItsSpotOfThePicture) {
+    const auto& c = GetParam();
+    Make(c.screenW, c.screenH);
+    const Texture picture(c.pictureW, c.pictureH, GradientPicture(c.pictureW, c.pictureH, 0).rgba);
+    const auto w = static_cast<float>(c.screenW), h = static_cast<float>(c.screenH);
+    const Placement at{w, h, c.turn, c.scale};
+    Vec2 uvMin, uvMax;
+    eng::CoverCrop(static_cast<float>(c.pictureW) / static_cast<float>(c.pictureH), w / h, uvMin, uvMax);
+    std::vector<int> indices;
+    const auto vertices = Rectangle(at, uvMin, uvMax, indices);
+    const Frame frame =
+        Draw([&] { backend->DrawTriangles(&picture, vertices, indices); }, Color::FromBytes(0, 0, 255));
+    EXPECT_EQ(backend->DrawCallsLastFrame(), 1);
+
+    const float alpha = c.alpha / 255.f;
+    const float edge = 3 / (std::min(w, h) * c.scale);  // rasterising may round the rim either way
+    int wrong = 0;
+    std::string first;
+    for (int row = 0; row < c.screenH; ++row) {
+        for (int col = 0; col < c.screenW; ++col) {
+            const Vec2 st = at.ToRect({col + 0.5f, h - row - 0.5f});
+            if (st.x < edge || st.x > 1 - edge || st.y < edge || st.y > 1 - edge) continue;
+            const float u = uvMin.x + st.x * (uvMax.x - uvMin.x);
+            const float v = uvMin.y + (1 - st.y) * (uvMax.y - uvMin.y);
+            const float tint = c.greenFadesToTheRight ? 1 - st.x : 1;
+            const Rgba want{static_cast<uint8_t>(255 * u * alpha),
+                            static_cast<uint8_t>(255 * v * tint * alpha),
+                            static_cast<uint8_t>(255 * (1 - alpha)), 255};
+            const Rgba got = frame.At(col, row);
+            if (std::abs(got.r - want.r) <= 10 && std::abs(got.g - want.g) <= 10 &&
+                std::abs(got.b - want.b) <= 10)
+                continue;
+            if (wrong++ == 0)
+                first = ::testing::PrintToString(
+                    std::vector<int>{col, row, got.r, got.g, got.b, want.r, want.g, want.b});
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "first wrong pixel {col, row, seen rgb, wanted rgb}: " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BigPictureTest,
+    ::testing::Values(
+        BigPictureCase{"ScreenSizedFan", 1280, 720, 1920, 1080, Shape::Fan},
+        BigPictureCase{"WideScreenFan", 1920, 1080, 1920, 1080, Shape::Fan},
+        BigPictureCase{"CroppedPictureFan", 1280, 720, 1600, 1200, Shape::Fan},
+        BigPictureCase{"VeryLargePictureFan", 1280, 720, 4096, 2304, Shape::Fan},
+        BigPictureCase{"TintedFan", 1280, 720, 1920, 1080, Shape::Fan, 0, 1, 255, true},
+        BigPictureCase{"IndexedQuad", 1280, 720, 1920, 1080, Shape::IndexedQuad},
+        BigPictureCase{"TriangleList", 1280, 720, 1920, 1080, Shape::TriangleList},
+        BigPictureCase{"TurnedTranslucentQuad", 1280, 720, 1920, 1080, Shape::IndexedQuad, 0.2f, 1.3f, 128},
+        BigPictureCase{"TurnedTranslucentFan", 1280, 720, 1920, 1080, Shape::Fan, -0.3f, 0.8f, 100},
+        BigPictureCase{"QuadFarLargerThanTheScreen", 1280, 720, 1920, 1080, Shape::IndexedQuad, 0.1f, 80}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Large triangles with broken numbers are cut like any other: nothing breaks, the rest is drawn.
+TEST_F(RenderBackendTest, LargeTrianglesWithBrokenNumbersDoNoHarm) {
+    Make(1280, 720);
+    const Texture picture(1920, 1080, GradientPicture(1920, 1080, 0).rgba);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    eng::Geometry fan;
+    eng::AddRoundedRect(fan, {0, 0, 1280, 720}, 0, Color{});
+    std::vector<Vertex2D> noUv = fan.vertices;
+    for (Vertex2D& v : noUv) v.u = v.v = nan;
+    const std::vector<Vertex2D> nowhere{{0, 0, 0, 0},       {inf, 0, 1, 0},   {0, nan, 0, 1},
+                                        {-inf, -inf, 0, 0}, {1e30f, 0, 1, 0}, {0, 1e30f, 1, 1},
+                                        {0, 0, 0, 0},       {1e30f, 0, 1, 0}, {0, 1e30f, 0, 1}};
+    const Frame frame = Draw([&] {
+        backend->DrawTriangles(&picture, noUv, fan.indices);
+        backend->DrawTriangles(&picture, nowhere, {});
+        DrawQuad(&picture, {0, 0, 64, 64});
+    });
+    EXPECT_EQ(backend->DrawCallsLastFrame(), 1);
+    EXPECT_TRUE(IsLit(frame.At(32, 700)));
+}
+
+// ---- cutting large triangles along a grid ----
+
+double DoubleArea(const Vertex2D& a, const Vertex2D& b, const Vertex2D& c) {
+    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+           (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+}
+
+struct CutCase {
+    const char* name;
+    Rect rect;
+    float radius;
+    float cell;
+};
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class CutAlongGridTest : public ::testing::TestWithParam<CutCase> {};
+
+// The pieces of a cropped picture's rounded rectangle: each within one cell, together as large as
+// the rectangle, each corner carrying the uv and colour of its spot.
+TEST_P(CutAlongGridTest, PiecesFitInACellAndShowTheSameSpots) {
+    const auto& c = GetParam();
+    const Vec2 uvMin{0.1f, 0.2f}, uvMax{0.9f, 0.7f};
+    eng::Geometry shape;
+    eng::AddRoundedRect(shape, c.rect, c.radius, Color::FromBytes(200, 100, 50, 180), uvMin, uvMax);
+    eng::Geometry pieces;
+    eng::AddCutAlongGrid(pieces, shape.vertices, shape.indices, c.cell, {0, 0, 4000, 4000});
+    ASSERT_EQ(pieces.indices.size(), pieces.vertices.size());
+
+    double shapeArea = 0, piecesArea = 0;
+    for (size_t i = 0; i < shape.indices.size(); i += 3)
+        shapeArea +=
+            std::abs(DoubleArea(shape.vertices[shape.indices[i]], shape.vertices[shape.indices[i + 1]],
+                                shape.vertices[shape.indices[i + 2]]));
+    for (size_t i = 0; i < pieces.indices.size(); i += 3) {
+        const Vertex2D* corner[3];
+        for (int k = 0; k < 3; ++k) corner[k] = &pieces.vertices[pieces.indices[i + k]];
+        EXPECT_EQ(pieces.indices[i], static_cast<int>(i)) << "every piece has corners of its own";
+        piecesArea += std::abs(DoubleArea(*corner[0], *corner[1], *corner[2]));
+        const float midX = (corner[0]->x + corner[1]->x + corner[2]->x) / 3;
+        const float midY = (corner[0]->y + corner[1]->y + corner[2]->y) / 3;
+        const float cellX = std::floor(midX / c.cell) * c.cell, cellY = std::floor(midY / c.cell) * c.cell;
+        for (const Vertex2D* v : corner) {
+            EXPECT_GE(v->x, cellX - 1e-3f);
+            EXPECT_LE(v->x, cellX + c.cell + 1e-3f);
+            EXPECT_GE(v->y, cellY - 1e-3f);
+            EXPECT_LE(v->y, cellY + c.cell + 1e-3f);
+            const float u = uvMin.x + (v->x - c.rect.x) / c.rect.w * (uvMax.x - uvMin.x);
+            const float vv = uvMin.y + (1 - (v->y - c.rect.y) / c.rect.h) * (uvMax.y - uvMin.y);
+            EXPECT_NEAR(v->u, u, 1e-5f);
+            EXPECT_NEAR(v->v, vv, 1e-5f);
+            EXPECT_EQ(std::vector<int>({v->r, v->g, v->b, v->a}), std::vector<int>({200, 100, 50, 180}));
+        }
+    }
+    EXPECT_NEAR(piecesArea, shapeArea, shapeArea * 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutAlongGridTest,
+                         ::testing::Values(CutCase{"ScreenPicture", {0, 0, 1280, 720}, 0, 256},
+                                           CutCase{"OffTheGrid", {37.5f, 12.25f, 1500.3f, 933.7f}, 0, 256},
+                                           CutCase{"RoundedCard", {100, 80, 900, 500}, 40, 128},
+                                           CutCase{"SmallCells", {3, 5, 300, 200}, 12, 16}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Two triangles along a slanted edge: each side cuts it at the very same points, so the pieces
+// can't leave a crack between them. Many slanted edges, each cut at a few dozen points.
+TEST(CutAlongGrid, BothSidesOfAnEdgeAreCutAtTheSamePoints) {
+    auto onEdge = [](const std::vector<Vertex2D>& quad, std::vector<int> indices) {
+        eng::Geometry pieces;
+        eng::AddCutAlongGrid(pieces, quad, indices, 64, {0, 0, 1280, 720});
+        const Vec2 a{quad[0].x, quad[0].y}, b{quad[2].x, quad[2].y};
+        std::vector<std::pair<float, float>> points;
+        for (const Vertex2D& v : pieces.vertices) {
+            const double side = (static_cast<double>(b.x) - a.x) * (v.y - a.y) -
+                                (static_cast<double>(b.y) - a.y) * (v.x - a.x);
+            if (std::abs(side) / glm::length(b - a) < 1e-3)
+                points.emplace_back(v.x, v.y);  // pixels off the edge
+        }
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        return points;
+    };
+    uint32_t seed = 12345;
+    auto next = [&](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * range;
+    };
+    for (int i = 0; i < 200; ++i) {
+        const std::vector<Vertex2D> quad{{next(300), next(200), 0, 1},
+                                         {980 + next(300), next(200), 1, 1},
+                                         {980 + next(300), 520 + next(200), 1, 0},
+                                         {next(300), 520 + next(200), 0, 0}};
+        const auto below = onEdge(quad, {0, 1, 2});
+        const auto above = onEdge(quad, {2, 3, 0});
+        ASSERT_GT(below.size(), 10u);
+        ASSERT_EQ(below, above) << "quad " << i;
+    }
+}
+
+TEST(CutAlongGrid, KeepsSmallTrianglesWholeAndDropsWhatCantBeShown) {
+    const std::vector<Vertex2D> small{{300, 300, 0, 0, 1, 2, 3, 4}, {400, 310, 1, 0}, {350, 500, 0, 1}};
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Vertex2D> broken{{0, 0}, {inf, 0}, {0, 1000}};
+    const std::vector<Vertex2D> offView{{-5000, -5000}, {-3000, -5000}, {-4000, -3000}};
+    const std::vector<Vertex2D> flat{{0, 0}, {500, 500}, {1000, 1000}};
+    eng::Geometry g;
+    eng::AddCutAlongGrid(g, small, {}, 256, {0, 0, 1280, 720});
+    ASSERT_EQ(g.vertices.size(), 3u);
+    EXPECT_EQ(g.vertices[0].x, 300);
+    EXPECT_EQ(g.vertices[0].r, 1);
+    EXPECT_EQ(g.vertices[2].y, 500);
+    g.Clear();
+    for (const auto* shape : {&broken, &offView, &flat})
+        eng::AddCutAlongGrid(g, *shape, {}, 256, {0, 0, 1280, 720});
+    EXPECT_TRUE(g.vertices.empty());
+    EXPECT_FALSE(eng::HasTriangleLargerThan(small, {}, 256));
+    EXPECT_TRUE(eng::HasTriangleLargerThan(offView, {}, 256));
+}
+
+// A triangle far larger than the view is cut only where it can be seen.
+TEST(CutAlongGrid, AHugeTriangleCostsAScreenfulAtMost) {
+    const std::vector<Vertex2D> huge{{-1e6f, -1e6f, 0, 1}, {1e6f, -1e6f, 1, 1}, {0, 1e6f, 0.5f, 0}};
+    eng::Geometry g;
+    eng::AddCutAlongGrid(g, huge, {}, 256, {0, 0, 1280, 720});
+    double area = 0;
+    for (size_t i = 0; i < g.vertices.size(); i += 3)
+        area += std::abs(DoubleArea(g.vertices[i], g.vertices[i + 1], g.vertices[i + 2]));
+    EXPECT_NEAR(area / 2, 1280.0 * 768.0, 1.0);  // 5 x 3 whole cells
+    EXPECT_LE(g.vertices.size(), 5u * 3u * 2u * 3u);
 }
 
 TEST_F(RenderBackendTest, SavePngWritesAPictureOfTheFrame) {

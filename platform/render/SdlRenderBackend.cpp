@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/render/Shapes.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/render/Texture.h"
 
@@ -20,6 +22,9 @@ struct SdlRenderBackend::Batch {
     SDL_Texture* texture = nullptr;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    // Reused for cutting large triangles, so a frame allocates nothing once warm.
+    std::vector<Vertex2D> clamped;
+    Geometry pieces;
     void Clear() {
         vertices.clear();
         indices.clear();
@@ -31,6 +36,59 @@ namespace {
 Uint8 ColorByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
 float PixelRound(float v) { return std::floor(v + 0.5f); }
+
+// Keeps sampling half a texel inside the picture: SDL's software renderer reads one texel past
+// the edge for a coordinate of exactly 1.
+SDL_FPoint ClampedUv(const Vertex2D& v, Vec2 margin) {
+    return {std::clamp(v.u, margin.x, 1.0f - margin.x), std::clamp(v.v, margin.y, 1.0f - margin.y)};
+}
+
+// The largest triangle, in pixels across or up, that SDL 2.26's software renderer samples right.
+// It works out texels from (texel x area) in 32 bits, the area being eight times the triangle's in
+// pixels: a 1920-texel picture goes wrong past about 530 x 530 pixels, a 4096-texel one past 360
+// (and a test process crashed reading past the picture). This keeps the product under a quarter
+// of the limit, rounded down to a power of two: 256 px for the game's 1920-texel pictures. Small
+// pictures may take larger triangles, which matters: a cut costs a strongly magnified picture
+// some accuracy. 2048 px at most, as the renderer's edge sums overflow too for huge triangles.
+float SafeTriangleSize(const Texture& texture) {
+    const auto texels = static_cast<double>(std::max({texture.Width(), texture.Height(), 1}));
+    const auto limit =
+        static_cast<unsigned>(std::min(2048.0, std::sqrt(static_cast<double>(1 << 27) / texels)));
+    return static_cast<float>(std::bit_floor(limit));
+}
+
+// The same renderer takes each corner's texel as a whole number (rounded down) and pulls a
+// triangle's farthest texels in by one. Pieces of one cut triangle would then disagree about the
+// corners they share and show steps where they meet. So every corner gets its nearest texel, and
+// the far ones one more, which the pull takes back.
+void UndoTexelPull(std::span<Vertex2D> pieces, int width, int height) {
+    auto axis = [](Vertex2D* corners[3], float Vertex2D::*uv, int texels) {
+        int texel[3];
+        for (int k = 0; k < 3; ++k) {
+            const double exact = static_cast<double>(corners[k]->*uv) * texels;
+            // NaN and out-of-range uvs land on the rim rather than past it.
+            texel[k] = exact > 0 ? static_cast<int>(std::ceil(std::min(exact, 1.0 * texels) - 0.5)) : 0;
+            texel[k] = std::clamp(texel[k], 0, texels - 1);
+        }
+        const int far = std::max({texel[0], texel[1], texel[2]});
+        const bool pulled = far > std::min({texel[0], texel[1], texel[2]});
+        for (int k = 0; k < 3; ++k) {
+            const int asked = texel[k] + (pulled && texel[k] == far ? 1 : 0);
+            // The middle of the texel survives rounding down; 1 is as far as SDL lets a uv go.
+            corners[k]->*uv = std::min(1.0f, static_cast<float>((asked + 0.5) / texels));
+        }
+    };
+    for (size_t i = 0; i + 2 < pieces.size(); i += 3) {
+        Vertex2D* corners[3] = {&pieces[i], &pieces[i + 1], &pieces[i + 2]};
+        axis(corners, &Vertex2D::u, width);
+        axis(corners, &Vertex2D::v, height);
+    }
+}
+
+bool IsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 bool IndicesInRange(std::span<const int> indices, size_t vertexCount) {
     return std::all_of(indices.begin(), indices.end(),
@@ -145,9 +203,11 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* r, SDL_Surface* surface, bool p
     : renderer(r),
       target(surface),
       presents(present),
+      software(IsSoftware(r)),
       textRenderer(std::make_unique<TextRenderer>()),
       batch(std::make_unique<Batch>()) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    frameWidth = Width();
     frameHeight = OutputHeight();
 }
 
@@ -182,6 +242,7 @@ void SdlRenderBackend::Begin(Color clear) {
     ++frame;
     drawCalls = 0;
     batch->Clear();
+    frameWidth = Width();
     frameHeight = OutputHeight();
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, ColorByte(clear.r), ColorByte(clear.g), ColorByte(clear.b),
@@ -197,16 +258,39 @@ void SdlRenderBackend::DrawTriangles(const Texture* texture, std::span<const Ver
         reportedBadIndices = true;
         return;
     }
-    SDL_Texture* sdlTexture = nullptr;
-    Vec2 margin{0, 0};
-    if (texture) {
-        sdlTexture = Upload(*texture);
-        if (!sdlTexture) return;
-        // Keep sampling half a texel inside the picture: SDL's software renderer reads one
-        // texel past the edge for a coordinate of exactly 1.
-        margin = {0.5f / static_cast<float>(texture->Width()), 0.5f / static_cast<float>(texture->Height())};
+    if (!texture) {
+        AddToBatch(nullptr, vertices, indices);
+        return;
+    }
+    SDL_Texture* sdlTexture = Upload(*texture);
+    if (!sdlTexture) return;
+    const Vec2 margin{0.5f / static_cast<float>(texture->Width()),
+                      0.5f / static_cast<float>(texture->Height())};
+    const float safeSize = SafeTriangleSize(*texture);
+    if (software && HasTriangleLargerThan(vertices, indices, safeSize)) {
+        AddCutToBatch(sdlTexture, *texture, vertices, indices, margin, safeSize);
+        return;
     }
     AddToBatch(sdlTexture, vertices, indices, margin);
+}
+
+// Large textured triangles go out in pieces that SDL's software renderer samples right. The
+// uvs are clamped before cutting, so the pieces keep the whole triangle's mapping.
+void SdlRenderBackend::AddCutToBatch(SDL_Texture* texture, const Texture& picture,
+                                     std::span<const Vertex2D> vertices, std::span<const int> indices,
+                                     Vec2 margin, float cell) {
+    batch->clamped.assign(vertices.begin(), vertices.end());
+    for (Vertex2D& v : batch->clamped) {
+        const SDL_FPoint uv = ClampedUv(v, margin);
+        v.u = uv.x;
+        v.v = uv.y;
+    }
+    batch->pieces.Clear();
+    const Rect view{0, 0, static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
+    AddCutAlongGrid(batch->pieces, batch->clamped, indices, cell, view);
+    UndoTexelPull(batch->pieces.vertices, picture.Width(), picture.Height());
+    // The uvs are final: clamping them again would bring the pull back at the rim.
+    AddToBatch(texture, batch->pieces.vertices, batch->pieces.indices);
 }
 
 void SdlRenderBackend::AddToBatch(SDL_Texture* texture, std::span<const Vertex2D> vertices,
@@ -218,9 +302,7 @@ void SdlRenderBackend::AddToBatch(SDL_Texture* texture, std::span<const Vertex2D
     const int base = static_cast<int>(batch->vertices.size());
     for (const auto& v : vertices) {
         batch->vertices.push_back(SDL_Vertex{SDL_FPoint{v.x, static_cast<float>(frameHeight) - v.y},
-                                             SDL_Color{v.r, v.g, v.b, v.a},
-                                             SDL_FPoint{std::clamp(v.u, margin.x, 1.0f - margin.x),
-                                                        std::clamp(v.v, margin.y, 1.0f - margin.y)}});
+                                             SDL_Color{v.r, v.g, v.b, v.a}, ClampedUv(v, margin)});
     }
     if (indices.empty()) {
         // No index list: the vertices are a plain triangle list.

@@ -20,6 +20,8 @@ class TextRenderer;
 // software surface (tests, benchmarks, screenshots without a display).
 // Consecutive DrawTriangles calls with the same texture go out as one
 // SDL_RenderGeometry call.
+// SDL's software renderer mis-samples large textured triangles (and reads past the picture), so
+// there they go out cut into pieces small enough for it (AddCutAlongGrid).
 class SdlRenderBackend final : public RenderBackend {
   public:
     // Accelerated with vsync when the system offers it, else software. The
@@ -71,6 +73,9 @@ class SdlRenderBackend final : public RenderBackend {
     CachedTexture* TextTexture(const TextDraw& text, int wrapWidth);
     void AddToBatch(SDL_Texture* texture, std::span<const Vertex2D> vertices, std::span<const int> indices,
                     Vec2 margin = {0, 0});
+    // Cuts triangles larger than `cell` pixels first (see SafeTriangleSize).
+    void AddCutToBatch(SDL_Texture* texture, const Texture& picture, std::span<const Vertex2D> vertices,
+                       std::span<const int> indices, Vec2 margin, float cell);
     void Flush() const;
     void EvictUnused();
     int OutputHeight() const;
@@ -78,10 +83,12 @@ class SdlRenderBackend final : public RenderBackend {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* target = nullptr;  // the offscreen surface, owned; null for a window
     bool presents = false;
+    bool software = false;  // SDL's software renderer, which needs large triangles cut
     std::unique_ptr<TextRenderer> textRenderer;
     std::unordered_map<uint64_t, CachedTexture> textures;  // by Texture::Id()
     std::unordered_map<std::string, CachedTexture> texts;  // by text, font, size, colour, wrap
     uint64_t frame = 0;
+    int frameWidth = 0;
     int frameHeight = 0;
     int lastFrameDrawCalls = 0;
     bool reportedBadIndices = false;
