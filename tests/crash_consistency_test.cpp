@@ -310,7 +310,9 @@ constexpr int kValuesPerSave = crash::kCounters + crash::kFloats + crash::kStrin
 StoreFindings CheckStore(const std::string& folder, const std::string& base, int atLeast, int atMost) {
     StoreFindings found;
     eng::TempFolder copy;
-    for (const std::string suffix : {"", "-wal"})
+    // A kill while the store is first made (before it switches to its write-ahead log)
+    // leaves SQLite's rollback journal: it belongs to the copy as well.
+    for (const std::string suffix : {"", "-wal", "-journal"})
         if (fs::exists(folder + "/" + kSettings + suffix))
             fs::copy_file(folder + "/" + kSettings + suffix, copy.File(kSettings + suffix));
     eng::LogCapture log;
@@ -382,7 +384,9 @@ CacheFindings CheckCaches(const std::string& folder, const std::string& base, in
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename();
         std::smatch match;
-        if (name == kSettings || name == kSettings + "-wal" || name == kSettings + "-shm") continue;
+        if (name == kSettings || name == kSettings + "-wal" || name == kSettings + "-shm" ||
+            name == kSettings + "-journal")
+            continue;
         if (IsTempFile(name)) {
             ++found.temps;
         } else if (std::regex_match(name, match, kFeedName)) {
