@@ -44,8 +44,9 @@ Image DisplayCopy(const Image& picture) {
     const int w = std::max(1, static_cast<int>(std::lround(picture.width * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(picture.height * scale)));
     // Whole-block averaging first (pictures are opaque, so plain averaging is right), the
-    // filtered resize only for what is left.
-    const int factor = static_cast<int>(1.0f / scale);
+    // filtered resize only for what is left. The blocks never shrink a side below its final
+    // size: a thin strip would otherwise lose its short side altogether.
+    const int factor = std::min({static_cast<int>(1.0f / scale), picture.width / w, picture.height / h});
     if (factor >= 2) {
         const Image shrunk = BoxShrink(picture, factor);
         return shrunk.width == w && shrunk.height == h ? shrunk : ResizeImage(shrunk, w, h);

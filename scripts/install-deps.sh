@@ -11,6 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsqlite3-dev libssl-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libglm-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14
   xvfb xauth imagemagick
   mate-backgrounds
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole suite: once in the debug build, once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then a short, bounded run
+# of every fuzz program (clang, libFuzzer, the same sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,4 +16,6 @@ for preset in debug asan; do
   echo "[test] running the suite in the $preset build"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "[test] fuzz smoke run"
+JOBS="$jobs" bash scripts/fuzz-smoke.sh
 echo "[test] all suites passed"

@@ -14,9 +14,13 @@ struct Image {
     std::vector<uint8_t> rgba;
 };
 
-// Pictures beyond these are refused rather than decoded into gigabytes.
+// Pictures beyond these are refused rather than decoded into gigabytes. The
+// pixel count is checked against the header before decoding, and a few hundred
+// bytes of JPEG may claim any size: 16M pixels (64 MB as RGBA, a 4096 x 4096
+// square, a 12-megapixel photo with room) keeps the worst a download can cost
+// at a few hundred MB across the decode, the copies and the re-encode.
 inline constexpr int kMaxImageSide = 8192;
-inline constexpr int64_t kMaxImagePixels = 64LL * 1024 * 1024;
+inline constexpr int64_t kMaxImagePixels = 16LL * 1024 * 1024;
 
 // PNG or JPEG bytes to RGBA8. Empty, unknown, truncated, undecodable or too large
 // input gives nullopt and an error line in the log.

@@ -1,6 +1,7 @@
 #include "platform/resources/JsonValues.h"
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace eng::json_values {
@@ -24,6 +25,29 @@ Color ColorOr(const nlohmann::json& j, const char* key, Color def) {
                                 static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba));
     }
     return def;
+}
+
+namespace {
+
+bool FitsInt(const nlohmann::json& value) {
+    constexpr double kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+    if (value.is_number_float()) return value.get<double>() > kLow - 1 && value.get<double>() < kHigh + 1;
+    if (value.is_number_unsigned()) return value.get<uint64_t>() <= static_cast<uint64_t>(kHigh);
+    if (value.is_number_integer()) return value.get<int64_t>() >= kLow && value.get<int64_t>() <= kHigh;
+    return true;  // not a number: get<int>() says what is wrong with it
+}
+
+}  // namespace
+
+int IntOf(const nlohmann::json& value) {
+    if (!FitsInt(value))
+        throw nlohmann::json::out_of_range::create(406, "number out of range for an int: " + value.dump(), nullptr);
+    return value.get<int>();
+}
+
+int IntOr(const nlohmann::json& j, const char* key, int def) {
+    auto it = j.find(key);
+    return it == j.end() ? def : IntOf(*it);
 }
 
 }  // namespace eng::json_values

@@ -20,4 +20,12 @@ inline Vec3 Vec3Or(const nlohmann::json& j, const char* key, Vec3 def) {
 // Colours as [r, g, b, a] floats 0..1 or a "#RRGGBB" / "#RRGGBBAA" string.
 Color ColorOr(const nlohmann::json& j, const char* key, Color def);
 
+// An int field. JSON numbers may be fractions of any size, and converting one
+// beyond int's range is undefined, so values outside it throw the library's
+// out_of_range (loaders turn it into a ResourceError naming the file, as they
+// do its type_error for other types); fractions within it are cut towards zero.
+int IntOf(const nlohmann::json& value);
+// The int at `key`, or `def` when the key is missing.
+int IntOr(const nlohmann::json& j, const char* key, int def);
+
 }  // namespace eng::json_values

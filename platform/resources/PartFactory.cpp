@@ -26,7 +26,7 @@ Binding ReadBinding(const json& j) {
     b.target = j.value("target", std::string());
     b.component = j.value("component", std::string());
     b.handler = j.value("handler", std::string());
-    if (j.contains("arg")) b.arg = j["arg"].get<int>();
+    if (j.contains("arg")) b.arg = json_values::IntOf(j["arg"]);
     return b;
 }
 
@@ -59,7 +59,7 @@ void MakeCanvas(SceneObject& o, const PartPrototype& p) {
     auto* c = o.Add<Canvas>();
     c->space = p.data.value("space", std::string("pixels")) == "units" ? Canvas::Space::Units : Canvas::Space::Pixels;
     c->referenceHeight = p.data.value("referenceHeight", c->referenceHeight);
-    c->sortOrder = p.data.value("sortOrder", 0);
+    c->sortOrder = json_values::IntOr(p.data, "sortOrder", 0);
 }
 
 void MakeRect(SceneObject& o, const PartPrototype& p) {
@@ -123,13 +123,15 @@ void MakeBehaviour(SceneObject& o, const PartPrototype& p) {
     const std::string cls = p.data.value("class", std::string());
     auto behaviour = Registry::Create(cls);
     if (!behaviour) throw ResourceError("Unknown logic class \"" + cls + "\" on object " + o.Name());
-    behaviour->SetEnabled(p.data.value("enabled", true));
-    behaviour->Configure(p.data.value("fields", json::object()));
+    // Attached first: enabling or disabling asks the owner for its world.
+    Behaviour& attached = *behaviour;
     o.AddPart(std::move(behaviour));
+    attached.SetEnabled(p.data.value("enabled", true));
+    attached.Configure(p.data.value("fields", json::object()));
 }
 
 void MakeAudioSource(SceneObject& o, const PartPrototype& p) {
-    auto* a = o.Add<AudioSourcePart>(p.data.value("voices", static_cast<int>(AudioSource::kDefaultVoices)));
+    auto* a = o.Add<AudioSourcePart>(json_values::IntOr(p.data, "voices", AudioSource::kDefaultVoices));
     a->loop = p.data.value("loop", false);
     if (p.data.contains("clip")) {
         const std::string clip = p.data["clip"].get<std::string>();

@@ -3,6 +3,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/resources/JsonValues.h"
 #include "platform/resources/PartFactory.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/SceneObject.h"
@@ -69,12 +70,12 @@ std::shared_ptr<const Mesh> ParseMesh(const json& j, const std::string& file) {
         if (!c->is_array() || c->size() != n * 4) Fail(file, "mesh colors must hold 4 bytes per vertex");
         mesh->colors.resize(n);
         for (size_t i = 0; i < n; ++i)
-            for (int k = 0; k < 4; ++k) mesh->colors[i][k] = static_cast<uint8_t>((*c)[i * 4 + k].get<int>());
+            for (int k = 0; k < 4; ++k) mesh->colors[i][k] = static_cast<uint8_t>(json_values::IntOf((*c)[i * 4 + k]));
     }
     if (auto idx = j.find("indices"); idx != j.end()) {
         mesh->indices.reserve(idx->size());
         for (const auto& v : *idx) {
-            const int i = v.get<int>();
+            const int i = json_values::IntOf(v);
             if (i < 0 || static_cast<size_t>(i) >= n) Fail(file, "mesh index out of range");
             mesh->indices.push_back(i);
         }
