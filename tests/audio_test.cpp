@@ -15,6 +15,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "support/TestSounds.h"
 
 namespace eng {
 namespace {
@@ -23,36 +24,6 @@ namespace fs = std::filesystem;
 
 std::string ShippedSound(const std::string& name) {
     return std::string(JIGSAW_TEST_SOURCE_RESOURCES "/Sounds/") + name;
-}
-
-// A canonical 16-bit PCM WAV, so the decoder meets files we know exactly.
-std::string PcmWav(int channels, int rate, int frames) {
-    std::string bytes;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](uint16_t v) {
-        bytes.push_back(static_cast<char>(v & 0xff));
-        bytes.push_back(static_cast<char>(v >> 8));
-    };
-    const uint32_t dataSize = static_cast<uint32_t>(frames * channels * 2);
-    bytes += "RIFF";
-    u32(36 + dataSize);
-    bytes += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(static_cast<uint16_t>(channels));
-    u32(static_cast<uint32_t>(rate));
-    u32(static_cast<uint32_t>(rate * channels * 2));
-    u16(static_cast<uint16_t>(channels * 2));
-    u16(16);
-    bytes += "data";
-    u32(dataSize);
-    for (int i = 0; i < frames * channels; ++i) {
-        const double v = 8000.0 * std::sin(i * 0.05);
-        u16(static_cast<uint16_t>(static_cast<int16_t>(v)));
-    }
-    return bytes;
 }
 
 std::string Garbage(size_t size) {

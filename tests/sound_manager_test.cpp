@@ -19,39 +19,11 @@
 #include "sound/EventManager.h"
 #include "sound/SoundManager.h"
 #include "support/GameHarness.h"
+#include "support/TestSounds.h"
 
 using namespace eng;
 
 namespace {
-
-// A silent 16-bit mono WAV of `seconds`: effects that outlast any test, so
-// "still playing" never depends on how fast the machine is.
-std::string SilentWav(int seconds) {
-    constexpr uint32_t RATE = 8000;
-    const uint32_t dataSize = RATE * 2 * static_cast<uint32_t>(seconds);
-    std::string bytes;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](uint16_t v) {
-        bytes.push_back(static_cast<char>(v & 0xff));
-        bytes.push_back(static_cast<char>(v >> 8));
-    };
-    bytes += "RIFF";
-    u32(36 + dataSize);
-    bytes += "WAVEfmt ";
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(RATE);
-    u32(RATE * 2);
-    u16(2);
-    u16(16);
-    bytes += "data";
-    u32(dataSize);
-    bytes.append(dataSize, '\0');
-    return bytes;
-}
 
 const std::string TEST_DATA = JIGSAW_TEST_SOURCE_RESOURCES "/../tests/data";
 
@@ -76,7 +48,7 @@ protected:
         clips = std::make_unique<TempFolder>();
         std::filesystem::create_directories(clips->File("Sounds"));
         for (const char* name : {"touch", "win", "cursor", "drop4"})
-            ASSERT_TRUE(files::WriteAllAtomic(clips->File(std::string("Sounds/") + name + ".wav"), SilentWav(30)));
+            ASSERT_TRUE(files::WriteAllAtomic(clips->File(std::string("Sounds/") + name + ".wav"), PcmWav(1, 8000, 8000 * 30, WavTone::Silence)));
     }
     static void TearDownTestSuite() { clips.reset(); }
 
