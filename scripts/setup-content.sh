@@ -156,6 +156,43 @@ pines() { # seed count y_min y_max size_min size_max colour1 colour2
 
 # ---- Scenes ----
 
+# Three layers of buildings, far to near, in the given colours; the seed picks the skyline.
+skyline_layers() {
+  local t=$1 HZ=$2 seed=$3 far=$4 mid=$5 near=$6
+  awk -v W=$W -v HZ=$HZ -v S=$seed -v C=$far 'BEGIN{srand(S+11);
+    # far layer
+    print "fill " C; x=-20; while(x<W){w=60+rand()*110; h=140+rand()*220; printf "rectangle %d,%d %d,%d\n",x,HZ-h,x+w,HZ; if(rand()<0.25) printf "rectangle %d,%d %d,%d\n",x+w/2-3,HZ-h-60,x+w/2+3,HZ-h; x+=w+rand()*10}
+  }' > $t/far.body
+  awk -v W=$W -v HZ=$HZ -v S=$seed -v C=$mid 'BEGIN{srand(S+23);
+    x=-30; while(x<W){w=70+rand()*120; h=110+rand()*230; top=HZ-h;
+      print "fill " C; printf "rectangle %d,%d %d,%d\n",x,top,x+w,HZ;
+      r=rand(); if(r<0.3) printf "polygon %d,%d %d,%d %d,%d\n",x,top,x+w/2,top-70,x+w,top; else if(r<0.5) printf "rectangle %d,%d %d,%d\n",x+w*0.3,top-40,x+w*0.7,top;
+      for(yy=top+18; yy<HZ-20; yy+=26) for(xx=x+12; xx<x+w-16; xx+=22) if(rand()<0.28){c=rand(); col=(c<0.6)?"#ffcf73":(c<0.85)?"#ffe9b0":"#ff9a5a"; printf "fill %s\nrectangle %d,%d %d,%d\n",col,xx,yy,xx+9,yy+13}
+      x+=w+8+rand()*30}
+  }' > $t/mid.body
+  awk -v W=$W -v HZ=$HZ -v S=$seed -v C=$near 'BEGIN{srand(S+37);
+    x=-40; while(x<W){w=90+rand()*140; h=80+rand()*330; top=HZ-h;
+      print "fill " C; printf "rectangle %d,%d %d,%d\n",x,top,x+w,HZ;
+      r=rand(); if(r<0.35){printf "rectangle %d,%d %d,%d\n",x+w*0.2,top-30,x+w*0.8,top; printf "rectangle %d,%d %d,%d\n",x+w/2-4,top-120,x+w/2+4,top-30; print "fill #ff4d4d"; printf "circle %d,%d %d,%d\n",x+w/2,top-124,x+w/2+6,top-124}
+      else if(r<0.55) printf "fill %s\npolygon %d,%d %d,%d %d,%d\n",C,x,top,x+w,top-50,x+w,top;
+      for(yy=top+20; yy<HZ-16; yy+=30) for(xx=x+14; xx<x+w-18; xx+=26) if(rand()<0.42){c=rand(); col=(c<0.55)?"#ffc85e":(c<0.85)?"#fff0c4":"#7fd3ff"; printf "fill %s\nrectangle %d,%d %d,%d\n",col,xx,yy,xx+12,yy+16}
+      x+=w+40+rand()*160}
+  }' > $t/near.body
+  for f in far mid near; do { echo "viewbox 0 0 $W $HZ"; cat $t/$f.body; } > $t/$f.mvg; done
+}
+
+# The picture above the horizon mirrored below it: flipped, squashed, darker, with
+# ripples of light and shade.
+mirror_in_water() {
+  local t=$1 HZ=$2 shade=$3 light=$4 dark=$5 out=$6
+  convert $t/top.png -flip -crop ${W}x$((H-HZ))+0+0 +repage -blur 0x2 -modulate 90,115 \
+    \( -size 1x$((H-HZ)) gradient:"#00000000-$shade" -scale ${W}x$((H-HZ))! \) -composite $t/water.png
+  awk -v W=$W -v D=$((H-HZ)) -v L=$light -v K=$dark 'BEGIN{srand(5); for(i=0;i<260;i++){y=rand()*D; x=rand()*W; l=30+rand()*160; a=0.15+rand()*0.35; printf "fill-opacity %.2f\nfill %s\nrectangle %d,%d %d,%d\n",a,(rand()<0.5)?L:K,x,y,x+l,y+1}}' > $t/rip.body
+  { echo "viewbox 0 0 $W $((H-HZ))"; cat $t/rip.body; } > $t/rip.mvg
+  convert $t/water.png \( -background none mvg:$t/rip.mvg \) -composite $t/water2.png
+  convert $t/top.png $t/water2.png -append -quality 85 "$out"
+}
+
 scene_city_sunset() {
   local HZ=700
   local out=$1 t="$WORK/city_sunset"; mkdir -p "$t"
@@ -165,37 +202,12 @@ scene_city_sunset() {
   convert -size ${W}x${HZ} xc:none -fill '#ffd27a' -draw "circle 960,470 960,200" -blur 0x60 $t/glow.png
   convert -size ${W}x${HZ} xc:none -fill '#fff1c1' -draw "circle 960,470 960,330" $t/sun.png
   # skyline layers
-  awk -v W=$W -v HZ=$HZ 'BEGIN{srand(11);
-    # far layer
-    print "fill #8a3f7a"; x=-20; while(x<W){w=60+rand()*110; h=140+rand()*220; printf "rectangle %d,%d %d,%d\n",x,HZ-h,x+w,HZ; if(rand()<0.25) printf "rectangle %d,%d %d,%d\n",x+w/2-3,HZ-h-60,x+w/2+3,HZ-h; x+=w+rand()*10}
-  }' > $t/far.body
-  awk -v W=$W -v HZ=$HZ 'BEGIN{srand(23);
-    x=-30; while(x<W){w=70+rand()*120; h=110+rand()*230; top=HZ-h;
-      print "fill #4b1d4f"; printf "rectangle %d,%d %d,%d\n",x,top,x+w,HZ;
-      r=rand(); if(r<0.3) printf "polygon %d,%d %d,%d %d,%d\n",x,top,x+w/2,top-70,x+w,top; else if(r<0.5) printf "rectangle %d,%d %d,%d\n",x+w*0.3,top-40,x+w*0.7,top;
-      for(yy=top+18; yy<HZ-20; yy+=26) for(xx=x+12; xx<x+w-16; xx+=22) if(rand()<0.28){c=rand(); col=(c<0.6)?"#ffcf73":(c<0.85)?"#ffe9b0":"#ff9a5a"; printf "fill %s\nrectangle %d,%d %d,%d\n",col,xx,yy,xx+9,yy+13}
-      x+=w+8+rand()*30}
-  }' > $t/mid.body
-  awk -v W=$W -v HZ=$HZ 'BEGIN{srand(37);
-    x=-40; while(x<W){w=90+rand()*140; h=80+rand()*330; top=HZ-h;
-      print "fill #1e0b2b"; printf "rectangle %d,%d %d,%d\n",x,top,x+w,HZ;
-      r=rand(); if(r<0.35){printf "rectangle %d,%d %d,%d\n",x+w*0.2,top-30,x+w*0.8,top; printf "rectangle %d,%d %d,%d\n",x+w/2-4,top-120,x+w/2+4,top-30; print "fill #ff4d4d"; printf "circle %d,%d %d,%d\n",x+w/2,top-124,x+w/2+6,top-124}
-      else if(r<0.55) printf "fill #1e0b2b\npolygon %d,%d %d,%d %d,%d\n",x,top,x+w,top-50,x+w,top;
-      for(yy=top+20; yy<HZ-16; yy+=30) for(xx=x+14; xx<x+w-18; xx+=26) if(rand()<0.42){c=rand(); col=(c<0.55)?"#ffc85e":(c<0.85)?"#fff0c4":"#7fd3ff"; printf "fill %s\nrectangle %d,%d %d,%d\n",col,xx,yy,xx+12,yy+16}
-      x+=w+40+rand()*160}
-  }' > $t/near.body
-  for f in far mid near; do { echo "viewbox 0 0 $W $HZ"; cat $t/$f.body; } > $t/$f.mvg; done
+  skyline_layers "$t" $HZ 0 '#8a3f7a' '#4b1d4f' '#1e0b2b'
   convert $t/sky.png $t/glow.png -composite $t/sun.png -composite \
     \( -background none mvg:$t/far.mvg -blur 0x1.2 \) -composite \
     \( -background none mvg:$t/mid.mvg \) -composite \
     \( -background none mvg:$t/near.mvg \) -composite $t/top.png
-  # water: flipped, squashed, rippled, darker
-  convert $t/top.png -flip -crop ${W}x$((H-HZ))+0+0 +repage -blur 0x2 -modulate 90,115 \
-    \( -size 1x$((H-HZ)) gradient:'#00000000-#1a083080' -scale ${W}x$((H-HZ))! \) -composite $t/water.png
-  awk -v W=$W -v D=$((H-HZ)) 'BEGIN{srand(5); for(i=0;i<260;i++){y=rand()*D; x=rand()*W; l=30+rand()*160; a=0.15+rand()*0.35; printf "fill-opacity %.2f\nfill %s\nrectangle %d,%d %d,%d\n",a,(rand()<0.5)?"#ffd9a0":"#2a0f3a",x,y,x+l,y+1}}' > $t/rip.body
-  { echo "viewbox 0 0 $W $((H-HZ))"; cat $t/rip.body; } > $t/rip.mvg
-  convert $t/water.png \( -background none mvg:$t/rip.mvg \) -composite $t/water2.png
-  convert $t/top.png $t/water2.png -append -quality 85 "$out"
+  mirror_in_water "$t" $HZ '#1a083080' '#ffd9a0' '#2a0f3a' "$out"
 }
 
 scene_city_night() {
@@ -207,39 +219,14 @@ scene_city_night() {
   convert -size ${W}x${HZ} xc:none -fill '#c9dcff' -draw "circle 1480,200 1480,40" -blur 0x60 $t/glow.png
   convert -size ${W}x${HZ} xc:none -fill '#f4f7ff' -draw "circle 1480,200 1480,130" $t/sun.png
   # skyline layers
-  awk -v W=$W -v HZ=$HZ 'BEGIN{srand(111);
-    # far layer
-    print "fill #2d4a86"; x=-20; while(x<W){w=60+rand()*110; h=140+rand()*220; printf "rectangle %d,%d %d,%d\n",x,HZ-h,x+w,HZ; if(rand()<0.25) printf "rectangle %d,%d %d,%d\n",x+w/2-3,HZ-h-60,x+w/2+3,HZ-h; x+=w+rand()*10}
-  }' > $t/far.body
-  awk -v W=$W -v HZ=$HZ 'BEGIN{srand(123);
-    x=-30; while(x<W){w=70+rand()*120; h=110+rand()*230; top=HZ-h;
-      print "fill #1b2d5c"; printf "rectangle %d,%d %d,%d\n",x,top,x+w,HZ;
-      r=rand(); if(r<0.3) printf "polygon %d,%d %d,%d %d,%d\n",x,top,x+w/2,top-70,x+w,top; else if(r<0.5) printf "rectangle %d,%d %d,%d\n",x+w*0.3,top-40,x+w*0.7,top;
-      for(yy=top+18; yy<HZ-20; yy+=26) for(xx=x+12; xx<x+w-16; xx+=22) if(rand()<0.28){c=rand(); col=(c<0.6)?"#ffcf73":(c<0.85)?"#ffe9b0":"#ff9a5a"; printf "fill %s\nrectangle %d,%d %d,%d\n",col,xx,yy,xx+9,yy+13}
-      x+=w+8+rand()*30}
-  }' > $t/mid.body
-  awk -v W=$W -v HZ=$HZ 'BEGIN{srand(137);
-    x=-40; while(x<W){w=90+rand()*140; h=80+rand()*330; top=HZ-h;
-      print "fill #0a1330"; printf "rectangle %d,%d %d,%d\n",x,top,x+w,HZ;
-      r=rand(); if(r<0.35){printf "rectangle %d,%d %d,%d\n",x+w*0.2,top-30,x+w*0.8,top; printf "rectangle %d,%d %d,%d\n",x+w/2-4,top-120,x+w/2+4,top-30; print "fill #ff4d4d"; printf "circle %d,%d %d,%d\n",x+w/2,top-124,x+w/2+6,top-124}
-      else if(r<0.55) printf "fill #0a1330\npolygon %d,%d %d,%d %d,%d\n",x,top,x+w,top-50,x+w,top;
-      for(yy=top+20; yy<HZ-16; yy+=30) for(xx=x+14; xx<x+w-18; xx+=26) if(rand()<0.42){c=rand(); col=(c<0.55)?"#ffc85e":(c<0.85)?"#fff0c4":"#7fd3ff"; printf "fill %s\nrectangle %d,%d %d,%d\n",col,xx,yy,xx+12,yy+16}
-      x+=w+40+rand()*160}
-  }' > $t/near.body
-  for f in far mid near; do { echo "viewbox 0 0 $W $HZ"; cat $t/$f.body; } > $t/$f.mvg; done
+  skyline_layers "$t" $HZ 100 '#2d4a86' '#1b2d5c' '#0a1330'
   awk -v W=$W 'BEGIN{srand(7); for(i=0;i<260;i++){x=rand()*W; y=rand()*520; r=(rand()<0.08)?2.6:1.3; printf "fill-opacity %.2f\nfill #ffffff\ncircle %d,%d %d,%d\n",0.35+rand()*0.65,x,y,x+r,y}}' > $t/stars.body
   { echo "viewbox 0 0 $W $HZ"; cat $t/stars.body; } > $t/stars.mvg
   convert $t/sky.png \( -background none mvg:$t/stars.mvg \) -composite $t/glow.png -composite $t/sun.png -composite \( -size ${W}x${HZ} xc:none -fill '#dfe7fb' -draw "circle 1455,180 1455,158" -draw "circle 1510,225 1510,212" -draw "circle 1490,165 1490,157" \) -composite \
     \( -background none mvg:$t/far.mvg -blur 0x1.2 \) -composite \
     \( -background none mvg:$t/mid.mvg \) -composite \
     \( -background none mvg:$t/near.mvg \) -composite $t/top.png
-  # water: flipped, squashed, rippled, darker
-  convert $t/top.png -flip -crop ${W}x$((H-HZ))+0+0 +repage -blur 0x2 -modulate 90,115 \
-    \( -size 1x$((H-HZ)) gradient:'#00000000-#02061a90' -scale ${W}x$((H-HZ))! \) -composite $t/water.png
-  awk -v W=$W -v D=$((H-HZ)) 'BEGIN{srand(5); for(i=0;i<260;i++){y=rand()*D; x=rand()*W; l=30+rand()*160; a=0.15+rand()*0.35; printf "fill-opacity %.2f\nfill %s\nrectangle %d,%d %d,%d\n",a,(rand()<0.5)?"#cfe0ff":"#050b22",x,y,x+l,y+1}}' > $t/rip.body
-  { echo "viewbox 0 0 $W $((H-HZ))"; cat $t/rip.body; } > $t/rip.mvg
-  convert $t/water.png \( -background none mvg:$t/rip.mvg \) -composite $t/water2.png
-  convert $t/top.png $t/water2.png -append -quality 85 "$out"
+  mirror_in_water "$t" $HZ '#02061a90' '#cfe0ff' '#050b22' "$out"
 }
 
 scene_canal_houses() {
