@@ -752,9 +752,9 @@ class HouseAdPicture : public HouseAds {
 };
 
 TEST_F(HouseAdPicture, TheShownAdIsDrawnOverThePuzzleWithItsBadgeAndCloseControl) {
-    // Narrower than the screen: SDL 2.26's software renderer mis-samples a full-screen
-    // triangle of a picture much over 1100 texels wide (its 32-bit interpolation overflows).
-    constexpr int W = 960, H = 640;
+    // Screen-sized, as the content server's house ads are: the software renderer
+    // must draw a picture this wide without a seam.
+    constexpr int W = 1280, H = 720;
     const Image creative = AdCreative(W, H);
     ServeAd(kLink, creative);
     auto ad = NewAd();
