@@ -13,6 +13,8 @@
 #include <cstring>
 #include <optional>
 
+#include "support/LoopbackHttp.h"
+
 namespace {
 
 // Far longer than any answer of a loopback server takes; only there so a hung
@@ -88,10 +90,7 @@ HardeningConnection::HardeningConnection(int port) {
     if (fd < 0) return;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kGuard, sizeof kGuard);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kGuard, sizeof kGuard);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in address = LoopbackAddress(port);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) Close();
 }
 
@@ -103,16 +102,9 @@ void HardeningConnection::Close() {
 }
 
 bool HardeningConnection::SendAll(std::string_view bytes, std::string& failure) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) {
-            failure = std::string("send: ") + std::strerror(errno);
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(sent));
-    }
-    return true;
+    if (::SendAll(fd, bytes)) return true;
+    failure = std::string("send: ") + std::strerror(errno);
+    return false;
 }
 
 bool HardeningConnection::ReadMore(std::string& failure) {
