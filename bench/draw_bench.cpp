@@ -175,9 +175,7 @@ BENCHMARK_CAPTURE(BM_DrawLayer, Interface, Layer::Interface)->Arg(108)->Unit(kUn
 BENCHMARK_CAPTURE(BM_DrawLayer, PiecesInView, Layer::PiecesInView)->Arg(108)->Arg(1000)->Unit(kUnit)->Apply(Repeated<3>);
 BENCHMARK_CAPTURE(BM_DrawLayer, PiecesOutOfView, Layer::PiecesOutOfView)->Arg(108)->Arg(1000)->Unit(kUnit)->Apply(Repeated<3>);
 
-std::optional<double> Ms(std::optional<double> seconds) {
-    return seconds ? std::optional<double>(*seconds * 1e3) : std::nullopt;
-}
+std::optional<Spread> Ms(std::optional<Spread> seconds) { return Scaled(seconds, 1e3); }
 
 void Summary(const SummaryReporter& r) {
     for (const char* pieces : {"108", "1000"}) {

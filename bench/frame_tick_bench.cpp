@@ -59,15 +59,14 @@ void BM_FrameTickLeftoversStopped(benchmark::State& state) { FrameTick(state, Le
 BENCHMARK(BM_FrameTick)->Arg(108)->Arg(1000)->Iterations(kRounds)->Unit(benchmark::kMillisecond)->Apply(Repeated<5>);
 BENCHMARK(BM_FrameTickLeftoversStopped)->Arg(108)->Arg(1000)->Iterations(kRounds)->Unit(benchmark::kMillisecond)->Apply(Repeated<5>);
 
-std::optional<double> Ms(std::optional<double> us) { return us ? std::optional<double>(*us / 1e3) : std::nullopt; }
+std::optional<Spread> Ms(std::optional<Spread> us) { return Scaled(us, 1e-3); }
 
 void GoalsFor(const SummaryReporter& r, const std::string& bench, const std::string& label) {
     const auto small = r.Counter(bench + "/108", "us_per_frame");
     const auto large = r.Counter(bench + "/1000", "us_per_frame");
     PrintGoal("frame tick, 108 pieces" + label, Ms(small), "ms", 0.05);
     PrintGoal("frame tick, 1000 pieces" + label, Ms(large), "ms", 0.5);
-    std::optional<double> growth;
-    if (small && large && *small > 0) growth = (*large / *small) / (1000.0 / 108.0);
+    const auto growth = Scaled(Ratio(large, small), 108.0 / 1000.0);
     PrintGoal("growth 108 -> 1000 against linear (1 = linear)" + label, growth, "x", 1.0);
     PrintValue("tasks left running between rounds, 1000 pieces" + label,
                r.Counter(bench + "/1000", "leftover_tasks"), "");

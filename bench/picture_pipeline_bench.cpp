@@ -228,7 +228,7 @@ BENCHMARK(BM_RefEncode)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repe
 BENCHMARK(BM_RefSpawnOnly)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
 
 void Summary(const SummaryReporter& r) {
-    std::printf("  (here: wall-clock ms per picture, 1920x1080, the fastest of 5 runs)\n");
+    std::printf("  (here: wall-clock ms per picture, 1920x1080, 5 runs)\n");
     const std::string pipeline = "BM_PipelineAgainstReference";
     const auto ours = r.Counter(pipeline, "ours_ms");
     const auto ref = r.Counter(pipeline, "ref_ms");
@@ -237,8 +237,7 @@ void Summary(const SummaryReporter& r) {
     PrintValue("djpeg | cjpeg -quality 75 (reference)", ref, "ms");
     PrintValue("  its CPU time (both processes)", r.Counter(pipeline, "ref_cpu_ms"), "ms");
     PrintGoal("ours / reference, same iterations", r.Counter(pipeline, "x_ref"), "x", 1.2);
-    PrintGoal("ours / reference, fastest of each", ours && ref ? std::optional(*ours / *ref) : std::nullopt, "x",
-              1.2);
+    PrintValue("ours / reference, medians of each", Ratio(ours, ref), "x");
     PrintValue("  step: decode (DecodeImage)", r.Counter("BM_StepDecode", "ms"), "ms");
     PrintValue("  step: encode q75 (EncodeJpeg)", r.Counter("BM_StepEncode", "ms"), "ms");
     PrintValue("  step: write (WriteAllAtomic, fsync)", r.Counter("BM_StepWrite", "ms"), "ms");

@@ -104,10 +104,7 @@ BENCHMARK_CAPTURE(BM_TemplateColdLoad, Puzzle1000, std::string("Prefabs/Puzzle10
 BENCHMARK_CAPTURE(BM_TemplateWarmInstantiate, Puzzle1000, std::string("Prefabs/Puzzle1000"))->Unit(kUnit)->Apply(Repeated<5>);
 
 void Summary(const SummaryReporter& r) {
-    auto ms = [&](const std::string& name) {
-        auto s = r.CpuSeconds(name);
-        return s ? std::optional<double>(*s * 1e3) : std::nullopt;
-    };
+    auto ms = [&](const std::string& name) { return Scaled(r.CpuSeconds(name), 1e3); };
     PrintGoal("cold load + instantiate, 108 pieces", ms("BM_TemplateColdLoad/Puzzle108"), "ms", 5);
     PrintGoal("warm instantiate, 108 pieces", ms("BM_TemplateWarmInstantiate/Puzzle108"), "ms", 5);
     PrintValue("  of the cold load: read the file", ms("BM_TemplateReadFile/Puzzle108"), "ms");

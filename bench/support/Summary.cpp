@@ -12,53 +12,100 @@ std::string PlainName(const benchmark::BenchmarkReporter::Run& run) {
     return n.args.empty() ? n.function_name : n.function_name + "/" + n.args;
 }
 
+std::string Range(const Spread& s) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.3f-%.3f)", s.min, s.max);
+    return text;
+}
+
 }  // namespace
 
+Spread Spread::Scaled(double factor) const { return {median * factor, min * factor, max * factor}; }
+
+std::optional<Spread> Scaled(std::optional<Spread> figure, double factor) {
+    if (!figure) return std::nullopt;
+    return figure->Scaled(factor);
+}
+
+std::optional<Spread> Ratio(std::optional<Spread> a, std::optional<Spread> b) {
+    if (!a || !b || b->median <= 0 || b->min <= 0 || b->max <= 0) return std::nullopt;
+    return Spread{a->median / b->median, a->min / b->max, a->max / b->min};
+}
+
 void Repeat(benchmark::internal::Benchmark* b, int times) {
-    b->Repetitions(times)->ReportAggregatesOnly(true)->ComputeStatistics(
-        "min", [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); });
+    b->Repetitions(times)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min",
+                            [](const std::vector<double>& v) {
+                                return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+                            })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) {
+            return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+        });
 }
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        // With repetitions the fastest run stands for the benchmark; otherwise the single run.
-        const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-        if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !fastest)) continue;
-        const std::string name = PlainName(run);
-        if (fastest || !results.count(name)) results.insert_or_assign(name, run);
+        if (run.error_occurred) continue;
+        Runs& kept = results[PlainName(run)];
+        if (run.run_type != Run::RT_Aggregate) {
+            if (!kept.single) kept.single = run;
+        } else if (run.aggregate_name == "median") {
+            kept.median = run;
+        } else if (run.aggregate_name == "min") {
+            kept.min = run;
+        } else if (run.aggregate_name == "max") {
+            kept.max = run;
+        }
     }
 }
 
-std::optional<double> SummaryReporter::CpuSeconds(const std::string& name) const {
+template <typename Value>
+std::optional<Spread> SummaryReporter::Figure(const std::string& name, Value value) const {
     const auto it = results.find(name);
     if (it == results.end()) return std::nullopt;
-    return it->second.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(it->second.time_unit);
+    const Runs& r = it->second;
+    if (r.median && r.min && r.max) {
+        const auto median = value(*r.median), min = value(*r.min), max = value(*r.max);
+        if (!median || !min || !max) return std::nullopt;
+        return Spread{*median, *min, *max};
+    }
+    if (!r.single) return std::nullopt;
+    const auto only = value(*r.single);
+    if (!only) return std::nullopt;
+    return Spread{*only, *only, *only};
 }
 
-std::optional<double> SummaryReporter::Counter(const std::string& name, const std::string& counter) const {
-    const auto it = results.find(name);
-    if (it == results.end()) return std::nullopt;
-    const auto c = it->second.counters.find(counter);
-    if (c == it->second.counters.end()) return std::nullopt;
-    return c->second.value;
+std::optional<Spread> SummaryReporter::CpuSeconds(const std::string& name) const {
+    return Figure(name, [](const Run& run) -> std::optional<double> {
+        return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    });
 }
 
-void PrintValue(const std::string& label, std::optional<double> value, const std::string& unit) {
+std::optional<Spread> SummaryReporter::Counter(const std::string& name, const std::string& counter) const {
+    return Figure(name, [&](const Run& run) -> std::optional<double> {
+        const auto c = run.counters.find(counter);
+        if (c == run.counters.end()) return std::nullopt;
+        return c->second.value;
+    });
+}
+
+void PrintValue(const std::string& label, std::optional<Spread> value, const std::string& unit) {
     if (!value) {
         std::printf("  %-44s not run\n", label.c_str());
         return;
     }
-    std::printf("  %-44s %10.3f %s\n", label.c_str(), *value, unit.c_str());
+    std::printf("  %-44s %10.3f %-6s %s\n", label.c_str(), value->median, unit.c_str(), Range(*value).c_str());
 }
 
-void PrintGoal(const std::string& label, std::optional<double> value, const std::string& unit, double goal) {
+void PrintGoal(const std::string& label, std::optional<Spread> value, const std::string& unit, double goal) {
     if (!value) {
         std::printf("  %-44s not run (goal <= %g %s)\n", label.c_str(), goal, unit.c_str());
         return;
     }
-    std::printf("  %-44s %10.3f %-6s (goal <= %g): %s\n", label.c_str(), *value, unit.c_str(), goal,
-                *value <= goal ? "met" : "MISSED");
+    std::printf("  %-44s %10.3f %-6s %s (goal <= %g): %s\n", label.c_str(), value->median, unit.c_str(),
+                Range(*value).c_str(), goal, value->median <= goal ? "met" : "MISSED");
 }
 
 int RunBenchmarks(int argc, char** argv, const std::function<void(const SummaryReporter&)>& summary) {
@@ -67,7 +114,7 @@ int RunBenchmarks(int argc, char** argv, const std::function<void(const SummaryR
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
-    std::printf("\nSummary (single-threaded CPU time; the fastest of the repetitions):\n");
+    std::printf("\nSummary (the median of the repetitions, their min-max in brackets; goals judged on the median):\n");
     summary(reporter);
     std::fflush(stdout);
     benchmark::Shutdown();
