@@ -1,52 +1,152 @@
 #include "server/ContentServer.h"
 
+#include <arpa/inet.h>
 #include <fmt/format.h>
-#include <httplib.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <thread>
+#include <utility>
 
+#include "server/AccessLog.h"
 #include "server/ClickStats.h"
 #include "server/ContentSite.h"
+#include "server/HeadDeadlines.h"
+#include "server/HttpAnswer.h"
+#include "server/ListenSocket.h"
 #include "server/PictureListing.h"
 
 namespace content {
 namespace {
 
-// Nothing the game sends has a body; a request that does is answered without reading much of it.
-constexpr size_t kMaxRequestBody = 64 * 1024;
+// Request heads the game sends are a few hundred bytes; this bounds what one
+// connection may hold, head and all.
+constexpr size_t kConnectionMemory = 32 * 1024;
+constexpr unsigned kMostThreads = 16;
 
-void Send(const Reply& reply, httplib::Response& res) {
-    res.status = reply.status;
-    if (!reply.cache_control.empty()) res.set_header("Cache-Control", reply.cache_control);
-    // A 204 has neither body nor type; httplib would send an empty Content-Type.
-    if (!reply.body.empty() || !reply.content_type.empty()) res.set_content(reply.body, reply.content_type);
+// One request from its request line to the end of its answer.
+struct Request {
+    AccessRecord record;
+    const char* line_target = nullptr;  // where the library keeps the target of the request line
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    bool answered = false;
+};
+
+std::string ClientAddress(MHD_Connection* connection) {
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr) return "-";
+    char text[INET6_ADDRSTRLEN] = "-";
+    const sockaddr* address = info->client_addr;
+    if (address->sa_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    return text;
 }
 
-void MethodNotAllowed(const httplib::Request&, httplib::Response& res) {
-    res.set_header("Allow", "GET, HEAD");
-    Send(ErrorReply(405, "only GET and HEAD"), res);
+// The library hands the target on as a C string, so a NUL byte sent inside it
+// would cut it short unseen ("/a.jpg\0/../../secret" reads as "/a.jpg"). It keeps
+// the request line in one buffer, target and version each ended by a NUL where
+// the line had its space: the version must start right after the target we saw.
+bool TargetHasNul(const Request& request, const char* version) {
+    const char* target = request.line_target;
+    if (!target || !version || version <= target) return false;
+    return static_cast<size_t>(version - target) != request.record.target.size() + 1;
 }
 
-std::string_view StatusText(int status) {
-    switch (status) {
-        case 400:
-            return "bad request";
-        case 404:
-            return "not found";
-        case 405:
-            return "method not allowed";
-        case 413:
-            return "request body too large";
-        case 414:
-            return "request target too long";
-        default:
-            return status >= 500 ? "server error" : "refused";
-    }
+const char* Header(MHD_Connection* connection, const char* name) {
+    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
 }
+
+// A body announced by Content-Length (other than 0) or Transfer-Encoding.
+bool AnnouncesBody(MHD_Connection* connection) {
+    const char* length = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    return Header(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING) ||
+           (length && std::string_view(length) != "0");
+}
+
+unsigned ThreadCount(unsigned wanted) {
+    if (wanted > 0) return std::min(wanted, kMostThreads);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+}
+
+// Keeps the path as sent: the site decodes and checks the raw target itself, once.
+size_t KeepEscapes(void*, MHD_Connection*, char* text) { return std::char_traits<char>::length(text); }
 
 }  // namespace
+
+struct ContentServer::Hooks {
+    static void* RequestLine(void*, const char* uri, MHD_Connection* connection) {
+        auto* request = new Request;
+        request->record.when = std::chrono::system_clock::now();
+        request->record.target = uri ? uri : "";
+        request->line_target = uri;
+        request->record.remote = ClientAddress(connection);
+        return request;
+    }
+
+    static MHD_Result Answer(void* self, MHD_Connection* connection, const char*, const char* method,
+                             const char* version, const char*, size_t* upload_size, void** context) {
+        auto* request = static_cast<Request*>(*context);
+        if (!request) return MHD_NO;
+        if (request->answered) {
+            *upload_size = 0;  // a body nobody takes; the connection closes after the answer
+            return MHD_YES;
+        }
+        request->answered = true;
+        auto& server = *static_cast<ContentServer*>(self);
+        server.deadlines->HeadArrived(connection);
+        request->record.method = method;
+        if (const char* agent = Header(connection, MHD_HTTP_HEADER_USER_AGENT)) request->record.agent = agent;
+        const bool body = AnnouncesBody(connection);
+        const std::string_view name = method;
+        Sent sent;
+        if (TargetHasNul(*request, version)) {
+            sent = QueueReply(connection, ErrorReply(400, "bad request line"), Method::Get, true);
+        } else if (name != MHD_HTTP_METHOD_GET && name != MHD_HTTP_METHOD_HEAD) {
+            sent = QueueMethodNotAllowed(connection, body);
+        } else if (body) {
+            sent = QueueReply(connection, ErrorReply(413, "this server takes no request bodies"), Method::Get, true);
+        } else {
+            const Method kind = name == MHD_HTTP_METHOD_HEAD ? Method::Head : Method::Get;
+            sent = QueueReply(connection, server.site->Answer(request->record.target, kind), kind, false);
+        }
+        request->record.status = sent.status;
+        request->record.bytes = sent.bytes;
+        return sent.status == 500 && sent.bytes == 0 ? MHD_NO : MHD_YES;
+    }
+
+    static void Completed(void* self, MHD_Connection* connection, void** context,
+                          MHD_RequestTerminationCode) {
+        auto& server = *static_cast<ContentServer*>(self);
+        std::unique_ptr<Request> request(static_cast<Request*>(*context));
+        *context = nullptr;
+        server.deadlines->Answered(connection);
+        if (!request) return;
+        if (request->record.status == 0) {  // refused by the library before it reached us
+            const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_HTTP_STATUS);
+            request->record.status = info ? static_cast<int>(info->http_status) : 0;
+        }
+        request->record.ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - request->start).count();
+        const LogSink& sink = server.access ? server.access : server.log;
+        if (sink) sink(AccessLogLine(request->record));
+    }
+
+    static void Connection(void* self, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+        auto& deadlines = *static_cast<ContentServer*>(self)->deadlines;
+        if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+            deadlines.Closed(connection);
+            return;
+        }
+        const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (info) deadlines.Opened(connection, info->connect_fd);
+    }
+};
 
 std::string DefaultBaseUrl(std::string_view host, int port) {
     const bool ipv6 = host.find(':') != std::string_view::npos;
@@ -66,13 +166,13 @@ std::string LoggableTarget(std::string_view target, size_t limit) {
     return out;
 }
 
-ContentServer::ContentServer(Settings wanted, LogSink sink)
-    : settings(std::move(wanted)), log(std::move(sink)), http(std::make_unique<httplib::Server>()) {
-    // Headers and body go out in separate writes; without this the body waits for a delayed ACK.
-    http->set_tcp_nodelay(true);
-}
+ContentServer::ContentServer(Settings wanted, LogSink sink, LogSink access_sink)
+    : settings(std::move(wanted)), log(std::move(sink)), access(std::move(access_sink)) {}
 
-ContentServer::~ContentServer() { Stop(); }
+ContentServer::~ContentServer() {
+    Stop();
+    if (listener >= 0) ::close(listener);
+}
 
 const std::string& ContentServer::BaseUrl() const {
     static const std::string kNone;
@@ -80,6 +180,7 @@ const std::string& ContentServer::BaseUrl() const {
 }
 
 bool ContentServer::Bind() {
+    if (site) return true;
     const auto root = CanonicalContentFolder(settings.content, error);
     if (!root) return false;
     if (settings.port < 0 || settings.port > 65535) {
@@ -88,86 +189,79 @@ bool ContentServer::Bind() {
     }
     // A broken stats file is refused before the port is taken (the site reads it again below).
     if (ClickStats probe(settings.stats_file); !probe.Load(error)) return false;
-    // httplib's default adds SO_REUSEPORT, which would let a second server share
-    // the port and take half the requests; a taken port should be an error.
-    auto listening = std::make_shared<int>(-1);
-    http->set_socket_options([listening](int sock) {
-        const int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        *listening = sock;
-    });
-    port = settings.port == 0 ? http->bind_to_any_port(settings.host)
-                              : (http->bind_to_port(settings.host, settings.port) ? settings.port : -1);
-    if (port < 0) {
-        error = fmt::format("cannot listen on {} port {} (in use, or no such address)", settings.host,
-                            settings.port);
+    int bound = -1;
+    const int fd = ListenOn(settings.host, settings.port, bound, error);
+    if (fd < 0) return false;
+    const std::string base =
+        settings.base_url.empty() ? DefaultBaseUrl(settings.host, bound) : settings.base_url;
+    auto built = std::make_unique<ContentSite>(*root, base, settings.stats_file, log);
+    if (!built->LoadStats(error)) {
+        ::close(fd);
         return false;
     }
-    // httplib listens with a backlog of 5; a burst of clients would see dropped
-    // connections and one-second retries.
-    if (*listening >= 0) ::listen(*listening, SOMAXCONN);
-    const std::string base =
-        settings.base_url.empty() ? DefaultBaseUrl(settings.host, port) : settings.base_url;
-    auto built = std::make_unique<ContentSite>(*root, base, settings.stats_file, log);
-    if (!built->LoadStats(error)) return false;
+    listener = fd;
+    port = bound;
     site = std::move(built);
-    Route();
     return true;
 }
 
-void ContentServer::Route() {
-    http->set_payload_max_length(kMaxRequestBody);
-    // The site decodes and checks the raw target itself, once; httplib's decoded
-    // path is not used for anything (its router would not even match a path with
-    // an encoded line break). Other methods go on to the 405 handlers below.
-    http->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (req.method != "GET" && req.method != "HEAD") return httplib::Server::HandlerResponse::Unhandled;
-        Send(site->Answer(req.target), res);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    http->Post(".*", MethodNotAllowed);
-    http->Put(".*", MethodNotAllowed);
-    http->Patch(".*", MethodNotAllowed);
-    http->Delete(".*", MethodNotAllowed);
-    http->Options(".*", MethodNotAllowed);
-    // httplib's own refusals (a broken request line, say) get a body too.
-    http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) Send(ErrorReply(res.status, StatusText(res.status)), res);
-    });
-    http->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        if (log)
-            log(fmt::format("{} {} {} {}", LoggableTarget(req.method, 16), LoggableTarget(req.target),
-                            res.status, res.body.size()));
-    });
+bool ContentServer::Launch() {
+    const std::lock_guard lock(stateMutex);
+    if (daemon) return true;
+    if (stopping) {
+        error = "the server was stopped";
+        return false;
+    }
+    deadlines = std::make_unique<HeadDeadlines>(settings.head_timeout, settings.idle_timeout);
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO;
+    if (address.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
+    daemon = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, &Hooks::Answer, this,                                    //
+        MHD_OPTION_LISTEN_SOCKET, listener,                                                  //
+        MHD_OPTION_THREAD_POOL_SIZE, ThreadCount(settings.threads),                          //
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idle_timeout.count()),  //
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.per_address_limit,                      //
+        MHD_OPTION_CONNECTION_LIMIT, settings.connection_limit,                              //
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                               //
+        MHD_OPTION_URI_LOG_CALLBACK, &Hooks::RequestLine, this,                              //
+        MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,                                 //
+        MHD_OPTION_NOTIFY_COMPLETED, &Hooks::Completed, this,                                //
+        MHD_OPTION_NOTIFY_CONNECTION, &Hooks::Connection, this,                              //
+        MHD_OPTION_END);
+    if (!daemon) {
+        error = "the HTTP library would not start on the bound socket";
+        return false;
+    }
+    listener = -1;  // the daemon's now; it closes it
+    return true;
 }
+
+bool ContentServer::Start() { return Bind() && Launch(); }
 
 bool ContentServer::Serve() {
     if (!site) {
         error = "bind before serving";
         return false;
     }
-    if (!http->listen_after_bind()) {
-        error = "the server stopped on an error";
-        return false;
-    }
-    return true;
-}
-
-bool ContentServer::Start() {
-    if (!Bind()) return false;
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    thread = std::thread([this, ended] {
-        Serve();
-        *ended = true;
-    });
-    // stop() only reaches a loop that is running, so wait for it to be.
-    while (!http->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!Launch()) return false;
+    std::unique_lock lock(stateMutex);
+    stopped.wait(lock, [this] { return stopping; });
     return true;
 }
 
 void ContentServer::Stop() {
-    http->stop();
-    if (thread.joinable()) thread.join();
+    MHD_Daemon* running = nullptr;
+    {
+        const std::lock_guard lock(stateMutex);
+        stopping = true;
+        running = std::exchange(daemon, nullptr);
+    }
+    stopped.notify_all();
+    if (running) MHD_stop_daemon(running);
+    deadlines.reset();
 }
 
 }  // namespace content

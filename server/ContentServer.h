@@ -1,24 +1,27 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+struct MHD_Daemon;
 
 namespace content {
 
 class ContentSite;
+class HeadDeadlines;
 
-// The content server on HTTP: ContentSite's answers through cpp-httplib's
-// thread pool, one log line per request.
+// The content server on HTTP: ContentSite's answers through libmicrohttpd's
+// event loop (epoll, one loop per thread of a small pool), so a connection that
+// waits costs a few kilobytes and no thread.
 class ContentServer {
   public:
-    // Gets "<method> <target> <status> <bytes>" per request, from the server's threads.
+    // Gets a line from the server's threads: problems with the content, and
+    // (without an access sink of its own) each request's access log line.
     using LogSink = std::function<void(std::string_view line)>;
 
     struct Settings {
@@ -27,37 +30,54 @@ class ContentServer {
         int port = 8642;                        // 0 takes any free port
         std::string base_url;                   // empty: "http://<host>:<port>"
         std::filesystem::path stats_file = {};  // empty: promotion clicks are counted in memory only
+        unsigned threads = 0;                   // event loops; 0: one per core, at most 16
+        // The whole request head must be in this soon after the accept.
+        std::chrono::milliseconds head_timeout = std::chrono::seconds(5);
+        // A kept-alive connection with no next request is closed after this.
+        std::chrono::seconds idle_timeout = std::chrono::seconds(15);
+        unsigned per_address_limit = 64;  // open connections from one client address; 0: no cap
+        unsigned connection_limit = 1000;
     };
 
-    ContentServer(Settings settings, LogSink log);
+    // `access` gets one JSON line per answered request (AccessLogLine); when it
+    // is empty those lines go to `log` too.
+    ContentServer(Settings settings, LogSink log, LogSink access = {});
     ~ContentServer();
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;
 
-    // Opens the content folder, takes up the stats file's click counts and binds
-    // the address; false, with Error(), when any fails. Connections queue from here on.
+    // Opens the content folder, takes up the click counts and binds the address;
+    // false, with Error(), when any fails. Connections queue from here on.
     bool Bind();
-    // Answers requests on this thread until Stop(). Bind first.
-    bool Serve();
-    // Bind, then Serve on a thread of its own; Stop (or the destructor) ends it.
+    // Serves on the library's threads until Stop(); binds first when Bind was not called.
     bool Start();
-    // Stops serving; safe from any thread, and more than once.
+    // Start, then waits until Stop().
+    bool Serve();
+    // Stops serving and waits for the answers under way; safe from any thread, and more than once.
     void Stop();
 
     int Port() const { return port; }
     const std::string& BaseUrl() const;
     const std::string& Error() const { return error; }
 
+    // Called by the library's threads (public only for its C callbacks).
+    struct Hooks;
+
   private:
-    void Route();
+    bool Launch();
 
     Settings settings;
     LogSink log;
-    std::unique_ptr<httplib::Server> http;
+    LogSink access;
     std::unique_ptr<ContentSite> site;
-    std::thread thread;
+    std::unique_ptr<HeadDeadlines> deadlines;
+    int listener = -1;
     int port = -1;
     std::string error;
+    std::mutex stateMutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    MHD_Daemon* daemon = nullptr;
 };
 
 // "http://<host>:<port>", with brackets around an IPv6 host.

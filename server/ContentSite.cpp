@@ -9,6 +9,7 @@
 #include "server/PathMapping.h"
 #include "server/PictureListing.h"
 #include "server/PictureNames.h"
+#include "server/Validators.h"
 
 namespace content {
 namespace {
@@ -25,14 +26,14 @@ ContentSite::ContentSite(std::filesystem::path canonical_root, std::string_view 
       base_url(TrimBaseUrl(base)),
       promos(root, base_url, std::move(stats_file), std::move(log)) {}
 
-Reply ContentSite::Answer(std::string_view target) {
+Reply ContentSite::Answer(std::string_view target, Method method) {
     const Target parts = SplitTarget(target);
     if (const auto refusal = CheckLimits(parts)) return RefusalReply(*refusal);
     if (parts.path == "/") return {200, "text/plain", "ok\n", "no-cache"};
     if (parts.path == "/feed.php") return FeedReply(parts.query);
     if (parts.path == "/credits") return CreditsReply();
     if (parts.path.starts_with("/pictures/")) return PictureReply(target);
-    if (auto promo = promos.Answer(parts)) return std::move(*promo);
+    if (auto promo = promos.Answer(parts, method)) return std::move(*promo);
     if (!parts.path.starts_with("/")) return ErrorReply(400, "bad request target");
     return ErrorReply(404, "not found");
 }
@@ -42,10 +43,14 @@ Reply ContentSite::FeedReply(std::string_view query) const {
     if (!number) return ErrorReply(400, "cat must be one decimal category number");
     const Category* category = FindCategory(*number);
     if (!category) return ErrorReply(404, "unknown category");
-    return {200, "application/json", FeedBody(*category), std::string(kFeedCache)};
+    const CachedFeed feed = Feed(*category);
+    Reply reply{200, "application/json", feed.body, std::string(kFeedCache)};
+    reply.etag = feed.etag;
+    reply.last_modified = feed.modified;
+    return reply;
 }
 
-std::string ContentSite::FeedBody(const Category& category) const {
+ContentSite::CachedFeed ContentSite::Feed(const Category& category) const {
     // A folder's listing changes only when a picture is added, removed or renamed, and each
     // of those touches the folder's modification time: until then the feed is served as built.
     std::error_code error;
@@ -53,32 +58,33 @@ std::string ContentSite::FeedBody(const Category& category) const {
     {
         std::lock_guard lock(feedMutex);
         auto cached = feeds.find(std::string(category.folder));
-        if (!error && cached != feeds.end() && cached->second.stamp == stamp) return cached->second.body;
+        if (!error && cached != feeds.end() && cached->second.stamp == stamp) return cached->second;
     }
     const auto document = FeedDocument(base_url, category.folder, ListPictures(root, category.folder));
-    std::string body = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    CachedFeed feed{stamp, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"};
+    feed.etag = BodyTag(feed.body);
     if (!error) {
+        feed.modified = ToTimeT(stamp);
         std::lock_guard lock(feedMutex);
-        feeds[std::string(category.folder)] = {stamp, body};
+        feeds[std::string(category.folder)] = feed;
     }
-    return body;
+    return feed;
 }
 
 Reply ContentSite::PictureReply(std::string_view target) const {
     const auto mapped = MapPictureRequest(root, target);
     if (const auto* refusal = std::get_if<Refusal>(&mapped)) return RefusalReply(*refusal);
     const auto& file = std::get<std::filesystem::path>(mapped);
-    auto bytes = ReadPicture(file);
-    if (!bytes) return ErrorReply(404, "picture unreadable");
-    return {200, std::string(PictureContentType(file.filename().string())), std::move(*bytes),
-            std::string(kPictureCache)};
+    auto opened = ServedFile::Open(file, kMaxPictureBytes);
+    if (!opened) return ErrorReply(404, "picture unreadable");
+    return FileReply(std::move(*opened), PictureContentType(file.filename().string()), kPictureCache);
 }
 
 Reply ContentSite::CreditsReply() const {
     const auto file = ResolveInside(root, "CREDITS.md");
-    auto text = file ? ReadPicture(*file) : std::nullopt;  // the same bounded read
-    if (!text) return ErrorReply(404, "no credits");
-    return {200, "text/markdown; charset=utf-8", std::move(*text), std::string(kFeedCache)};
+    auto opened = file ? ServedFile::Open(*file, kMaxPictureBytes) : std::nullopt;  // the same bound
+    if (!opened) return ErrorReply(404, "no credits");
+    return FileReply(std::move(*opened), "text/markdown; charset=utf-8", kFeedCache);
 }
 
 }  // namespace content

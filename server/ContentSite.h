@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,9 @@ class ContentSite {
     bool LoadStats(std::string& error) { return promos.LoadStats(error); }
 
     // The answer to a GET or HEAD of `target`, the request target as sent
-    // (path and query, percent-encoded). Safe from any thread.
-    Reply Answer(std::string_view target);
+    // (path and query, percent-encoded); a HEAD counts no click and moves no
+    // rotation on. Safe from any thread.
+    Reply Answer(std::string_view target, Method method = Method::Get);
 
     const std::filesystem::path& Root() const { return root; }
     const std::string& BaseUrl() const { return base_url; }
@@ -44,12 +46,14 @@ class ContentSite {
     Reply FeedReply(std::string_view query) const;
     Reply PictureReply(std::string_view target) const;
     Reply CreditsReply() const;
-    std::string FeedBody(const Category& category) const;
 
     struct CachedFeed {
         std::filesystem::file_time_type stamp;
         std::string body;
+        std::string etag = {};
+        std::optional<std::time_t> modified = {};
     };
+    CachedFeed Feed(const Category& category) const;
 
     std::filesystem::path root;
     std::string base_url;

@@ -32,17 +32,18 @@ PromoSite::PromoSite(std::filesystem::path canonical_root, std::string base, std
       promoProblems("content_server: promotion left out: ", log),
       adProblems("content_server: house ad left out: ", log) {}
 
-std::optional<Reply> PromoSite::Answer(const Target& target) {
+std::optional<Reply> PromoSite::Answer(const Target& target, Method method) {
     const std::string_view path = target.path;
-    if (path == "/api/feed.php") return PromoReply(target.query);
-    if (path == "/api/click.php") return ClickReply(target.query);
+    const bool get = method == Method::Get;
+    if (path == "/api/feed.php") return PromoReply(target.query, get);
+    if (path == "/api/click.php") return ClickReply(target.query, get);
     if (path == "/api/stats") return StatsReply();
-    if (path == "/ads/interstitial.json") return AdReply(target.query);
+    if (path == "/ads/interstitial.json") return AdReply(target.query, get);
     if (path.starts_with("/ads/") || path.starts_with("/promo/")) return PictureReply(path);
     return std::nullopt;
 }
 
-Reply PromoSite::PromoReply(std::string_view query) {
+Reply PromoSite::PromoReply(std::string_view query, bool take_turn) {
     auto parsed = ParsePromoQuery(query);
     if (const auto* problem = std::get_if<std::string>(&parsed)) return BadQuery(*problem);
     const auto& asker = std::get<PromoQuery>(parsed);
@@ -53,25 +54,26 @@ Reply PromoSite::PromoReply(std::string_view query) {
     promoProblems.Update(problems);
     std::erase_if(records, [&asker](const PromoRecord& r) { return r.package == asker.pid; });
     if (records.empty()) return {200, std::string(kXmlType), PromoXml(nullptr, {}), std::string(kNoCache)};
-    const PromoRecord& chosen = records[promoTurn++ % records.size()];
+    const PromoRecord& chosen = records[(take_turn ? promoTurn++ : promoTurn.load()) % records.size()];
     const auto addresses = PromoAddressesFor(base_url, chosen.package, asker.pid, asker.uid);
     return {200, std::string(kXmlType), PromoXml(&chosen, addresses), std::string(kNoCache)};
 }
 
-Reply PromoSite::ClickReply(std::string_view query) {
+Reply PromoSite::ClickReply(std::string_view query, bool count) {
     auto parsed = ParseClickQuery(query);
     if (const auto* problem = std::get_if<std::string>(&parsed)) return BadQuery(*problem);
     const auto& click = std::get<ClickQuery>(parsed);
     if (!std::holds_alternative<PromoRecord>(LoadPromoRecord(root, click.target)))
         return ErrorReply(404, "no promotion for that target");
     std::string error;
-    if (!stats.Count(click.target, error) && log) log("content_server: click counted, not saved: " + error);
+    if (count && !stats.Count(click.target, error) && log)
+        log("content_server: click counted, not saved: " + error);
     return {200, "text/plain", "OK", std::string(kNoCache)};
 }
 
 Reply PromoSite::StatsReply() const { return {200, "application/json", stats.Json(), std::string(kNoCache)}; }
 
-Reply PromoSite::AdReply(std::string_view query) {
+Reply PromoSite::AdReply(std::string_view query, bool take_turn) {
     auto parsed = ParseAdQuery(query);
     if (const auto* problem = std::get_if<std::string>(&parsed)) return BadQuery(*problem);
     std::vector<std::string> problems;
@@ -79,7 +81,7 @@ Reply PromoSite::AdReply(std::string_view query) {
         LoadHouseAds(root, [&problems](std::string_view problem) { problems.emplace_back(problem); });
     adProblems.Update(problems);
     if (ads.empty()) return {204, {}, {}, std::string(kNoCache)};
-    const HouseAd& chosen = ads[adTurn++ % ads.size()];
+    const HouseAd& chosen = ads[(take_turn ? adTurn++ : adTurn.load()) % ads.size()];
     return {200, "application/json", HouseAdJson(chosen, base_url), std::string(kNoCache)};
 }
 
@@ -87,10 +89,9 @@ Reply PromoSite::PictureReply(std::string_view path) const {
     const auto mapped = MapAssetRequest(root, path);
     if (const auto* refusal = std::get_if<Refusal>(&mapped)) return RefusalReply(*refusal);
     const auto& file = std::get<std::filesystem::path>(mapped);
-    auto bytes = ReadPicture(file);
-    if (!bytes) return ErrorReply(404, "picture unreadable");
-    return {200, std::string(PictureContentType(file.filename().string())), std::move(*bytes),
-            std::string(kAssetCache)};
+    auto opened = ServedFile::Open(file, kMaxPictureBytes);
+    if (!opened) return ErrorReply(404, "picture unreadable");
+    return FileReply(std::move(*opened), PictureContentType(file.filename().string()), kAssetCache);
 }
 
 }  // namespace content

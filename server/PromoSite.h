@@ -34,13 +34,14 @@ class PromoSite {
     bool LoadStats(std::string& error) { return stats.Load(error); }
 
     // The answer when the path is one of the above; nullopt for any other path.
-    std::optional<Reply> Answer(const Target& target);
+    // A HEAD counts no click and moves neither rotation on.
+    std::optional<Reply> Answer(const Target& target, Method method = Method::Get);
 
   private:
-    Reply PromoReply(std::string_view query);
-    Reply ClickReply(std::string_view query);
+    Reply PromoReply(std::string_view query, bool take_turn);
+    Reply ClickReply(std::string_view query, bool count);
     Reply StatsReply() const;
-    Reply AdReply(std::string_view query);
+    Reply AdReply(std::string_view query, bool take_turn);
     Reply PictureReply(std::string_view path) const;
 
     std::filesystem::path root;

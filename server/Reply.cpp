@@ -1,5 +1,7 @@
 #include "server/Reply.h"
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 namespace content {
@@ -23,6 +25,14 @@ Reply RefusalReply(Refusal refusal) {
             break;
     }
     return ErrorReply(404, "not found");
+}
+
+Reply FileReply(ServedFile file, std::string_view content_type, std::string_view cache_control) {
+    Reply reply{200, std::string(content_type), {}, std::string(cache_control)};
+    reply.etag = fmt::format("\"{:x}-{:x}\"", file.Size(), file.Version());
+    reply.last_modified = file.Modified();
+    reply.file = std::move(file);
+    return reply;
 }
 
 }  // namespace content

@@ -1,10 +1,16 @@
 #pragma once
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "server/PathMapping.h"
+#include "server/ServedFile.h"
 
 namespace content {
+
+// The methods the site answers; the server refuses every other one.
+enum class Method { Get, Head };
 
 // One HTTP answer, before it goes on the wire.
 struct Reply {
@@ -12,11 +18,16 @@ struct Reply {
     std::string content_type;
     std::string body;
     std::string cache_control;  // empty: no Cache-Control header
+    ServedFile file = {};       // when open, the body is this file instead of `body`
+    std::string etag = {};      // quoted, as it goes in the header; empty: none
+    std::optional<std::time_t> last_modified = {};
 };
 
 // A 4xx answer with a one-line JSON body: {"error": "<message>"}.
 Reply ErrorReply(int status, std::string_view message);
 // Why a path names no file, as its answer: 400, 414 or 404.
 Reply RefusalReply(Refusal refusal);
+// A 200 whose body is `file`, with its validators.
+Reply FileReply(ServedFile file, std::string_view content_type, std::string_view cache_control);
 
 }  // namespace content

@@ -126,6 +126,9 @@ struct TraversalRow {
     std::string target;
     int status = 0;            // the refusal expected; 0: any 4xx (routes that may not exist yet)
     std::string request = {};  // when set, the whole request as sent instead of a GET of `target`
+    // A head over what one connection may hold is refused by the HTTP library
+    // itself, with its own short page instead of our JSON.
+    bool library_refusal = false;
 };
 
 void PrintTo(const TraversalRow& row, std::ostream* out) {
@@ -215,15 +218,15 @@ std::vector<TraversalRow> TraversalRows() {
         {"PathJustOverLimit", Padded("/pictures/1-other/", kMaxPathBytes + 1, ".jpg"), 414},
         {"PathOverLimitWithDotDot", Padded("/pictures/1-other/../../", kMaxPathBytes + 1, ".jpg"), 414},
         {"PathLong", Padded("/pictures/1-other/", 8000, ".jpg"), 414},
-        // The longest request line httplib still hands on (8192 bytes with "GET " and " HTTP/1.1\r\n").
-        {"PathLongestHttplibTakes", Padded("/pictures/1-other/", 8192 - 15, ".jpg"), 414},
-        {"PathOneOverHttplibLimit", Padded("/pictures/1-other/", 8192 - 14, ".jpg"), 414},
+        // Request lines around 8 kB, where many HTTP libraries draw their line.
+        {"PathRequestLine8k", Padded("/pictures/1-other/", 8192 - 15, ".jpg"), 414},
+        {"PathRequestLineOver8k", Padded("/pictures/1-other/", 8192 - 14, ".jpg"), 414},
         {"PathOfEscapes", "/pictures/1-other/" + Repeated("%41", 2000) + ".jpg", 414},
-        {"PathHuge", Padded("/pictures/1-other/", kHuge, ".jpg"), 414},
+        {"PathHuge", Padded("/pictures/1-other/", kHuge, ".jpg"), 414, {}, true},
         {"QueryAtLimit", Padded("/feed.php?cat=abc&pad=", 10 + kMaxQueryBytes, ""), 400},
         {"QueryJustOverLimit", Padded("/feed.php?cat=1&pad=", 10 + kMaxQueryBytes + 1, ""), 414},
         {"QueryOverLimitOnAPicture", Padded("/pictures/1-other/a.jpg?", 24 + kMaxQueryBytes + 1, ""), 414},
-        {"QueryHuge", Padded("/feed.php?cat=1&pad=", kHuge, ""), 414},
+        {"QueryHuge", Padded("/feed.php?cat=1&pad=", kHuge, ""), 414, {}, true},
         {"ManySegments", "/pictures/1-other/" + Repeated("a/", 200) + "a.jpg", 404},
         {"ManyEmptySegments", "/pictures/" + Repeated("/", 400) + "a.jpg", 400},
         {"ManyCats", "/feed.php?x=1" + Repeated("&cat=1", 100), 400},
@@ -286,7 +289,7 @@ std::vector<TraversalRow> TraversalRows() {
         {"ApiFeedDotDotPid", "/api/feed.php?pid=../../secret&uid=u", 0},
         {"ApiClickDotDotTarget", "/api/click.php?pid=com.example.app&target=../../secret&uid=u", 0},
         {"ApiFeedQueryJustOverLimit", Padded("/api/feed.php?pid=", 14 + kMaxQueryBytes + 1, ""), 414},
-        {"ApiFeedQueryHuge", Padded("/api/feed.php?pid=", kHuge, ""), 414},
+        {"ApiFeedQueryHuge", Padded("/api/feed.php?pid=", kHuge, ""), 414, {}, true},
         {"ApiClickQueryJustOverLimit", Padded("/api/click.php?pid=", 15 + kMaxQueryBytes + 1, ""), 414},
         {"ApiStatsDotDot", "/api/stats/../../" + secret_rel, 0},
         {"ApiDotDotToPictures", "/api/../pictures/../" + secret_rel, 0},
@@ -329,11 +332,12 @@ TEST_P(ContentTraversal, IsRefusedAndLeaksNothing) {
     if (row.status != 0) {
         EXPECT_EQ(answer.status, row.status) << answer.head << "\n" << answer.body;
     }
+    ExpectNothingLeaked(answer, row.name);
+    if (row.library_refusal) return;
     // Refusals say why in JSON, as the game's clients expect of every error.
     EXPECT_EQ(answer.Header("content-type"), "application/json");
     const auto error = nlohmann::json::parse(answer.body, nullptr, false);
     EXPECT_TRUE(error.is_object() && error.contains("error")) << answer.body;
-    ExpectNothingLeaked(answer, row.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ContentTraversal, ::testing::ValuesIn(TraversalRows()),

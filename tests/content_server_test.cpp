@@ -347,21 +347,37 @@ TEST_F(ContentServerTest, DroppedPictureShowsUpInTheNextFeed) {
     EXPECT_EQ(FeedImages(3).size(), 0u);
 }
 
-TEST_F(ContentServerTest, LogsMethodPathStatusAndBytes) {
+TEST_F(ContentServerTest, LogsEachRequestAsAJsonLineWithStatusBytesAndTime) {
     auto client = server.Client();
     const auto feed = client.Get("/feed.php?cat=2");
     ASSERT_TRUE(feed);
     client.Get("/pictures/1-other/missing.jpg");
+    client.Head("/pictures/1-other/a.jpg");
     server.Stop();  // the log lines are written after the answers; this waits for them
-    const std::vector<std::string> log = server.LogLines();
-    EXPECT_NE(
-        std::find(log.begin(), log.end(), "GET /feed.php?cat=2 200 " + std::to_string(feed->body.size())),
-        log.end());
-    EXPECT_NE(std::find_if(log.begin(), log.end(),
-                           [](const std::string& line) {
-                               return line.starts_with("GET /pictures/1-other/missing.jpg 404 ");
-                           }),
-              log.end());
+    std::map<std::string, nlohmann::json> records;  // "METHOD TARGET" -> its line
+    for (const auto& line : server.LogLines()) {
+        const auto record = nlohmann::json::parse(line, nullptr, false);
+        if (record.is_object() && record.contains("target"))
+            records[record.value("method", "") + " " + record.value("target", "")] = record;
+    }
+    struct Case {
+        std::string request;
+        int status;
+        size_t bytes;
+    };
+    for (const Case& c : std::vector<Case>{{"GET /feed.php?cat=2", 200, feed->body.size()},
+                                           {"GET /pictures/1-other/missing.jpg", 404, 0},
+                                           {"HEAD /pictures/1-other/a.jpg", 200, 0}}) {
+        ASSERT_TRUE(records.contains(c.request)) << c.request;
+        const auto& record = records[c.request];
+        EXPECT_EQ(record.at("status"), c.status) << c.request;
+        if (c.status == 200) {
+            EXPECT_EQ(record.at("bytes"), c.bytes) << c.request;
+        }
+        EXPECT_EQ(record.at("remote"), "127.0.0.1");
+        EXPECT_GE(record.at("ms").get<double>(), 0.0);
+        EXPECT_TRUE(record.at("time").get<std::string>().ends_with("Z")) << record;
+    }
 }
 
 TEST_F(ContentServerTest, ConcurrentFeedAndPictureRequestsAllSucceed) {

@@ -19,6 +19,7 @@
 #include "platform/net/WebRequest.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SettingsStore.h"
+#include "support/AccessLines.h"
 #include "support/TestPictures.h"
 
 using namespace eng;
@@ -78,7 +79,7 @@ AdsEndToEndFixture::AdsEndToEndFixture() {
     settings.port = 0;
     server = std::make_unique<content::ContentServer>(settings, [this](std::string_view line) {
         const std::lock_guard lock(logMutex);
-        contentLog.emplace_back(line);
+        contentLog.push_back(RequestSummary(line));
     });
     if (!server->Start()) throw std::runtime_error("content server: " + server->Error());
     SetFeedBaseUrl(server->BaseUrl());

@@ -20,6 +20,7 @@
 #include "server/Categories.h"
 #include "server/Feed.h"
 #include "sound/EventManager.h"
+#include "support/AccessLines.h"
 
 using namespace eng;
 
@@ -29,7 +30,7 @@ MenuFixture::MenuFixture(int width, int height) : h(width, height) {
     settings.port = 0;
     contentServer = std::make_unique<content::ContentServer>(settings, [this](std::string_view line) {
         std::lock_guard lock(contentLogMutex);
-        contentLog.emplace_back(line);
+        contentLog.push_back(RequestSummary(line));
     });
     if (!contentServer->Start()) throw std::runtime_error("content server: " + contentServer->Error());
     SetFeedBaseUrl(contentServer->BaseUrl());

@@ -1,0 +1,50 @@
+#include "server/ServedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace content {
+
+ServedFile::~ServedFile() {
+    if (fd >= 0) ::close(fd);
+}
+
+ServedFile::ServedFile(ServedFile&& other) noexcept
+    : fd(std::exchange(other.fd, -1)), size(other.size), modified(other.modified), version(other.version) {}
+
+ServedFile& ServedFile::operator=(ServedFile&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) ::close(fd);
+        fd = std::exchange(other.fd, -1);
+        size = other.size;
+        modified = other.modified;
+        version = other.version;
+    }
+    return *this;
+}
+
+std::optional<ServedFile> ServedFile::Open(const std::filesystem::path& path, std::uintmax_t max_bytes) {
+    // Non-blocking, so a FIFO swapped in after the checks cannot hold the server.
+    ServedFile file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0) return std::nullopt;
+    struct stat info{};
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<std::uintmax_t>(info.st_size) > max_bytes)
+        return std::nullopt;
+    file.size = static_cast<std::uint64_t>(info.st_size);
+    file.modified = info.st_mtim.tv_sec;
+    // Inode and nanosecond mtime: a file renamed over the old one changes the first,
+    // a rewrite in place the second.
+    file.version = (static_cast<std::uint64_t>(info.st_ino) << 40) ^
+                   static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ull ^
+                   static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+    return file;
+}
+
+int ServedFile::Release() { return std::exchange(fd, -1); }
+
+}  // namespace content

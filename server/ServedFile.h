@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+namespace content {
+
+// A file opened to be sent as an answer's body: the descriptor, and the size and
+// modification time it had when opened. Owns the descriptor until Release().
+class ServedFile {
+  public:
+    ServedFile() = default;
+    ~ServedFile();
+    ServedFile(ServedFile&& other) noexcept;
+    ServedFile& operator=(ServedFile&& other) noexcept;
+    ServedFile(const ServedFile&) = delete;
+    ServedFile& operator=(const ServedFile&) = delete;
+
+    // The regular file at `path` when it is at most `max_bytes` long; nullopt for
+    // anything else (a pipe or device is never opened for reading).
+    static std::optional<ServedFile> Open(const std::filesystem::path& path, std::uintmax_t max_bytes);
+
+    bool IsOpen() const { return fd >= 0; }
+    std::uint64_t Size() const { return size; }
+    std::time_t Modified() const { return modified; }
+    // A validator that changes whenever the file is replaced or rewritten.
+    std::uint64_t Version() const { return version; }
+    // Hands the descriptor on (to the HTTP library, which closes it).
+    int Release();
+
+  private:
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::time_t modified = 0;
+    std::uint64_t version = 0;
+};
+
+}  // namespace content
