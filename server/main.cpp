@@ -18,7 +18,8 @@ namespace {
 
 using content::Options;
 
-// Where the repository keeps its pictures, for running straight from the build tree.
+// Without --content: the content folder of the working directory (the repository's
+// root when run from there), never a path of the machine the server was built on.
 #ifndef JIGSAW_CONTENT_DIR
 #define JIGSAW_CONTENT_DIR "content"
 #endif

@@ -121,11 +121,6 @@ std::shared_ptr<Texture> QuadrantTexture() {
 
 class RenderBackendTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        eng::TextRenderer::AddFontFolder(
-            (std::filesystem::path(JIGSAW_TEST_SOURCE_RESOURCES) / "Fonts").string());
-    }
-
     void Make(int w, int h) {
         backend = SdlRenderBackend::Offscreen(w, h);
         ASSERT_NE(backend, nullptr);

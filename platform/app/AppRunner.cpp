@@ -13,8 +13,6 @@
 #include "platform/core/Log.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
-#include "platform/render/TextRenderer.h"
-#include "platform/resources/Resources.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "platform/storage/SettingsStore.h"
@@ -51,7 +49,6 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     store.Open(DataFolder::Path() + "/settings.db");
     Prefs::Attach(&store);
     AudioDevice::Init();
-    for (const auto& root : Resources::Roots()) TextRenderer::AddFontFolder(root + "/Fonts");
     registerTypes();
 
     int exitCode = 0;

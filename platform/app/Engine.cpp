@@ -7,7 +7,6 @@
 #include "platform/net/WebClient.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/resources/Resources.h"
-#include "platform/scene/AudioSourcePart.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
@@ -39,7 +38,6 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     Clock::Advance(deltaSeconds);
     if (backend) Screen::Set(static_cast<float>(backend->Width()), static_cast<float>(backend->Height()));
     FitCanvases();
-    AudioSourcePart::PollPending();
     WebClient::Poll();
     Jobs::Poll();
     ads::PollService();

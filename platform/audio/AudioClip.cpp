@@ -38,13 +38,17 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path) {
         LogError("Audio: cannot load '" + path + "': " + error);
         return nullptr;
     }
-    const float seconds = static_cast<float>(sound->Frames()) / static_cast<float>(sound->sampleRate);
-    std::shared_ptr<AudioClip> clip(new AudioClip(seconds, sound->channels, sound->sampleRate));
+    return FromSound(*sound, path);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromSound(const DecodedSound& sound, const std::string& name) {
+    const float seconds = static_cast<float>(sound.Frames()) / static_cast<float>(sound.sampleRate);
+    std::shared_ptr<AudioClip> clip(new AudioClip(seconds, sound.channels, sound.sampleRate));
     const uint64_t generation = AudioDevice::Generation();
     if (generation == 0) return clip;
-    clip->buffer = Upload(*sound);
+    clip->buffer = Upload(sound);
     if (clip->buffer == 0) {
-        LogError("Audio: OpenAL refused the samples of '" + path + "'");
+        LogError("Audio: OpenAL refused the samples of '" + name + "'");
         return nullptr;
     }
     clip->generation = generation;

@@ -6,6 +6,7 @@
 namespace eng {
 
 class AudioSource;
+struct DecodedSound;
 
 // A sound decoded once into an OpenAL buffer. Loaded while no device is open,
 // it still knows its format and length but plays as silence.
@@ -14,6 +15,9 @@ public:
     // WAV, OGG/Vorbis or FLAC, mono or stereo. Nullptr (and a log line) when
     // the file is missing or cannot be decoded.
     static std::shared_ptr<AudioClip> LoadFile(const std::string& path);
+    // Uploads samples decoded elsewhere (on the worker); on the main thread, like every OpenAL call.
+    // `name` is only for the log.
+    static std::shared_ptr<AudioClip> FromSound(const DecodedSound& sound, const std::string& name);
 
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;

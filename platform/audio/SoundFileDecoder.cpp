@@ -1,8 +1,6 @@
 #include "platform/audio/SoundFileDecoder.h"
 
-#include <sndfile.h>
-
-#include <memory>
+#include "platform/audio/SoundFileStream.h"
 
 namespace eng {
 namespace {
@@ -11,11 +9,6 @@ namespace {
 constexpr int64_t kMaxSeconds = 600;
 constexpr int kMaxSampleRate = 384000;
 constexpr sf_count_t kChunkFrames = 4096;
-
-struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 std::optional<std::string> CheckFormat(const SF_INFO& info) {
     if (info.channels < 1 || info.channels > 2)
@@ -54,12 +47,9 @@ bool ReadAll(SNDFILE* file, const SF_INFO& info, DecodedSound& out, std::string&
 }  // namespace
 
 std::optional<DecodedSound> DecodeSoundFile(const std::string& path, std::string& error) {
-    SF_INFO info{};
-    SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file) {
-        error = sf_strerror(nullptr);
-        return std::nullopt;
-    }
+    const auto file = SoundFileStream::Open(OpenResourceFile(path), error);
+    if (!file) return std::nullopt;
+    const SF_INFO& info = file->Info();
     if (auto bad = CheckFormat(info)) {
         error = "unsupported: " + *bad;
         return std::nullopt;
@@ -67,7 +57,7 @@ std::optional<DecodedSound> DecodeSoundFile(const std::string& path, std::string
     DecodedSound sound;
     sound.channels = info.channels;
     sound.sampleRate = info.samplerate;
-    if (!ReadAll(file.get(), info, sound, error)) return std::nullopt;
+    if (!ReadAll(file->Handle(), info, sound, error)) return std::nullopt;
     return sound;
 }
 

@@ -14,7 +14,7 @@ struct DecodedSound {
     int64_t Frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
 };
 
-// Reads WAV, OGG/Vorbis, FLAC (whatever libsndfile knows), mono or stereo.
+// Reads WAV, OGG/Vorbis, FLAC (whatever libsndfile knows), mono or stereo, through SDL's file API.
 // On failure returns nothing and says why in `error`.
 std::optional<DecodedSound> DecodeSoundFile(const std::string& path, std::string& error);
 

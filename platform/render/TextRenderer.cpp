@@ -6,32 +6,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/ColorTags.h"
+#include "platform/resources/ResourceFile.h"
+#include "platform/resources/Resources.h"
 
 namespace eng {
 namespace {
 
 constexpr int kMaxPixelSize = 512;
-
-std::mutex& FolderMutex() {
-    static std::mutex m;
-    return m;
-}
-std::vector<std::string>& Folders() {
-    static std::vector<std::string> list;
-    return list;
-}
-
-std::vector<std::string> FolderSnapshot() {
-    std::lock_guard lock(FolderMutex());
-    return Folders();
-}
 
 bool IsPlainFontName(const std::string& name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
@@ -273,26 +259,16 @@ int TextRenderer::PixelSizeFor(float pixelSize) {
     return static_cast<int>(std::lround(std::min(pixelSize, static_cast<float>(kMaxPixelSize))));
 }
 
-void TextRenderer::AddFontFolder(const std::string& folder) {
-    std::lock_guard lock(FolderMutex());
-    auto& list = Folders();
-    if (std::find(list.begin(), list.end(), folder) == list.end()) list.push_back(folder);
-}
-
 TTF_Font* TextRenderer::Font(const std::string& name, int pixelSize) {
     if (!ttfReady) return nullptr;
     const auto key = std::make_pair(name, pixelSize);
     if (const auto it = fonts.find(key); it != fonts.end()) return it->second;
     TTF_Font* font = nullptr;
-    if (IsPlainFontName(name)) {
-        for (const auto& folder : FolderSnapshot()) {
-            const auto path = std::filesystem::path(folder) / (name + ".ttf");
-            std::error_code error;
-            if (!std::filesystem::is_regular_file(path, error)) continue;
-            font = TTF_OpenFont(path.string().c_str(), pixelSize);
-            if (font) break;
-            LogError(fmt::format("Text: can't open font {}: {}", path.string(), TTF_GetError()));
-        }
+    const auto file = IsPlainFontName(name) ? Resources::FindFile("Fonts/" + name, {".ttf"}) : std::nullopt;
+    if (file) {
+        // SDL_ttf reads the font from the stream as it needs glyphs, and closes it with the font.
+        font = TTF_OpenFontRW(OpenResourceFile(*file).release(), 1, pixelSize);
+        if (!font) LogError(fmt::format("Text: can't open font {}: {}", *file, TTF_GetError()));
     }
     if (!font && reportedMissing.insert(name).second) LogError(fmt::format("Text: font not found: {}", name));
     // A missing font is remembered too, so a bad name costs one look-up, not one per frame.

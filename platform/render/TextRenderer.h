@@ -12,18 +12,14 @@ typedef struct _TTF_Font TTF_Font;
 namespace eng {
 
 // Turns a label into a picture with SDL2_ttf: colour tags, newlines, word
-// wrapping and per-line alignment. Fonts are found by name in the registered
-// font folders ("Roboto-Regular" -> "<folder>/Roboto-Regular.ttf") and opened
-// once per pixel size.
+// wrapping and per-line alignment. Fonts are resources found by name
+// ("Roboto-Regular" -> "Fonts/Roboto-Regular.ttf") and opened once per pixel size.
 class TextRenderer {
   public:
     TextRenderer();
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
-
-    // Folders are searched in the order they were added; adding one twice is harmless.
-    static void AddFontFolder(const std::string& folder);
 
     // An ARGB8888 surface holding the text (the caller frees it with SDL_FreeSurface),
     // or null when there is nothing to draw or the font is missing. `wrapWidthPx` > 0

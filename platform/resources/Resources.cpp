@@ -1,19 +1,19 @@
 #include "platform/resources/Resources.h"
 
-#include <filesystem>
 #include <map>
-#include <mutex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundFileDecoder.h"
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/image/Image.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/Prototype.h"
+#include "platform/resources/ResourceFile.h"
+#include "platform/resources/ResourceRoots.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/storage/Files.h"
 
 namespace eng {
 namespace {
@@ -23,23 +23,18 @@ std::vector<std::string>& RootList() {
     return roots;
 }
 
+// Touched on the main thread only: clips decode on the worker but are cached when they come back.
 struct Cache {
     std::map<std::string, std::shared_ptr<const std::vector<ObjectPrototype>>> prototypes;
     std::map<std::string, std::weak_ptr<Texture>> textures;
+    std::map<std::string, std::weak_ptr<AudioClip>> clips;
 };
 Cache& TheCache() {
     static Cache cache;
     return cache;
 }
 
-std::vector<std::string> SplitRoots(const std::string& list) {
-    std::vector<std::string> out;
-    std::stringstream ss(list);
-    std::string item;
-    while (std::getline(ss, item, '|'))
-        if (!item.empty()) out.push_back(item);
-    return out;
-}
+const std::vector<std::string> CLIP_EXTENSIONS = {".ogg", ".wav", ".flac"};
 
 bool SafeResourcePath(const std::string& path) {
     // Resource paths are relative names inside the packaged resources.
@@ -51,9 +46,9 @@ std::shared_ptr<const std::vector<ObjectPrototype>> LoadPrototypes(const std::st
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     const auto file = Resources::FindFile(path, {".json"});
     if (!file) throw ResourceError("Resource " + path + ": no such file in the resources");
-    const auto text = files::ReadText(*file);
-    if (!text) throw ResourceError("Resource " + *file + ": cannot be read");
-    nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
+    const auto bytes = ReadResourceFile(*file);
+    if (!bytes) throw ResourceError("Resource " + *file + ": cannot be read");
+    nlohmann::json document = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
     if (document.is_discarded()) throw ResourceError("Resource " + *file + ": not valid JSON");
     auto parsed = std::make_shared<const std::vector<ObjectPrototype>>(ParsePrototypes(document, *file));
     cache[path] = parsed;
@@ -70,13 +65,12 @@ void Resources::SetRoots(std::vector<std::string> roots) {
 const std::vector<std::string>& Resources::Roots() { return RootList(); }
 
 std::vector<std::string> Resources::DefaultRoots() {
-#ifdef JIGSAW_BUILD_RESOURCE_DIRS
-    auto roots = SplitRoots(JIGSAW_BUILD_RESOURCE_DIRS);
-    bool present = !roots.empty();
-    for (const auto& r : roots) present = present && std::filesystem::exists(r);
-    if (present) return roots;
-#endif
-    return {"resources"};
+    const ResourceSearch search = ThisProcessSearch();
+    if (const auto folder = FindResourceFolder(search)) return {*folder};
+    std::string tried;
+    for (const auto& candidate : ResourceCandidates(search)) tried += (tried.empty() ? "" : ", ") + candidate;
+    LogError("No resource folder found (looked at " + tried + "); set JIGSAW_DATA_DIR to the game's data folder");
+    return {};
 }
 
 std::optional<std::string> Resources::FindFile(const std::string& path, const std::vector<std::string>& extensions) {
@@ -84,7 +78,7 @@ std::optional<std::string> Resources::FindFile(const std::string& path, const st
     for (const auto& root : RootList())
         for (const auto& ext : extensions) {
             std::string candidate = root + "/" + path + ext;
-            if (files::Exists(candidate)) return candidate;
+            if (OpenResourceFile(candidate)) return candidate;
         }
     return std::nullopt;
 }
@@ -135,7 +129,7 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
         LogError("Missing picture resource " + path);
         return nullptr;
     }
-    const auto bytes = files::ReadAll(*file);
+    const auto bytes = ReadResourceFile(*file);
     auto texture = std::make_shared<Texture>();
     if (!bytes || !DecodeInto(*texture, *bytes)) {
         LogError("Picture resource " + *file + " does not decode");
@@ -145,29 +139,51 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
     return texture;
 }
 
+std::shared_ptr<AudioClip> Resources::CachedClip(const std::string& path) {
+    auto& clips = TheCache().clips;
+    if (auto it = clips.find(path); it != clips.end()) return it->second.lock();
+    return nullptr;
+}
+
+std::optional<std::string> Resources::FindClipFile(const std::string& path) {
+    auto file = FindFile(path, CLIP_EXTENSIONS);
+    if (!file) LogError("Missing sound resource " + path);
+    return file;
+}
+
 std::shared_ptr<AudioClip> Resources::LoadClip(const std::string& path) {
-    // Clips decode once while anything holds them; music may load on a worker thread.
-    static std::mutex mutex;
-    static std::map<std::string, std::weak_ptr<AudioClip>> clips;
-    {
-        std::lock_guard lock(mutex);
-        if (auto it = clips.find(path); it != clips.end())
-            if (auto live = it->second.lock()) return live;
-    }
-    const auto file = FindFile(path, {".ogg", ".wav", ".flac"});
-    if (!file) {
-        LogError("Missing sound resource " + path);
-        return nullptr;
-    }
+    if (auto live = CachedClip(path)) return live;
+    const auto file = FindClipFile(path);
+    if (!file) return nullptr;
     auto clip = AudioClip::LoadFile(*file);
-    std::lock_guard lock(mutex);
-    if (clip) clips[path] = clip;
+    if (clip) TheCache().clips[path] = clip;
     return clip;
+}
+
+void Resources::LoadClipInBackground(const std::string& path, std::function<void(std::shared_ptr<AudioClip>)> then) {
+    if (auto live = CachedClip(path)) return then(std::move(live));
+    const auto file = FindClipFile(path);
+    if (!file) return then(nullptr);
+    // Only the decode runs on the worker: the roots and the cache stay on the main thread.
+    Jobs::Run<std::optional<DecodedSound>>(
+        [file = *file] {
+            std::string error;
+            auto sound = DecodeSoundFile(file, error);
+            if (!sound) LogError("Audio: cannot load '" + file + "': " + error);
+            return sound;
+        },
+        [path, file = *file, then = std::move(then)](std::optional<DecodedSound> sound) {
+            std::shared_ptr<AudioClip> clip = CachedClip(path);
+            if (!clip && sound) clip = AudioClip::FromSound(*sound, file);
+            if (clip) TheCache().clips[path] = clip;
+            then(std::move(clip));
+        });
 }
 
 void Resources::ClearCache() {
     TheCache().prototypes.clear();
     TheCache().textures.clear();
+    TheCache().clips.clear();
 }
 
 }  // namespace eng

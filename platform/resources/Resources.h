@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,8 +26,10 @@ class Resources {
 public:
     static void SetRoots(std::vector<std::string> roots);
     static const std::vector<std::string>& Roots();
-    // The build tree's roots (generated first), or the folder beside the executable.
+    // The game's data folder found relative to the executable (see ResourceRoots.h).
     static std::vector<std::string> DefaultRoots();
+
+    // The file of `path` with the first extension found, searching the roots in order.
 
     static std::optional<std::string> FindFile(const std::string& path, const std::vector<std::string>& extensions);
 
@@ -41,8 +44,15 @@ public:
 
     // Audio clips by path ("Sounds/touch" → .ogg, .wav or .flac); null when missing or undecodable.
     static std::shared_ptr<AudioClip> LoadClip(const std::string& path);
+    // The same, decoded on the background worker; `then` runs on the main thread in a
+    // later frame (at once when the clip is cached or missing).
+    static void LoadClipInBackground(const std::string& path, std::function<void(std::shared_ptr<AudioClip>)> then);
 
     static void ClearCache();
+
+private:
+    static std::shared_ptr<AudioClip> CachedClip(const std::string& path);
+    static std::optional<std::string> FindClipFile(const std::string& path);
 };
 
 }  // namespace eng

@@ -1,5 +1,4 @@
 #pragma once
-#include <future>
 #include <memory>
 #include <string>
 
@@ -23,16 +22,15 @@ public:
     bool loop = false;
     bool playOnAwake = false;
 
-    // Decodes `path` on a worker thread; the clip plays once it is ready if the part has woken up.
+    // Decodes `path` on the background worker; the clip plays once it is ready if the part has woken up.
     void LoadInBackground(const std::string& path);
     // The object has come to life: play now, or as soon as the clip is decoded.
     void Wake();
-    // Called once per frame by the engine: starts sources whose clip has finished decoding.
-    static void PollPending();
 
 private:
-    void FinishLoading();
-    std::future<std::shared_ptr<AudioClip>> pending;
+    struct LoadTicket;
+    void FinishLoading(std::shared_ptr<AudioClip> loaded);
+    std::shared_ptr<LoadTicket> ticket;  // set while a background load is under way
     bool awake = false;
 };
 

@@ -31,7 +31,6 @@ void OnceForTheProcess() {
         AudioDevice::Init();
         std::atexit([] { AudioDevice::Shutdown(); });
         RegisterGameTypes();
-        for (const auto& root : Resources::Roots()) TextRenderer::AddFontFolder(root + "/Fonts");
         return true;
     }();
     (void)ready;
