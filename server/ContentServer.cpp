@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -89,34 +90,48 @@ struct ContentServer::Hooks {
         return request;
     }
 
+    // The library calls this once the head is in, then again for each piece of
+    // a body and once more at its end. Refusals go out on the first call, which
+    // also closes the connection after them (the body is never read); answers go
+    // out on the last, so the connection stays open for the next request.
     static MHD_Result Answer(void* self, MHD_Connection* connection, const char*, const char* method,
                              const char* version, const char*, size_t* upload_size, void** context) {
         auto* request = static_cast<Request*>(*context);
         if (!request) return MHD_NO;
+        auto& server = *static_cast<ContentServer*>(self);
         if (request->answered) {
-            *upload_size = 0;  // a body nobody takes; the connection closes after the answer
+            *upload_size = 0;  // a body nobody takes
             return MHD_YES;
         }
-        request->answered = true;
-        auto& server = *static_cast<ContentServer*>(self);
-        server.deadlines->HeadArrived(connection);
-        request->record.method = method;
-        if (const char* agent = Header(connection, MHD_HTTP_HEADER_USER_AGENT)) request->record.agent = agent;
-        const bool body = AnnouncesBody(connection);
-        const std::string_view name = method;
-        Sent sent;
-        if (TargetHasNul(*request, version)) {
-            sent = QueueReply(connection, ErrorReply(400, "bad request line"), Method::Get, true);
-        } else if (name != MHD_HTTP_METHOD_GET && name != MHD_HTTP_METHOD_HEAD) {
-            sent = QueueMethodNotAllowed(connection, body);
-        } else if (body) {
-            sent = QueueReply(connection, ErrorReply(413, "this server takes no request bodies"), Method::Get, true);
-        } else {
-            const Method kind = name == MHD_HTTP_METHOD_HEAD ? Method::Head : Method::Get;
-            sent = QueueReply(connection, server.site->Answer(request->record.target, kind), kind, false);
+        if (request->record.method.empty()) {
+            server.deadlines->HeadArrived(connection);
+            request->record.method = method;
+            if (const char* agent = Header(connection, MHD_HTTP_HEADER_USER_AGENT)) request->record.agent = agent;
+            if (auto refused = Refuse(connection, *request, version)) return Finish(*request, *refused);
+            return MHD_YES;
         }
-        request->record.status = sent.status;
-        request->record.bytes = sent.bytes;
+        const Method kind = request->record.method == MHD_HTTP_METHOD_HEAD ? Method::Head : Method::Get;
+        return Finish(*request,
+                      QueueReply(connection, server.site->Answer(request->record.target, kind), kind, false));
+    }
+
+    // The refusal of a request no route takes, or nullopt for a GET or HEAD without a body.
+    static std::optional<Sent> Refuse(MHD_Connection* connection, const Request& request, const char* version) {
+        const std::string_view method = request.record.method;
+        const bool body = AnnouncesBody(connection);
+        if (TargetHasNul(request, version))
+            return QueueReply(connection, ErrorReply(400, "bad request line"), Method::Get, true);
+        if (method != MHD_HTTP_METHOD_GET && method != MHD_HTTP_METHOD_HEAD)
+            return QueueMethodNotAllowed(connection, body);
+        if (body)
+            return QueueReply(connection, ErrorReply(413, "this server takes no request bodies"), Method::Get, true);
+        return std::nullopt;
+    }
+
+    static MHD_Result Finish(Request& request, const Sent& sent) {
+        request.answered = true;
+        request.record.status = sent.status;
+        request.record.bytes = sent.bytes;
         return sent.status == 500 && sent.bytes == 0 ? MHD_NO : MHD_YES;
     }
 

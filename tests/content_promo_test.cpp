@@ -260,6 +260,25 @@ TEST_F(ContentPromoTest, StatsUrlCountsClicksThatOutliveTheServer) {
     EXPECT_EQ(nlohmann::json::parse(ReadTestFile(stats)).at("clicks").at(std::string(kWords)), 3);
 }
 
+TEST_F(ContentPromoTest, AHeadOfTheClickAddressCountsNothingAndTurnsNothing) {
+    AddPromo(kWords, "Letter Lanterns", 2);
+    AddPromo(kCards, "Tidepool Solitaire", 3);
+    StartServer();
+    const std::string click_path = server.PathOf(AskPromo(kOwn).Get("statsURL"));
+    auto client = server.Client();
+    for (int i = 0; i < 3; ++i) {
+        const auto head = client.Head(click_path);
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->status, 200);
+        ASSERT_TRUE(client.Head("/api/feed.php?pid=" + std::string(kOwn)));
+    }
+    EXPECT_EQ(Stats(), nlohmann::json::parse(R"({"clicks": {}})"));
+    // The next GET promotes the app after the one the first asker saw: HEADs took no turn.
+    EXPECT_NE(AskPromo(kOwn).Get("statsURL"), click_path);
+    ASSERT_EQ(client.Get(click_path)->status, 200);
+    EXPECT_EQ(Stats().at("clicks").at(std::string(kWords)), 1);
+}
+
 TEST_F(ContentPromoTest, ClicksAreCheckedBeforeTheyCount) {
     AddPromo(kWords, "Letter Lanterns", 2);
     AddPromoFiles(kCards, RecordJson("Tidepool Solitaire", kCards), JpegBytes(64, 32, 3), {});  // no icon

@@ -2,9 +2,13 @@
 // the real server on a loopback port, its content folder full of ways out
 // (symbolic links leading beside it), every request written by hand on a socket.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -54,8 +58,8 @@ constexpr std::string_view kPasswdLine = "root:x:0:0:";
 //     promo/com.example.out              -> ../../secret
 class HardeningContent {
   public:
-    // Builds the tree and starts the server; check with Running().
-    void Start() {
+    // Builds the tree and starts the server with `tuning`'s time-outs and caps; check with Running().
+    void Start(ContentServer::Settings tuning = {}) {
         root = fs::canonical(server.Root());
         const fs::path content = root / "content";
         // Starts like a JPEG, so only staying inside the content folder keeps it in.
@@ -85,7 +89,7 @@ class HardeningContent {
                            content / "promo" / "com.example.leak" / "image.jpg");
         fs::create_directory_symlink("../../secret", content / "promo" / "com.example.out");
         fs::create_directory_symlink("content", root / "served");
-        server.Start(root / "served");
+        server.Start(root / "served", {}, std::move(tuning));
     }
 
     bool Running() const { return server.Running(); }
@@ -490,6 +494,296 @@ TEST(ContentServerHardening, ManyClientsAtOnceAllGetTheRightAnswers) {
     // Still serving, and serving the same.
     for (const auto& expected : mix)
         EXPECT_EQ(Mismatch(expected, HardeningGet(content.Port(), expected.target)), "");
+}
+
+// ---------------------------------------------------------------------------
+// HTTP for caches and the methods: ranges, validators, HEAD, bodies nobody takes.
+
+struct HttpRow {
+    std::string name;
+    // The request as sent; "{etag}" and "{date}" stand for the picture's ETag and
+    // Last-Modified, "{feed-etag}" for the feed's.
+    std::string request;
+    int status;
+    std::string body;                                 // compared unless "*"
+    std::map<std::string, std::string> headers = {};  // lowercase name -> value; "*": present
+    bool head_only = false;                           // the answer to a HEAD
+};
+
+void PrintTo(const HttpRow& row, std::ostream* out) { *out << row.name << ": " << LoggableTarget(row.request, 200); }
+
+const std::string kPictureA = "\xFF\xD8\xFF picture a\0\x01\xFE"s;  // 16 bytes, as HardeningContent writes it
+
+std::string Get(std::string_view target, std::string_view headers) {
+    return "GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+           std::string(headers) + "\r\n";
+}
+
+std::string Picture(std::string_view headers) { return Get("/pictures/1-other/a.jpg", headers); }
+
+std::vector<HttpRow> HttpRows() {
+    const std::string a = kPictureA;
+    const std::string full = "16";
+    return {
+        // Ranges over the 16 bytes of a.jpg.
+        {"RangeFirstBytes", Picture("Range: bytes=0-3\r\n"), 206, a.substr(0, 4),
+         {{"content-range", "bytes 0-3/16"}, {"content-length", "4"}}},
+        {"RangeOpenEnd", Picture("Range: bytes=10-\r\n"), 206, a.substr(10), {{"content-range", "bytes 10-15/16"}}},
+        {"RangeSuffix", Picture("Range: bytes=-4\r\n"), 206, a.substr(12), {{"content-range", "bytes 12-15/16"}}},
+        {"RangePastTheEndIsCut", Picture("Range: bytes=5-999\r\n"), 206, a.substr(5),
+         {{"content-range", "bytes 5-15/16"}}},
+        {"RangeSuffixLongerThanTheFile", Picture("Range: bytes=-99\r\n"), 206, a, {{"content-range", "bytes 0-15/16"}}},
+        {"RangeLastByte", Picture("Range: bytes=15-15\r\n"), 206, a.substr(15), {{"content-range", "bytes 15-15/16"}}},
+        {"RangeFromTheEnd", Picture("Range: bytes=16-\r\n"), 416, "*", {{"content-range", "bytes */16"}}},
+        {"RangeFarPastTheEnd", Picture("Range: bytes=1000-2000\r\n"), 416, "*", {{"content-range", "bytes */16"}}},
+        {"RangeEmptySuffix", Picture("Range: bytes=-0\r\n"), 416, "*", {{"content-range", "bytes */16"}}},
+        {"RangesSeveralGetTheWhole", Picture("Range: bytes=0-1,4-5\r\n"), 200, a, {{"content-length", full}}},
+        {"RangeOtherUnitIgnored", Picture("Range: items=0-1\r\n"), 200, a},
+        {"RangeBackwardsIgnored", Picture("Range: bytes=5-1\r\n"), 200, a},
+        {"RangeGarbageIgnored", Picture("Range: bytes=x-y\r\n"), 200, a},
+        {"RangeHugeNumberIgnored", Picture("Range: bytes=0-99999999999999999999999\r\n"), 200, a},
+        {"IfRangeCurrentTag", Picture("Range: bytes=0-3\r\nIf-Range: {etag}\r\n"), 206, a.substr(0, 4)},
+        {"IfRangeCurrentDate", Picture("Range: bytes=0-3\r\nIf-Range: {date}\r\n"), 206, a.substr(0, 4)},
+        {"IfRangeStaleTagGetsTheWhole", Picture("Range: bytes=0-3\r\nIf-Range: \"old\"\r\n"), 200, a},
+        {"PictureAnswersCarryValidators", Picture(""), 200, a,
+         {{"etag", "*"}, {"last-modified", "*"}, {"accept-ranges", "bytes"},
+          {"cache-control", "public, max-age=86400"}}},
+        // Revalidation.
+        {"IfNoneMatchCurrent", Picture("If-None-Match: {etag}\r\n"), 304, "", {{"etag", "*"}}},
+        {"IfNoneMatchInAList", Picture("If-None-Match: \"x\", {etag}\r\n"), 304, ""},
+        {"IfNoneMatchWeakForm", Picture("If-None-Match: W/{etag}\r\n"), 304, ""},
+        {"IfNoneMatchStar", Picture("If-None-Match: *\r\n"), 304, ""},
+        {"IfNoneMatchOther", Picture("If-None-Match: \"other\"\r\n"), 200, a},
+        {"IfModifiedSinceItsDate", Picture("If-Modified-Since: {date}\r\n"), 304, ""},
+        {"IfModifiedSinceLongAgo", Picture("If-Modified-Since: Thu, 01 Jan 1998 00:00:00 GMT\r\n"), 200, a},
+        {"IfModifiedSinceGarbage", Picture("If-Modified-Since: yesterday\r\n"), 200, a},
+        {"IfNoneMatchWinsOverTheDate", Picture("If-None-Match: \"other\"\r\nIf-Modified-Since: {date}\r\n"), 200, a},
+        {"FeedIfNoneMatch", Get("/feed.php?cat=1", "If-None-Match: {feed-etag}\r\n"), 304, "",
+         {{"etag", "{feed-etag}"}, {"cache-control", "no-cache"}}},
+        {"FeedCarriesValidators", Get("/feed.php?cat=1", ""), 200, "*",
+         {{"etag", "{feed-etag}"}, {"last-modified", "*"}, {"cache-control", "no-cache"}}},
+        {"ErrorsHaveNoValidators", Get("/pictures/1-other/missing.jpg", "If-None-Match: *\r\n"), 404, "*"},
+        // HEAD: the head of the GET, no body.
+        {"HeadPicture", "HEAD /pictures/1-other/a.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+         200, "", {{"content-length", full}, {"etag", "*"}}, true},
+        // Methods and bodies: answered at once, none of them waits for a body.
+        {"PostWithoutBody", "POST /feed.php?cat=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 405, "*",
+         {{"allow", "GET, HEAD"}}},
+        {"PostAnnouncingABody", "POST /api/click.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n",
+         405, "*", {{"allow", "GET, HEAD"}, {"connection", "close"}}},
+        {"PutChunked", "PUT /pictures/1-other/a.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+         405, "*", {{"connection", "close"}}},
+        {"PatchWithoutBody", "PATCH /feed.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 405, "*"},
+        {"Delete", "DELETE /pictures/1-other/a.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 405, "*"},
+        {"Options", "OPTIONS * HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 405, "*"},
+        {"GetWithABody", "GET /feed.php?cat=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\n", 413, "*",
+         {{"connection", "close"}}},
+        {"GetChunked", "GET /feed.php?cat=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+         413, "*"},
+        {"NegativeLength", "POST /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: -5\r\n\r\n", 400, "*"},
+        {"LengthNoNumber", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: abc\r\n\r\n", 400, "*"},
+        {"LengthHuge", "PUT /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+         413, "*"},
+    };
+}
+
+class ContentHttp : public ::testing::TestWithParam<HttpRow> {
+  protected:
+    static void SetUpTestSuite() {
+        content = std::make_unique<HardeningContent>();
+        content->Start();
+        const auto picture = HardeningGet(content->Port(), "/pictures/1-other/a.jpg");
+        etag = picture.Header("etag");
+        date = picture.Header("last-modified");
+        feedEtag = HardeningGet(content->Port(), "/feed.php?cat=1").Header("etag");
+    }
+    static void TearDownTestSuite() { content.reset(); }
+
+    static std::string Fill(std::string text) {
+        for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{feed-etag}", feedEtag},
+                                          {"{etag}", etag},
+                                          {"{date}", date}})
+            for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
+        return text;
+    }
+
+    static inline std::unique_ptr<HardeningContent> content;
+    static inline std::string etag, date, feedEtag;
+};
+
+TEST_P(ContentHttp, AnswersAsHttpSays) {
+    ASSERT_TRUE(content && content->Running());
+    ASSERT_FALSE(etag.empty() || date.empty() || feedEtag.empty());
+    const HttpRow& row = GetParam();
+    HardeningConnection connection(content->Port());
+    ASSERT_TRUE(connection.IsOpen());
+    const HardeningAnswer answer = connection.Exchange(Fill(row.request), row.head_only);
+    ASSERT_TRUE(answer.Whole()) << answer.failure;
+    EXPECT_EQ(answer.status, row.status) << answer.head;
+    if (row.body != "*") {
+        EXPECT_EQ(answer.body, row.body) << answer.head;
+    }
+    for (const auto& [name, value] : row.headers) {
+        EXPECT_FALSE(answer.Header(name).empty()) << name << " missing:\n" << answer.head;
+        if (value != "*") {
+            EXPECT_EQ(answer.Header(name), Fill(value)) << name;
+        }
+    }
+    if (row.status >= 400 && row.name.find("Length") == std::string::npos) {
+        EXPECT_EQ(answer.Header("content-type"), "application/json") << answer.head;
+        EXPECT_TRUE(answer.Header("etag").empty()) << answer.head;
+    }
+    ExpectNothingLeaked(answer, row.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ContentHttp, ::testing::ValuesIn(HttpRows()),
+                         [](const ::testing::TestParamInfo<HttpRow>& row) { return row.param.name; });
+
+TEST(ContentServerHardening, AKeptAliveConnectionServesManyRequests) {
+    HardeningContent content;
+    content.Start();
+    ASSERT_TRUE(content.Running());
+    HardeningConnection connection(content.Port());
+    for (int i = 0; i < 200; ++i) {
+        const auto answer = connection.Exchange(HardeningRequest(i % 2 ? "/feed.php?cat=1" : "/pictures/1-other/a.jpg", true));
+        ASSERT_TRUE(answer.Whole()) << i << ": " << answer.failure;
+        ASSERT_EQ(answer.status, 200) << i;
+        ASSERT_TRUE(connection.IsOpen()) << "closed after " << i + 1 << " requests";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Slow and greedy clients.
+
+using Clock = std::chrono::steady_clock;
+
+// A connection that sent a request line and drips one header line at a time.
+struct Dripper {
+    std::unique_ptr<HardeningConnection> connection;
+    bool cut = false;        // the server closed it
+    bool told = false;       // ... and said 408 first
+};
+
+// Drips one more header line on each open connection; notes those the server ended.
+void Drip(std::vector<Dripper>& drippers, int round) {
+    for (auto& dripper : drippers) {
+        if (dripper.cut) continue;
+        const int fd = dripper.connection->Fd();
+        char reply[512];
+        const ssize_t got = ::recv(fd, reply, sizeof reply, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            dripper.cut = true;
+            continue;
+        }
+        if (got > 0) {
+            dripper.told = dripper.told || std::string_view(reply, static_cast<size_t>(got)).starts_with("HTTP/1.1 408");
+            continue;  // the end of the stream follows
+        }
+        const std::string line = "X-Drip-" + std::to_string(round) + ": a\r\n";
+        if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) dripper.cut = true;
+    }
+}
+
+// A fresh connection's feed request: its answer's status and how long it took.
+std::pair<int, Clock::duration> Probe(int port, const char* source = nullptr) {
+    const auto start = Clock::now();
+    HardeningConnection connection(port, source);
+    const auto answer = connection.Exchange(HardeningRequest("/feed.php?cat=1", false));
+    return {answer.Whole() ? answer.status : 0, Clock::now() - start};
+}
+
+TEST(ContentServerHardening, TwoHundredSlowClientsDrippingHeadersLeaveEveryoneElseServed) {
+    constexpr int kDrippers = 200;
+    constexpr auto kHeadTimeout = std::chrono::milliseconds(1500);
+    constexpr auto kStep = std::chrono::milliseconds(100);  // well inside the time-out
+    ContentServer::Settings tuning;
+    tuning.head_timeout = kHeadTimeout;
+    tuning.per_address_limit = 0;  // all of them from 127.0.0.1
+    HardeningContent content;
+    content.Start(tuning);
+    ASSERT_TRUE(content.Running());
+
+    std::vector<Dripper> drippers(kDrippers);
+    for (auto& dripper : drippers) {
+        dripper.connection = std::make_unique<HardeningConnection>(content.Port());
+        ASSERT_TRUE(dripper.connection->IsOpen());
+        const std::string line = "GET /feed.php?cat=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ASSERT_EQ(::send(dripper.connection->Fd(), line.data(), line.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(line.size()));
+    }
+    const auto start = Clock::now();
+    int probes = 0;
+    Clock::duration slowest{};
+    // Bounded: the server must have cut them all well before 40 steps.
+    for (int round = 0; round < 40; ++round) {
+        Drip(drippers, round);
+        if (std::all_of(drippers.begin(), drippers.end(), [](const Dripper& d) { return d.cut; })) break;
+        const auto [status, took] = Probe(content.Port());
+        ++probes;
+        EXPECT_EQ(status, 200) << "probe " << probes;
+        slowest = std::max(slowest, took);
+        std::this_thread::sleep_for(kStep);
+    }
+    const auto held = Clock::now() - start;
+    EXPECT_LT(slowest, std::chrono::seconds(1));
+    EXPECT_GE(probes, 10);  // the probes ran while the drippers were held
+    const auto cut = std::count_if(drippers.begin(), drippers.end(), [](const Dripper& d) { return d.cut; });
+    const auto told = std::count_if(drippers.begin(), drippers.end(), [](const Dripper& d) { return d.told; });
+    EXPECT_EQ(cut, kDrippers);
+    EXPECT_GE(told, kDrippers * 9 / 10);  // a 408 before the close, unless it raced the last drip
+    EXPECT_GE(held, kHeadTimeout);          // not one of them was cut early
+    EXPECT_LT(held, kHeadTimeout + std::chrono::seconds(2));
+    // And afterwards everything is as before.
+    for (const auto& [path, bytes] : content.Pictures()) EXPECT_EQ(HardeningGet(content.Port(), path).body, bytes);
+}
+
+TEST(ContentServerHardening, OneAddressGetsOnlyItsShareOfConnections) {
+    ContentServer::Settings tuning;
+    tuning.per_address_limit = 8;
+    HardeningContent content;
+    content.Start(tuning);
+    ASSERT_TRUE(content.Running());
+    std::vector<std::unique_ptr<HardeningConnection>> greedy;
+    for (int i = 0; i < 8; ++i) {
+        greedy.push_back(std::make_unique<HardeningConnection>(content.Port(), "127.0.0.2"));
+        ASSERT_TRUE(greedy.back()->IsOpen());
+        ASSERT_EQ(::send(greedy.back()->Fd(), "GET ", 4, MSG_NOSIGNAL), 4);
+    }
+    // The ninth from the same address is closed unanswered; others are served.
+    HardeningConnection ninth(content.Port(), "127.0.0.2");
+    const auto refused = ninth.Exchange(HardeningRequest("/feed.php?cat=1", false));
+    EXPECT_EQ(refused.status, 0) << refused.head;
+    EXPECT_EQ(Probe(content.Port(), "127.0.0.1").first, 200);
+    EXPECT_EQ(Probe(content.Port(), "127.0.0.3").first, 200);
+    // Once they go, the address is welcome again.
+    greedy.clear();
+    int status = 0;
+    for (int attempt = 0; attempt < 50 && status != 200; ++attempt) {
+        status = Probe(content.Port(), "127.0.0.2").first;
+        if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(status, 200);
+}
+
+TEST(ContentServerHardening, AnIdleKeptAliveConnectionIsClosedAfterItsTimeOut) {
+    ContentServer::Settings tuning;
+    tuning.idle_timeout = std::chrono::seconds(1);
+    HardeningContent content;
+    content.Start(tuning);
+    ASSERT_TRUE(content.Running());
+    HardeningConnection connection(content.Port());
+    ASSERT_EQ(connection.Exchange(HardeningRequest("/", true)).status, 200);
+    ASSERT_TRUE(connection.IsOpen());
+    const auto start = Clock::now();
+    bool closed = false;
+    for (int step = 0; step < 40 && !closed; ++step) {  // at most 4 s
+        char byte;
+        const ssize_t got = ::recv(connection.Fd(), &byte, 1, MSG_DONTWAIT);
+        closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
 }
 
 }  // namespace

@@ -6,11 +6,10 @@
 
 namespace content {
 
-void ContentServerRunner::Start(const std::filesystem::path& content,
-                                const std::filesystem::path& stats_file) {
+void ContentServerRunner::Start(const std::filesystem::path& content, const std::filesystem::path& stats_file,
+                                ContentServer::Settings settings) {
     // The old server goes before the new one opens the same stats file.
     server.reset();
-    ContentServer::Settings settings;
     settings.content = content;
     settings.port = 0;
     settings.stats_file = stats_file;

@@ -21,10 +21,12 @@ class ContentServerRunner {
     // The temporary folder, as the system named it.
     const std::filesystem::path& Root() const { return root; }
 
-    // Starts a server over `content` on 127.0.0.1, counting promotion clicks in
-    // `stats_file` (empty: in memory); a server started before is stopped and gone
-    // first. Fails the test when the new one does not start.
-    void Start(const std::filesystem::path& content, const std::filesystem::path& stats_file = {});
+    // Starts a server over `content` on 127.0.0.1 and a free port, counting
+    // promotion clicks in `stats_file` (empty: in memory), with the time-outs and
+    // caps of `tuning`; a server started before is stopped and gone first. Fails
+    // the test when the new one does not start.
+    void Start(const std::filesystem::path& content, const std::filesystem::path& stats_file = {},
+               ContentServer::Settings tuning = {});
     // Stops serving; the log lines still being written from the server's threads are in after it.
     void Stop();
 

@@ -85,11 +85,19 @@ std::string HardeningRequest(std::string_view target, bool keep_alive) {
            "\r\n\r\n";
 }
 
-HardeningConnection::HardeningConnection(int port) {
+HardeningConnection::HardeningConnection(int port, const char* source) {
     fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kGuard, sizeof kGuard);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kGuard, sizeof kGuard);
+    if (source) {
+        sockaddr_in from = LoopbackAddress(0);
+        ::inet_pton(AF_INET, source, &from.sin_addr);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
+            Close();
+            return;
+        }
+    }
     const sockaddr_in address = LoopbackAddress(port);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) Close();
 }
@@ -121,7 +129,7 @@ bool HardeningConnection::ReadMore(std::string& failure) {
     }
 }
 
-HardeningAnswer HardeningConnection::Exchange(std::string_view request) {
+HardeningAnswer HardeningConnection::Exchange(std::string_view request, bool head_only) {
     HardeningAnswer answer;
     if (!IsOpen()) {
         answer.failure = "not connected";
@@ -144,7 +152,7 @@ HardeningAnswer HardeningConnection::Exchange(std::string_view request) {
     ParseHead(std::string_view(pending).substr(0, head_end), answer);
     pending.erase(0, head_end + 4);
 
-    const auto length = ContentLength(answer);
+    const auto length = head_only ? std::optional<size_t>(0) : ContentLength(answer);
     bool open = true;
     while (open && (!length || pending.size() < *length)) open = ReadMore(answer.failure);
     if (length && pending.size() < *length && answer.failure.empty())

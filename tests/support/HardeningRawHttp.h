@@ -28,16 +28,19 @@ std::string HardeningRequest(std::string_view target, bool keep_alive);
 // generous guard time, so a stuck server fails a test instead of hanging it.
 class HardeningConnection {
   public:
-    explicit HardeningConnection(int port);
+    // From `source` (another loopback address, say 127.0.0.2) when given.
+    explicit HardeningConnection(int port, const char* source = nullptr);
+    int Fd() const { return fd; }
     ~HardeningConnection();
     HardeningConnection(const HardeningConnection&) = delete;
     HardeningConnection& operator=(const HardeningConnection&) = delete;
 
     bool IsOpen() const { return fd >= 0; }
     // Sends `request` as it is and reads one answer, framed by Content-Length
-    // (or by the end of the stream when there is none). Closes the connection
-    // when the server ends it or says "Connection: close".
-    HardeningAnswer Exchange(std::string_view request);
+    // (or by the end of the stream when there is none); `head_only` for the
+    // answer to a HEAD, which has none of the body its length names. Closes the
+    // connection when the server ends it or says "Connection: close".
+    HardeningAnswer Exchange(std::string_view request, bool head_only = false);
 
   private:
     bool SendAll(std::string_view bytes, std::string& failure);
