@@ -34,19 +34,6 @@ class PromoSceneProbe : public Behaviour {
     void Update() override { sawBack = sawBack || Input::BackDown(); }
 };
 
-std::optional<std::string> Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-void RestoreEnv(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-        setenv(name, value->c_str(), 1);
-    } else {
-        unsetenv(name);
-    }
-}
-
 std::string EscapedXml(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -69,12 +56,12 @@ std::string EscapedXml(const std::string& text) {
 
 }  // namespace
 
-PromoFixture::PromoFixture() : savedLang(Env("LANG")), savedLanguage(Env("LANGUAGE")) {
+PromoFixture::PromoFixture() {
     Registry::Register<PromoSceneProbe>("PromoSceneProbe",
                                         {{"Pick", Registry::Method(&PromoSceneProbe::Pick)}});
     // SDL reads the locale from the environment at every call.
-    setenv("LANG", "de_DE.UTF-8", 1);
-    unsetenv("LANGUAGE");
+    lang.emplace("LANG", "de_DE.UTF-8");
+    language.emplace("LANGUAGE", std::nullopt);
     auto roots = Resources::DefaultRoots();
     roots.insert(roots.begin(), JIGSAW_TEST_SOURCE_RESOURCES "/../tests/data");
     Resources::SetRoots(roots);
@@ -86,11 +73,6 @@ PromoFixture::PromoFixture() : savedLang(Env("LANG")), savedLanguage(Env("LANGUA
     Prefs::SetString(keys::UID, kUid);
     h.Load("PromoTestScene");
     h.Step();
-}
-
-PromoFixture::~PromoFixture() {
-    RestoreEnv("LANG", savedLang);
-    RestoreEnv("LANGUAGE", savedLanguage);
 }
 
 void PromoFixture::TearDown() {

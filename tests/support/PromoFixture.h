@@ -11,6 +11,7 @@
 #include "config/Settings.h"
 #include "platform/scene/Handle.h"
 #include "support/GameHarness.h"
+#include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
 
 // The cross-promotion card on the headless engine, over a small puzzle-like
@@ -33,7 +34,6 @@ class PromoFixture : public ::testing::Test {
     static constexpr int kImageWidth = 320, kImageHeight = 180, kIconSide = 96;
 
     PromoFixture();
-    ~PromoFixture() override;
     void TearDown() override;
 
     // The scripted server's side.
@@ -79,5 +79,5 @@ class PromoFixture : public ::testing::Test {
     eng::Handle card;
 
   private:
-    std::optional<std::string> savedLang, savedLanguage;
+    std::optional<ScopedEnv> lang, language;
 };

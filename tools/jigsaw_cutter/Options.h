@@ -1,10 +1,10 @@
 #pragma once
-#include <optional>
-#include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Board.h"
+#include "cli/Parse.h"
 
 namespace cutter {
 
@@ -17,16 +17,10 @@ struct CutterOptions {
     double previewSpread = 1.0;
     int previewHeight = 900;
     bool stats = false;
-    bool help = false;
 };
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Throws UsageError with a message naming the bad argument.
-CutterOptions ParseOptions(const std::vector<std::string>& args);
-
-const char* UsageText();
+// The arguments after the program's name; a cli::Exit for --help, --version
+// and mistakes (the message names the bad argument).
+std::variant<CutterOptions, cli::Exit> ParseOptions(const std::vector<std::string>& args);
 
 }  // namespace cutter

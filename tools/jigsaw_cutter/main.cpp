@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Board.h"
@@ -57,16 +58,10 @@ int Run(const CutterOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* exit = std::get_if<cli::Exit>(&parsed)) return cli::Report(*exit);
     try {
-        const CutterOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-        if (options.help) {
-            std::fputs(UsageText(), stdout);
-            return 0;
-        }
-        return Run(options);
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "jigsaw_cutter: %s\n%s", e.what(), UsageText());
-        return 2;
+        return Run(std::get<CutterOptions>(parsed));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "jigsaw_cutter: error: %s\n", e.what());
         return 1;

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/Parse.h"
+#include "platform/app/AppRunner.h"
+
+// What the game's command line asks for.
+struct GameCommand {
+    eng::AppOptions app;
+    std::string server;      // empty: the address the game was built with
+    std::string putPicture;  // set: put this picture into the cache and stop
+    int pieces = 0;          // with putPicture: 12, 48 or 108; 0 keeps the stored count
+};
+
+// The environment variable that names the content server when --server does not.
+constexpr const char* kServerEnvironment = "JIGSAW_SERVER";
+
+// Parses the arguments after the program's name (and JIGSAW_SERVER); a
+// cli::Exit for --help, --version and mistakes.
+std::variant<GameCommand, cli::Exit> ParseGameCommandLine(const std::vector<std::string>& args);
