@@ -65,6 +65,7 @@ private:
     // Starts a slide of a dialog, ending the one that still runs for it.
     eng::TaskRef Slide(const eng::Handle& dialog, float y);
     void FinishSlides();
+    bool IsCurrentSlide(const eng::Handle& dialog, const eng::TaskRef& slide) const;
     eng::Vec3 Shown(const eng::Handle& dialog) const;
     eng::Vec3 Hidden(const eng::Handle& dialog) const;
     void SetTitle(int cat);

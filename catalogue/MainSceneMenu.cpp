@@ -157,10 +157,18 @@ void MainScene::SetSize(int size) {
 }
 
 Task MainScene::RunGameScene() {
-    co_await Slide(sizeDialog, Hidden(sizeDialog).y);
-    // Another size tap restarted the slide and ended this wait early; its own run loads the game.
-    if (!sizeDialog || !SamePosition(sizeDialog->Position(), Hidden(sizeDialog))) co_return;
+    const TaskRef slide = Slide(sizeDialog, Hidden(sizeDialog).y);
+    co_await slide;
+    // Another size tap restarted the slide and ended this wait early; its own run loads the
+    // game. Which slide is the dialog's own is asked, never where the dialog stands: read back
+    // through a scaled canvas its position can miss the target by more than any equality test.
+    if (!sizeDialog || !IsCurrentSlide(sizeDialog, slide)) co_return;
     LoadScene("GameScene");
+}
+
+bool MainScene::IsCurrentSlide(const Handle& dialog, const TaskRef& slide) const {
+    const auto running = slides.find(dialog.Get());
+    return running != slides.end() && running->second.task.State() == slide.State();
 }
 
 void MainScene::Back() {

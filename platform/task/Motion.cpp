@@ -26,4 +26,19 @@ Task MovePosition(Handle object, Vec3 position, float duration) {
     }
 }
 
+Task ScaleUniform(Handle object, float endScale, float duration) {
+    if (!object) co_return;
+    const double startTime = Clock::Time();
+    const float startScale = object->LocalScale().x;
+    bool arrived = false;
+    while (object) {
+        if (arrived || object->LocalScale().x == endScale) co_return;
+        const double elapsed = Clock::Time() - startTime;
+        const float f = duration > 0 ? std::clamp(static_cast<float>(elapsed / duration), 0.0f, 1.0f) : 1.0f;
+        object->SetLocalScale(Vec3(f >= 1.0f ? endScale : startScale + (endScale - startScale) * f));
+        arrived = f >= 1.0f;
+        co_await WaitForEndOfFrame{};
+    }
+}
+
 }  // namespace eng
