@@ -7,6 +7,7 @@
 #include "platform/image/Image.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Shapes.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneObject.h"
@@ -67,6 +68,27 @@ std::shared_ptr<Texture> LoadPicture(const std::string& path) {
     return texture;
 }
 
+float BoardAspect(const SceneObject& hint) {
+    const auto* r = hint.Get<MeshRenderer>();
+    const Vec3 size = r ? r->WorldBounds().Size() : Vec3(0);
+    return size.y > 0 ? size.x / size.y : 0;
+}
+
+// The picture on a material, cover-cropped to an aspect.
+Material PictureMaterial(std::shared_ptr<Texture> texture, float aspect) {
+    Material m;
+    if (texture && texture->Height() > 0)
+        CoverCrop(static_cast<float>(texture->Width()) / static_cast<float>(texture->Height()), aspect, m.uvMin, m.uvMax);
+    m.mainTexture = std::move(texture);
+    return m;
+}
+
+void ShowPicture(MeshRenderer& r, const Material& picture) {
+    r.material.mainTexture = picture.mainTexture;
+    r.material.uvMin = picture.uvMin;
+    r.material.uvMax = picture.uvMax;
+}
+
 void SetSlider(const std::string& name, float value) {
     if (auto* slider = Find(name)->Get<Slider>()) slider->SetValue(value, false);
 }
@@ -102,16 +124,19 @@ void GameScene::Setup() {
     SceneObject* board = World::Current()->AddRoot(std::move(boardObject));
     board->SetLocalScale(Vec3(scale.board));
 
-    const auto texture = LoadPicture(picturePath);
-    for (const auto& child : board->Children()) {
-        if (child->Tag() != "Piece") continue;
-        if (auto* r = child->Get<MeshRenderer>()) r->material.mainTexture = texture;
-    }
-
     hint = Find("Hint");
     hint->SetLocalScale(Vec3(scale.board));
-    if (auto* r = hint->Get<MeshRenderer>()) r->material.mainTexture = texture;
     hint->SetActive(true);
+
+    // The picture keeps its shape: cropped around its centre to the board's aspect, which
+    // the hint has, the same crop the menu's thumbnail shows.
+    const auto texture = LoadPicture(picturePath);
+    const Material picture = PictureMaterial(texture, BoardAspect(*hint));
+    for (const auto& child : board->Children()) {
+        if (child->Tag() != "Piece") continue;
+        if (auto* r = child->Get<MeshRenderer>()) ShowPicture(*r, picture);
+    }
+    if (auto* r = hint->Get<MeshRenderer>()) ShowPicture(*r, picture);
 
     substrance = Find("Substrance");
     substrance->SetLocalScale(Vec3(scale.board));

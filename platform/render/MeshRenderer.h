@@ -11,6 +11,9 @@ namespace eng {
 struct Material {
     std::shared_ptr<Texture> mainTexture;  // null: untextured (white)
     Color color;
+    // The part of the texture that the mesh's 0..1 uvs span (a crop of a picture).
+    Vec2 uvMin{0, 0};
+    Vec2 uvMax{1, 1};
 };
 
 // Draws a mesh in the world, sorted back to front by z.

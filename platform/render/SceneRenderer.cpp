@@ -77,8 +77,9 @@ void SceneRenderer::EmitMesh(const MeshRenderer& r, RenderBackend& backend, bool
         Vertex2D& v = scratch.vertices[i];
         v.x = s.x;
         v.y = s.y;
-        v.u = mesh.uvs[i].x;
-        v.v = mesh.uvs[i].y;
+        const Vec2 uv = r.material.uvMin + mesh.uvs[i] * (r.material.uvMax - r.material.uvMin);
+        v.u = uv.x;
+        v.v = uv.y;
         const std::array<uint8_t, 4> vc = mesh.colors.empty() ? std::array<uint8_t, 4>{255, 255, 255, 255} : mesh.colors[i];
         if (asShadow) {
             v.r = v.g = v.b = 0;

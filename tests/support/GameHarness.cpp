@@ -149,5 +149,9 @@ std::string GameHarness::CacheOwnPicture(int pieces, const std::string& file) {
 }
 
 std::string GameHarness::CachePicture(int pieces, int width, int height) {
-    return CacheAs("0123456789ABCDEF0123456789ABCDEF", GradientPicture(width, height, 128), pieces);
+    return CachePicture(pieces, GradientPicture(width, height, 128));
+}
+
+std::string GameHarness::CachePicture(int pieces, const Image& picture) {
+    return CacheAs("0123456789ABCDEF0123456789ABCDEF", picture, pieces);
 }

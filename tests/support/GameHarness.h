@@ -65,6 +65,7 @@ public:
 
     // Puts a generated picture into the cache and selects it with a piece count.
     std::string CachePicture(int pieces, int width = 400, int height = 300);
+    std::string CachePicture(int pieces, const eng::Image& picture);
     // The same with a picture file (a generated one when the file does not decode).
     std::string CacheOwnPicture(int pieces, const std::string& file);
 
