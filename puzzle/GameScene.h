@@ -87,6 +87,7 @@ private:
     void Drop();
     void LeavePanel();
     void EnterPanel();
+    float LooseDepth(const eng::SceneObject& dropped);
     void SetControlAlpha(const std::string& name, float alpha);
 
     eng::Handle panel;

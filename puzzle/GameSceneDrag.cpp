@@ -12,18 +12,17 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
+#include "puzzle/LooseDepth.h"
 #include "sound/EventManager.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr float DRAG_Z = -5;
 constexpr float SNAP_DISTANCE = 0.7f;
 constexpr float SNAP_DURATION = 0.15f;
 constexpr float PUT_BACK_DURATION = 0.2f;
 constexpr float SCALE_DURATION = 0.08f;
-constexpr float LOOSE_Z = -1.03f;
 constexpr float COUNT_DELAY = 0.3f;
 
 SceneObject* PieceUnder(Vec2 screen) {
@@ -67,7 +66,7 @@ void GameScene::Pick() {
         fromPanel = true;
         fromPanelStartPosition = putPosition = p;
     }
-    p.z = DRAG_Z;
+    p.z = depth::HELD;
     piece->SetPosition(p);
     if (auto* r = piece->Get<MeshRenderer>()) r->shadow = true;
 }
@@ -120,21 +119,34 @@ void GameScene::Drop() {
     if (auto* r = piece.Get<MeshRenderer>()) r->shadow = false;
     const Vec3 home = startPosiitons.at(piece.Name());
     const Vec3 p = piece.Position();
-    const float dist = glm::distance(home, Vec3(p.x, p.y, -1));
+    const float dist = glm::distance(home, Vec3(p.x, p.y, depth::REST));
     if (dist < SNAP_DISTANCE) {
         StartCoroutine(MoveTo(currentPiece, home, SNAP_DURATION));
         StartCoroutine(CheckCollected());
         EventManager::Sound("pieceDrop", 1.0f);
     } else {
-        float z = LOOSE_Z;
-        if (auto hit = Raycast(Ray{p, {0, 0, 1}})) {
-            SceneObject& under = hit->collider->Owner();
-            if (under.Tag() == "Piece" && &under != &piece) z = under.Position().z - 1;
-        }
-        piece.SetPosition({p.x, p.y, z});
+        piece.SetPosition({p.x, p.y, LooseDepth(piece)});
     }
     if (piece.Position().x > PanelLeftEdge()) PutPieceToPanel(currentPiece, putPosition);
     currentPiece = Handle();
+}
+
+float GameScene::LooseDepth(const SceneObject& dropped) {
+    // The last piece put down lies on top of everything it covers, and in front of the piece
+    // under it as before; the band of loose depths never reaches the piece in the hand.
+    std::vector<SceneObject*> loose;
+    std::vector<float> depths;
+    for (const Handle& piece : pieces) {
+        if (!piece || piece.Get() == &dropped || !depth::IsLoose(piece->Position().z)) continue;
+        loose.push_back(piece.Get());
+        depths.push_back(piece->Position().z);
+    }
+    const float z = depth::NextLoose(depths);
+    for (size_t i = 0; i < loose.size(); ++i) {
+        const Vec3 p = loose[i]->Position();
+        if (p.z != depths[i]) loose[i]->SetPosition({p.x, p.y, depths[i]});
+    }
+    return z;
 }
 
 void GameScene::PutPieceToPanel(Handle piece, Vec3 m_putPosition) {

@@ -7,6 +7,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "puzzle/GameScene.h"
+#include "puzzle/LooseDepth.h"
 
 using namespace eng;
 
@@ -60,11 +61,11 @@ void GameScene::SetupPieces() {
     for (int i = 0; i < n; ++i) {
         SceneObject& piece = *pieces[i];
         Vec3 home = piece.Position();
-        home.z = -1;
+        home.z = depth::REST;
         piece.SetPosition(home);
         startPosiitons[piece.Name()] = home;
         piece.SetLocalScale(Vec3(panelMinScale));
-        piece.SetPosition({columnX, top - maxPieceHeight * i, -1});
+        piece.SetPosition({columnX, top - maxPieceHeight * i, depth::REST});
     }
     scrollLength = maxPieceHeight * (n + 1) - view.size.y;
 }

@@ -5,6 +5,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "puzzle/GameScene.h"
+#include "puzzle/LooseDepth.h"
 
 using namespace eng;
 
@@ -76,7 +77,7 @@ void GameScene::MovePiecesUp(Vec3 m_fromPanelStartPosition) {
 Vec3 GameScene::MovePiecesDown(Vec3 m_fromPanelStartPosition) {
     const Vec3 p = m_fromPanelStartPosition;
     scrollLength += maxPieceHeight;
-    Vec3 result{PanelColumnX(), CameraBounds().Top() - maxPieceHeight / 2, -1};
+    Vec3 result{PanelColumnX(), CameraBounds().Top() - maxPieceHeight / 2, depth::REST};
     float best = FAR_AWAY;
     bool found = false;
     const float edge = PanelLeftEdge();

@@ -3,6 +3,7 @@
 
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
+#include "puzzle/LooseDepth.h"
 #include "support/PuzzleFixture.h"
 
 using namespace eng;
@@ -49,20 +50,45 @@ TEST_F(Drag, PickLiftsThePieceAndDragKeepsThePointerOffset) {
     EXPECT_NEAR(after.y - before.y, -50, 0.01f);
 }
 
-TEST_F(Drag, LooseDropsLieJustInFrontOfWhatIsUnderThem) {
+TEST_F(Drag, LooseDropsLieInFrontOfWhatIsUnderThemAndOfEveryEarlierDrop) {
     // On the empty board.
     Handle first = TakeOutTo({-6, -3, 0});
-    EXPECT_FLOAT_EQ(first->Position().z, -1.03f);
-    // On a loose piece.
+    EXPECT_FLOAT_EQ(first->Position().z, depth::LOOSE_FIRST);
+    // On a loose piece: one step nearer.
     Handle second = TakeOutTo({-6, -3, 0});
-    EXPECT_FLOAT_EQ(second->Position().z, -2.03f);
-    // On a piece at home.
+    EXPECT_FLOAT_EQ(second->Position().z, depth::LOOSE_FIRST - depth::LOOSE_STEP);
+    // On a piece at home, and in front of every earlier loose piece.
     Handle homed = player.PickablePanelPiece();
     player.DragPieceTo(homed, Home(homed));
     h.StepSeconds(0.3f);
     ASSERT_TRUE(SamePosition(homed->Position(), Home(homed)));
     Handle third = TakeOutTo(Home(homed) + Vec3(0.2f, 0.1f, 0));
-    EXPECT_FLOAT_EQ(third->Position().z, -2.0f);
+    EXPECT_FLOAT_EQ(third->Position().z, depth::LOOSE_FIRST - 2 * depth::LOOSE_STEP);
+}
+
+// Every drop on one spot lifts the pile; far more drops than the band has steps
+// renumber it, and the piece in the hand stays in front of the pile throughout.
+TEST_F(Drag, TheHeldPieceStaysInFrontOfAPileOfAnyHeight) {
+    const Vec3 spot{-6, -3, 0};
+    std::vector<Handle> pile;  // bottom first
+    for (int i = 0; i < 6; ++i) pile.push_back(TakeOutTo(spot));
+    const Vec2 at = h.ScreenOf(spot);
+    for (int round = 0; round < 250; ++round) {
+        h.PointerDown(at);
+        h.Step();
+        const Handle held = Game().CurrentPiece();
+        ASSERT_TRUE(held);
+        ASSERT_EQ(held, pile.back()) << "the press picks the top of the pile";
+        for (const Handle& piece : Game().Pieces()) {
+            if (piece == held) continue;
+            ASSERT_LT(held->Position().z, piece->Position().z) << "round " << round;
+        }
+        h.PointerUp(at);
+        h.Step();
+        for (size_t i = 0; i + 1 < pile.size(); ++i)
+            ASSERT_GT(pile[i]->Position().z, pile[i + 1]->Position().z) << "the pile keeps its order, round " << round;
+        for (const Handle& piece : pile) ASSERT_TRUE(depth::IsLoose(piece->Position().z)) << "round " << round;
+    }
 }
 
 TEST_F(Drag, PieceReleasedInsideThePanelSlidesBackToItsSlot) {
