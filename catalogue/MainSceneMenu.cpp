@@ -13,6 +13,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/storage/Prefs.h"
+#include "platform/task/NextTick.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
@@ -70,6 +71,8 @@ void MainScene::Update() {
         queue.pop_front();
         action();
     }
+    // One action a tick: the rest want the next ticks.
+    if (!queue.empty()) NextTick::Within(0);
 }
 
 void MainScene::SetTitle(int cat) {

@@ -10,6 +10,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/task/NextTick.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
 #include "puzzle/LooseDepth.h"
@@ -53,6 +54,8 @@ void GameScene::HandleBackKey() {
 void GameScene::AdvanceClock() {
     time += Clock::DeltaTime();
     timeLabel->text = ClockText(time);
+    // The label next changes at the coming whole second; nothing else needs a tick till then.
+    NextTick::Within(std::floor(time) + 1.0 - time);
 }
 
 void GameScene::Pick() {

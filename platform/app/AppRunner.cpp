@@ -7,8 +7,10 @@
 
 #include "platform/app/AppServices.h"
 #include "platform/app/Engine.h"
+#include "platform/app/FramePacer.h"
 #include "platform/app/SdlWindow.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/net/WebClient.h"
@@ -30,6 +32,26 @@ std::string PersistentFolder(const AppOptions& options) {
 namespace {
 
 double Seconds(Uint64 from, Uint64 to) { return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+double Now() { return Seconds(0, SDL_GetPerformanceCounter()); }
+
+// Starts the input's frame and sleeps until the next frame is due or input comes (and one
+// display refresh has passed since the last frame began). Returns the seconds spent asleep.
+double WaitForFrame(SdlWindow& window, const FramePacer& pacer, InputState& input, double lastStart,
+                    double untilDue) {
+    input.BeginFrame();
+    double slept = 0;
+    bool came = false;
+    for (;;) {
+        const double now = Now();
+        const double wait = pacer.WaitBefore(now, lastStart, untilDue, came);
+        if (wait <= 0) break;
+        came = window.WaitInput(input, wait) || came;
+        slept += Now() - now;
+    }
+    window.WaitInput(input, 0);  // what came meanwhile
+    return slept;
+}
 
 }  // namespace
 
@@ -61,23 +83,32 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             exitCode = 1;
         }
         InputState input;
-        Uint64 last = SDL_GetPerformanceCounter();
+        FramePacer pacer(window->RefreshInterval());
+        // A run of a fixed number of frames (screenshots, start-up timing) never sleeps.
+        const bool paced = options.exitAfterFrames <= 0;
+        double lastStart = Now();
+        double untilDue = 0;
         for (int frame = 0; exitCode == 0; ++frame) {
-            window->PollInput(input);
+            const double slept = paced ? WaitForFrame(*window, pacer, input, lastStart, untilDue) : 0;
+            if (!paced) window->PollInput(input);
             if (options.scriptedInput) options.scriptedInput(frame, input);
             if (input.quitRequested || app::QuitRequested()) break;
-            const Uint64 now = SDL_GetPerformanceCounter();
-            const float dt = static_cast<float>(std::clamp(Seconds(last, now), 0.0, 0.1));
-            last = now;
+            const bool last = options.exitAfterFrames > 0 && frame + 1 >= options.exitAfterFrames;
+            if (last && !options.screenshotPath.empty()) engine.RequestRedraw();
+            const double start = Now();
+            // Time asleep counts in full; a stall in the frame's own work (a load) counts as 0.1 s at most.
+            const float dt = static_cast<float>(std::min(start - lastStart, slept + 0.1));
+            lastStart = start;
             try {
                 engine.Frame(frame == 0 ? 0.0f : dt, input);
             } catch (const std::exception& e) {
                 LogError(e.what());
                 exitCode = 1;
             }
+            untilDue = engine.NextFrameDue() - Clock::Time();
             if (frame == 0 && options.exitAfterFrames > 0)
                 std::printf("first frame presented after %.1f ms\n", Seconds(launched, SDL_GetPerformanceCounter()) * 1000.0);
-            if (options.exitAfterFrames > 0 && frame + 1 >= options.exitAfterFrames) {
+            if (last) {
                 if (!options.screenshotPath.empty() && !backend->SavePng(options.screenshotPath)) exitCode = 1;
                 break;
             }

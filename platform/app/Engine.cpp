@@ -1,16 +1,26 @@
 #include "platform/app/Engine.h"
 
+#include <algorithm>
+
 #include "platform/ads/AdService.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Jobs.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/SceneFingerprint.h"
 #include "platform/resources/Resources.h"
+#include "platform/task/NextTick.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
 namespace eng {
+namespace {
+
+// Work in flight on other threads or sockets is looked at about once a display frame.
+constexpr double SERVICE_POLL = 1.0 / 60.0;
+
+}  // namespace
 
 Engine::Engine(RenderBackend* renderBackend) : backend(renderBackend) { Clock::Reset(); }
 
@@ -36,6 +46,9 @@ void Engine::FitCanvases() {
 
 void Engine::Frame(float deltaSeconds, const InputState& raw) {
     Clock::Advance(deltaSeconds);
+    NextTick::Clear();
+    pointerHeld = raw.pointerHeld;
+    if (raw.exposed) redrawRequested = true;
     if (backend) Screen::Set(static_cast<float>(backend->Width()), static_cast<float>(backend->Height()));
     FitCanvases();
     WebClient::Poll();
@@ -47,13 +60,35 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     world.StartNewBehaviours();
     world.UpdateBehaviours();
     world.ResumeTasks(false);
-    if (backend) renderer.Draw(world, *backend);
-    world.ResumeTasks(true);
+    DrawIfChanged();
+    // Motions step after the draw: what they move shows in the next frame, which must come.
+    settling = world.ResumeTasks(true);
     world.ApplyDestroys();
     if (!world.PendingScene().empty()) {
         const std::string next = world.PendingScene();
         LoadScene(next);
+        settling = true;
     }
+    AskForServicePolls();
+}
+
+void Engine::DrawIfChanged() {
+    const uint64_t fingerprint =
+        SceneFingerprint(world, static_cast<int>(Screen::Width()), static_cast<int>(Screen::Height()));
+    lastFrameDrawn = redrawRequested || fingerprint != drawnFingerprint;
+    if (!lastFrameDrawn) return;
+    redrawRequested = false;
+    drawnFingerprint = fingerprint;
+    if (backend) renderer.Draw(world, *backend);
+}
+
+void Engine::AskForServicePolls() const {
+    if (Jobs::Pending() > 0 || WebClient::Outstanding() > 0) NextTick::Within(SERVICE_POLL);
+}
+
+double Engine::NextFrameDue() const {
+    if (redrawRequested || pointerHeld || settling) return Clock::Time();
+    return std::min(NextTick::Due(), world.NextWakeTime());
 }
 
 }  // namespace eng

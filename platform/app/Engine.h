@@ -13,6 +13,8 @@ class RenderBackend;
 
 // Runs frames in the fixed order of the engine: input; Start of new behaviours;
 // Update; tasks whose wait is over; draw; end-of-frame tasks; destroys; scene switch.
+// A frame is drawn only when what it shows differs from the last one drawn, and the engine
+// tells the frame loop when the next frame is due, so the loop can sleep in between.
 class Engine {
 public:
     // Without a backend the engine runs headless at the screen size set with SetScreenSize.
@@ -20,7 +22,11 @@ public:
     ~Engine();
 
     World& GetWorld() { return world; }
-    void SetBackend(RenderBackend* value) { backend = value; }
+    // A new target holds nothing yet: its first frame is drawn whole.
+    void SetBackend(RenderBackend* value) {
+        backend = value;
+        redrawRequested = true;
+    }
     void SetScreenSize(float width, float height);
 
     // Loads a scene at once (the first one); later switches go through LoadScene requests.
@@ -28,13 +34,28 @@ public:
     // One frame that lasted `deltaSeconds`.
     void Frame(float deltaSeconds, const InputState& raw);
 
+    // Whether the last frame was drawn (headless: would have been).
+    bool LastFrameDrawn() const { return lastFrameDrawn; }
+    // The next frame is drawn whatever it shows (the window's content was lost, a screenshot is due).
+    void RequestRedraw() { redrawRequested = true; }
+    // The game time at which the next frame is due if no input comes first: now while anything
+    // moves or waits for a frame, NextTick::NEVER when nothing waits at all.
+    double NextFrameDue() const;
+
 private:
     void FitCanvases();
+    void DrawIfChanged();
+    void AskForServicePolls() const;
 
     World world;
     UiInput ui;
     SceneRenderer renderer;
     RenderBackend* backend = nullptr;
+    uint64_t drawnFingerprint = 0;
+    bool redrawRequested = true;
+    bool lastFrameDrawn = false;
+    bool pointerHeld = false;   // a held press may act every frame (the panel's arrows)
+    bool settling = false;      // the frame's last phases changed something the next frame shows
 };
 
 }  // namespace eng

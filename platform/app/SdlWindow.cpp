@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
@@ -94,8 +97,35 @@ void SdlWindow::ReleasePointer(InputState& input, Vec2 position) {
 
 void SdlWindow::PollInput(InputState& input) {
     input.BeginFrame();
+    DrainEvents(input);
+}
+
+void SdlWindow::DrainEvents(InputState& input) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event, input);
+}
+
+bool SdlWindow::WaitInput(InputState& input, double seconds) {
+    SDL_Event event;
+    int got = 0;
+    if (std::isinf(seconds)) {
+        got = SDL_WaitEvent(&event);
+    } else {
+        // Rounded up: waking a little late finds the frame due, a little early would wait again.
+        const double ms = std::ceil(std::clamp(seconds, 0.0, 86400.0) * 1000.0);
+        got = SDL_WaitEventTimeout(&event, static_cast<int>(ms));
+    }
+    if (got) HandleEvent(event, input);
+    DrainEvents(input);
+    return got != 0;
+}
+
+double SdlWindow::RefreshInterval() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return 1.0 / mode.refresh_rate;
+    return 1.0 / 60.0;
 }
 
 void SdlWindow::HandleEvent(const SDL_Event& event, InputState& input) {
@@ -148,6 +178,12 @@ void SdlWindow::HandleEvent(const SDL_Event& event, InputState& input) {
                 fingerActive = false;
                 ReleasePointer(input, input.pointerPosition);
             }
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                input.exposed = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            input.exposed = true;
             break;
         case SDL_QUIT:
             input.quitRequested = true;

@@ -34,12 +34,18 @@ class SdlWindow {
 
     // Starts the input's frame, then applies every pending SDL event to it.
     void PollInput(InputState& input);
+    // Sleeps until an SDL event comes or `seconds` have passed (infinity: no limit), then
+    // applies every pending event to the input, whose frame goes on. True if any came.
+    bool WaitInput(InputState& input, double seconds);
+    // The display's refresh interval in seconds (1/60 when the system does not say).
+    double RefreshInterval() const;
     // Size of the drawable in pixels: the renderer's output when one is attached.
     Vec2 OutputSize() const;
 
   private:
     SdlWindow(SDL_Window* window, bool ownsVideo);
     void HandleEvent(const SDL_Event& event, InputState& input);
+    void DrainEvents(InputState& input);
     Vec2 WindowToOutput(float x, float y) const;
     Vec2 TouchToOutput(float x, float y) const;
     void PressPointer(InputState& input, Vec2 position);

@@ -14,10 +14,11 @@ struct InputState {
     float wheel = 0;               // "Mouse ScrollWheel" axis: positive when the wheel turns forward
     bool backDown = false;         // the back key (Escape on a desktop) went down in this frame
     bool quitRequested = false;    // the window was closed
+    bool exposed = false;          // the window's content was lost (uncovered, resized): draw it whole
 
     // Clears the per-frame edges and keeps what lasts (held, position).
     void BeginFrame() {
-        pointerDown = pointerUp = backDown = false;
+        pointerDown = pointerUp = backDown = exposed = false;
         wheel = 0;
     }
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/VisibleMeshes.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/RectTransform.h"
@@ -35,27 +36,7 @@ void SceneRenderer::Draw(const World& world, RenderBackend& backend) {
 }
 
 void SceneRenderer::DrawMeshes(const World& world, RenderBackend& backend) {
-    items.clear();
-    const Camera* cam = Camera::Main();
-    if (!cam) return;
-    // Meshes wholly outside the view (pieces scrolled out of the panel) are not drawn.
-    const Vec3 c = cam->Owner().Position();
-    const float halfW = cam->ViewWidth() / 2, halfH = cam->ViewHeight() / 2;
-    size_t order = 0;
-    world.Visit([&](SceneObject& o) {
-        if (!o.ActiveInHierarchy() || o.PendingDestroy()) return;
-        auto* r = o.Get<MeshRenderer>();
-        if (!r || !r->enabled || !r->mesh) return;
-        Bounds b = r->WorldBounds();
-        if (r->shadow) {
-            b.max.x += std::abs(r->shadowOffset.x);
-            b.min.y -= std::abs(r->shadowOffset.y);
-        }
-        if (b.max.x < c.x - halfW || b.min.x > c.x + halfW || b.max.y < c.y - halfH || b.min.y > c.y + halfH) return;
-        items.push_back({r, o.Position().z, order++});
-    });
-    // Farther first; equal depths keep scene order.
-    std::stable_sort(items.begin(), items.end(), [](const MeshItem& a, const MeshItem& b) { return a.z > b.z; });
+    CollectVisibleMeshes(world, items);
     for (const auto& item : items) {
         if (item.renderer->shadow) EmitMesh(*item.renderer, backend, true);
         EmitMesh(*item.renderer, backend, false);

@@ -3,6 +3,7 @@
 
 #include "platform/render/RenderBackend.h"
 #include "platform/render/Shapes.h"
+#include "platform/render/VisibleMeshes.h"
 
 namespace eng {
 
@@ -17,11 +18,6 @@ public:
     void Draw(const World& world, RenderBackend& backend);
 
 private:
-    struct MeshItem {
-        const MeshRenderer* renderer;
-        float z;
-        size_t order;
-    };
     void DrawMeshes(const World& world, RenderBackend& backend);
     void DrawUi(const World& world, RenderBackend& backend);
     void EmitMesh(const MeshRenderer& renderer, RenderBackend& backend, bool asShadow);

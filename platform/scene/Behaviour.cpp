@@ -7,6 +7,7 @@
 #include "platform/core/Clock.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/task/NextTick.h"
 
 namespace eng {
 
@@ -80,7 +81,32 @@ bool Behaviour::Ready(const Wait& wait, WaitKind phase) const {
     return false;
 }
 
-void Behaviour::ResumeTasks(WaitKind phase) {
+double Behaviour::NextResumeTime() const {
+    // A condition (a web request) is checked again about once a display frame.
+    constexpr double CONDITION_POLL = 1.0 / 60.0;
+    double next = NextTick::NEVER;
+    for (const auto& t : tasks) {
+        if (t->stopped || !t->handle) continue;
+        const Wait& wait = t->handle.promise().wait;
+        switch (wait.kind) {
+            case WaitKind::Seconds:
+                next = std::min(next, wait.until);
+                break;
+            case WaitKind::Condition:
+                next = std::min(next, Clock::Time() + CONDITION_POLL);
+                break;
+            case WaitKind::OtherTask:
+                break;
+            case WaitKind::None:
+            case WaitKind::EndOfFrame:
+            case WaitKind::NextFrame:
+                return Clock::Time();
+        }
+    }
+    return next;
+}
+
+bool Behaviour::ResumeTasks(WaitKind phase) {
     // Tasks started while resuming wait for the next pass; the wait they record
     // for the end of this frame still counts (frame index unchanged), except in
     // the end-of-frame pass itself, which takes only the tasks it found.
@@ -95,6 +121,7 @@ void Behaviour::ResumeTasks(WaitKind phase) {
     }
     for (Running* r : due) Step(*r);
     ReapStoppedTasks();
+    return !due.empty();
 }
 
 bool Behaviour::ResumeFinishedWaits() {

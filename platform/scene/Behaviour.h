@@ -43,11 +43,15 @@ public:
 
     const std::string& ClassName() const { return className; }
 
-    // Engine side: resumes the tasks whose wait of this kind is over.
-    void ResumeTasks(WaitKind phase);
+    // Engine side: resumes the tasks whose wait of this kind is over; true if any did.
+    bool ResumeTasks(WaitKind phase);
     // Resumes tasks whose awaited task has ended since; true if any did.
     bool ResumeFinishedWaits();
     void ReapStoppedTasks();
+    // The game time by which one of its tasks wants to go on: now for a task that waits for
+    // a frame, its time for one that waits for seconds, a poll away for a condition; NEVER
+    // when all wait for other tasks (or none runs).
+    double NextResumeTime() const;
 
 private:
     friend class World;

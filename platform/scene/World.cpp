@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Clock.h"
 #include "platform/scene/AudioSourcePart.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/task/NextTick.h"
 
 namespace eng {
 namespace {
@@ -110,11 +112,12 @@ void World::UpdateBehaviours() {
         if (b->started && b->wasLive) b->Update();
 }
 
-void World::ResumeTasks(bool endOfFrame) {
+bool World::ResumeTasks(bool endOfFrame) {
+    bool resumed = false;
     const std::vector<Behaviour*> snapshot = behaviours;
     for (Behaviour* b : snapshot) {
         if (!b->Owner().ActiveInHierarchy()) continue;
-        b->ResumeTasks(endOfFrame ? WaitKind::EndOfFrame : WaitKind::None);
+        resumed = b->ResumeTasks(endOfFrame ? WaitKind::EndOfFrame : WaitKind::None) || resumed;
     }
     // A task that waits for another goes on in the same pass in which that one ended,
     // whichever behaviour owns either of them.
@@ -122,7 +125,19 @@ void World::ResumeTasks(bool endOfFrame) {
         progress = false;
         for (Behaviour* b : std::vector<Behaviour*>(behaviours))
             if (b->Owner().ActiveInHierarchy()) progress = b->ResumeFinishedWaits() || progress;
+        resumed = resumed || progress;
     }
+    return resumed;
+}
+
+double World::NextWakeTime() const {
+    if (!destroyQueue.empty() || !pendingScene.empty()) return Clock::Time();
+    double next = NextTick::NEVER;
+    for (const Behaviour* b : behaviours) {
+        if (b->wasLive && !b->started) return Clock::Time();
+        if (b->Owner().ActiveInHierarchy()) next = std::min(next, b->NextResumeTime());
+    }
+    return next;
 }
 
 void World::Visit(const std::function<void(SceneObject&)>& visitor) const {

@@ -58,8 +58,12 @@ public:
     // Frame phases.
     void StartNewBehaviours();
     void UpdateBehaviours();
-    void ResumeTasks(bool endOfFrame);
+    // True if any task went on.
+    bool ResumeTasks(bool endOfFrame);
     void ApplyDestroys();
+    // The game time by which the world needs its next frame: now for behaviours yet to start,
+    // destroys or a scene switch waiting, else the earliest task wake-up (NextTick::NEVER if none).
+    double NextWakeTime() const;
 
     // Visits every object in scene order: the loaded scene first, then the objects that survive loads.
     void Visit(const std::function<void(SceneObject&)>& visitor) const;

@@ -10,6 +10,7 @@
 #include "config/StoredKeys.h"
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Random.h"
 #include "platform/image/Image.h"
 #include "platform/render/MeshRenderer.h"
@@ -70,10 +71,13 @@ void GameHarness::Step(int frames, float dt) {
         const auto start = std::chrono::steady_clock::now();
         engine.Frame(dt, input);
         input.BeginFrame();
+        if (engine.LastFrameDrawn()) ++drawnFrames;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         longestFrame = std::max(longestFrame, took.count());
     }
 }
+
+double GameHarness::SecondsUntilNextFrame() const { return engine.NextFrameDue() - Clock::Time(); }
 
 void GameHarness::StepSeconds(float seconds, float dt) {
     const int frames = static_cast<int>(std::ceil(seconds / dt - 1e-4f));

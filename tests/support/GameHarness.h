@@ -40,6 +40,13 @@ public:
     // a frame that waited on the network or the disk shows up here.
     void ResetLongestFrame() { longestFrame = 0; }
     double LongestFrameSeconds() const { return longestFrame; }
+    // Whether the last frame would have been drawn in a window (it showed something new), and
+    // how many Step frames would have been since the last reset.
+    bool FrameDrawn() const { return engine.LastFrameDrawn(); }
+    void ResetDrawnFrames() { drawnFrames = 0; }
+    int DrawnFrames() const { return drawnFrames; }
+    // Seconds of game time until the frame loop would wake without input (infinity: never).
+    double SecondsUntilNextFrame() const;
 
     // Input for the next frame, in screen pixels (origin bottom-left).
     void PointerDown(eng::Vec2 screen);
@@ -79,4 +86,5 @@ private:
     eng::Engine engine;
     eng::InputState input;
     double longestFrame = 0;
+    int drawnFrames = 0;
 };
