@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/core/Jobs.h"
 #include "platform/ui/Widgets.h"
 #include "support/PuzzleFixture.h"
 
@@ -13,8 +14,10 @@ namespace {
 
 class DrawOnDemand : public PuzzleFixture {
 protected:
-    // The start's slides and counts are over.
+    // The start's slides and counts are over, and the music has decoded (a job in flight is
+    // polled for every frame).
     void Settle() {
+        Jobs::Drain();
         h.StepSeconds(1.5f);
         h.ResetDrawnFrames();
     }
