@@ -2,38 +2,51 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace content {
 
 // Clicks on promotions, per promoted package id; safe from any thread. As JSON
-// (the /api/stats answer and the stats file alike): {"clicks": {"<package>": n, ...}}.
+// (the /api/stats answer): {"clicks": {"<package>": n, ...}}.
+//
+// With a file the counts live in an SQLite database in WAL mode: a click is one
+// small appended transaction, not a rewrite of every count, and a kill at any
+// moment leaves every click that was answered. A file in the older JSON form
+// (the answer above) is taken up once and replaced by the database.
 class ClickStats {
   public:
     // Without a file the counts live in memory only.
     explicit ClickStats(std::filesystem::path file = {});
+    ~ClickStats();
+    ClickStats(const ClickStats&) = delete;
+    ClickStats& operator=(const ClickStats&) = delete;
 
-    // Takes up the counts the file holds; a missing file holds none. False, with
-    // the reason in `error`, when it cannot be read or is no stats document.
+    // Opens the file (made when missing) and takes up its counts. False, with
+    // the reason in `error`, when it cannot be opened or holds no click counts.
     bool Load(std::string& error);
-    // Counts one click on `target`; with a file, then writes all counts to it
-    // atomically. False, with the reason, when writing failed (the click still counts).
+    // Counts one click on `target`, on disk too when there is a file. False,
+    // with the reason, when writing failed (the click still counts in memory).
     bool Count(std::string_view target, std::string& error);
 
     std::map<std::string, std::int64_t, std::less<>> Counts() const;
     std::string Json() const;
 
   private:
-    bool Save(std::string& error);
+    bool Open(std::string& error);
+    bool ReadCounts(std::string& error);
+    void Close();
 
     std::filesystem::path file;
-    mutable std::mutex countsMutex;
+    mutable std::mutex mutex;
     std::map<std::string, std::int64_t, std::less<>> counts;
-    std::uint64_t changes = 0;
-    std::mutex saveMutex;  // held while writing; clicks are rare, fsync is slow
-    std::uint64_t saved = 0;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* increment = nullptr;
 };
 
 }  // namespace content

@@ -1,88 +1,103 @@
 #include "server/Options.h"
 
-#include "server/CategoryQuery.h"
+#include <CLI/CLI.hpp>
+#include <vector>
 
 namespace content {
 namespace {
 
-struct Argument {
-    std::string_view name;
-    std::optional<std::string_view> inline_value;  // from "--name=value"
-};
+constexpr const char* kAbout =
+    "Serves the jigsaw game's picture feeds and pictures from the content folder:\n"
+    "GET /feed.php?cat=N and GET /pictures/<folder>/<file>; promotes our other apps\n"
+    "from <content>/promo (GET /api/feed.php?pid=P..., clicks counted by GET\n"
+    "/api/click.php, read at GET /api/stats) and serves house ads from <content>/ads\n"
+    "(GET /ads/interstitial.json?unit=U). One JSON line per request goes to the access\n"
+    "log. Options may also come from a file (--config): one \"name = value\" per line,\n"
+    "the names of the long options below; the command line wins.";
 
-bool IsOption(std::string_view name) {
-    return name == "--content" || name == "--host" || name == "--port" || name == "--export" ||
-           name == "--base-url" || name == "--stats";
-}
+const CLI::Validator kNotEmpty(
+    [](const std::string& value) { return value.empty() ? std::string("needs a value") : std::string(); }, "");
 
-Argument SplitArgument(std::string_view arg) {
-    const size_t equals = arg.find('=');
-    if (!arg.starts_with("--") || equals == std::string_view::npos) return {arg, std::nullopt};
-    return {arg.substr(0, equals), arg.substr(equals + 1)};
-}
+const CLI::Validator kWebAddress(
+    [](const std::string& value) {
+        return value.starts_with("http://") || value.starts_with("https://")
+                   ? std::string()
+                   : std::string("needs an http:// or https:// address");
+    },
+    "");
 
-std::optional<std::string> SetOption(Options& options, std::string_view name, std::string_view value) {
-    if (name == "--content") {
-        if (value.empty()) return "--content needs a folder";
-        options.content = value;
-    } else if (name == "--host") {
-        if (value.empty()) return "--host needs an address";
-        options.host = value;
-    } else if (name == "--port") {
-        const auto port = ParseDecimal(value);
-        if (!port || *port > 65535) return "--port needs a number from 0 to 65535";
-        options.port = *port;
-    } else if (name == "--export") {
-        if (value.empty()) return "--export needs a folder";
-        options.export_dir = value;
-    } else if (name == "--stats") {
-        if (value.empty()) return "--stats needs a file";
-        options.stats_file = value;
-    } else {  // --base-url
-        if (!value.starts_with("http://") && !value.starts_with("https://"))
-            return "--base-url needs an http:// or https:// address";
-        options.base_url = value;
-    }
-    return std::nullopt;
+// Every option, bound to `options`; one table for the parser and the help text.
+void Describe(CLI::App& app, Options& options) {
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.add_flag("--version", options.version, "print the version and exit");
+    app.set_config("--config", "", "read options from FILE (name = value lines)")->type_name("FILE");
+    app.allow_config_extras(false);  // a misspelt key is an error, not a silent default
+    app.add_option("--content", options.content, "the content folder")->check(kNotEmpty)->type_name("DIR");
+    app.add_option("--host", options.host, "the address to listen on")
+        ->check(kNotEmpty)
+        ->type_name("ADDRESS")
+        ->capture_default_str();
+    app.add_option("--port", options.port, "the port to listen on; 0 takes any free one")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    app.add_option("--base-url", options.base_url,
+                   "where clients reach this server (default http://<host>:<port>); picture, "
+                   "promotion and ad addresses start with it")
+        ->check(kWebAddress)
+        ->type_name("URL");
+    app.add_option("--stats", options.stats_file,
+                   "keep the promotions' click counts in this SQLite database (made when "
+                   "missing); without it they live in memory only")
+        ->check(kNotEmpty)
+        ->type_name("FILE");
+    app.add_option("--access-log", options.access_log, "append the access log to this file, not standard output")
+        ->check(kNotEmpty)
+        ->type_name("FILE");
+    app.add_option("--threads", options.threads, "event loops (0: one per core, at most 16)")->capture_default_str();
+    app.add_option("--head-timeout-ms", options.head_timeout_ms,
+                   "a request head must be in this soon after the connection opened")
+        ->check(CLI::Range(1u, 600000u))
+        ->capture_default_str();
+    app.add_option("--idle-timeout", options.idle_timeout_s,
+                   "seconds a kept-alive connection may wait for its next request")
+        ->check(CLI::Range(1u, 3600u))
+        ->capture_default_str();
+    app.add_option("--per-address-limit", options.per_address_limit,
+                   "open connections one client address may hold (0: no cap)")
+        ->capture_default_str();
+    app.add_option("--connection-limit", options.connection_limit, "open connections in all")
+        ->check(CLI::Range(1u, 1000000u))
+        ->capture_default_str();
+    app.add_option("--export", options.export_dir,
+                   "write the feeds and pictures as a static folder with an nginx.conf to DIR and "
+                   "exit; picture URLs in it start with --base-url; promotions and house ads stay "
+                   "with the server")
+        ->check(kNotEmpty)
+        ->type_name("DIR");
 }
 
 }  // namespace
 
 std::string Usage() {
-    return "usage: content_server [--content DIR] [--host 127.0.0.1] [--port 8642]\n"
-           "                      [--export DIR] [--base-url URL] [--stats FILE]\n"
-           "Serves the jigsaw game's picture feeds and pictures from DIR: GET /feed.php?cat=N\n"
-           "and GET /pictures/<folder>/<file>. Port 0 takes any free port.\n"
-           "Also promotes our other apps from DIR/promo (GET /api/feed.php?pid=P&uid=U...,\n"
-           "clicks counted by GET /api/click.php, read at GET /api/stats) and serves house\n"
-           "ads from DIR/ads (GET /ads/interstitial.json?unit=U).\n"
-           "--stats FILE keeps the click counts in FILE (JSON, rewritten after each click,\n"
-           "read at start); without it they live in memory only.\n"
-           "--export DIR writes the feeds and pictures as a static folder with an nginx.conf\n"
-           "and exits; picture URLs in it start with --base-url. Promotions and house ads\n"
-           "are not part of it: they rotate and count, so they need the server.\n";
+    Options options;
+    CLI::App app(kAbout, "content_server");
+    Describe(app, options);
+    return app.help();
 }
 
 std::variant<Options, std::string> ParseOptions(std::span<const std::string_view> args,
                                                 const std::filesystem::path& default_content) {
     Options options;
     options.content = default_content;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            options.help = true;
-            continue;
-        }
-        const Argument argument = SplitArgument(args[i]);
-        if (!IsOption(argument.name)) return "unknown option " + std::string(argument.name);
-        std::string_view value;
-        if (argument.inline_value) {
-            value = *argument.inline_value;
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return std::string(argument.name) + " needs a value";
-        }
-        if (auto problem = SetOption(options, argument.name, value)) return *problem;
+    CLI::App app(kAbout, "content_server");
+    Describe(app, options);
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        options.help = true;
+    } catch (const CLI::ParseError& problem) {
+        return std::string(problem.what());
     }
     return options;
 }

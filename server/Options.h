@@ -8,21 +8,30 @@
 
 namespace content {
 
-// content_server's command line.
+// content_server's options, from the command line and the configuration file
+// it names with --config (the same names as keys: "port = 8642").
 struct Options {
     std::filesystem::path content;
     std::string host = "127.0.0.1";
     int port = 8642;
     std::optional<std::filesystem::path> export_dir;
-    std::string base_url;  // empty: "http://<host>:<port>"
+    std::string base_url;              // empty: "http://<host>:<port>"
     std::filesystem::path stats_file;  // empty: promotion clicks are counted in memory only
+    std::filesystem::path access_log;  // empty: standard output
+    unsigned threads = 0;              // 0: one per core
+    unsigned head_timeout_ms = 5000;
+    unsigned idle_timeout_s = 15;
+    unsigned per_address_limit = 64;
+    unsigned connection_limit = 1000;
     bool help = false;
+    bool version = false;
 };
 
 std::string Usage();
-// The options after the program name, "--name value" or "--name=value";
-// `default_content` stands until --content says otherwise. A message for the
-// user when an option is unknown, lacks its value or has a bad one.
+// The options after the program name ("--name value" or "--name=value", and
+// --config FILE); `default_content` stands until --content says otherwise. A
+// message for the user when an option is unknown, lacks its value, has a bad
+// one, or the configuration file cannot be read.
 std::variant<Options, std::string> ParseOptions(std::span<const std::string_view> args,
                                                 const std::filesystem::path& default_content);
 

@@ -2,9 +2,11 @@
 // (with --export) the same content as a static folder for a web server or CDN.
 #include <fmt/format.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -24,11 +26,58 @@ using content::Options;
 #define JIGSAW_CONTENT_DIR "content"
 #endif
 
+#ifndef JIGSAW_VERSION
+#define JIGSAW_VERSION "unknown"
+#endif
+
+// Lines from the server's threads, whole, one at a time.
+class LineWriter {
+  public:
+    explicit LineWriter(std::FILE* out) : file(out) {}
+    void operator()(std::string_view line) {
+        const std::lock_guard lock(mutex);
+        fmt::print(file, "{}\n", line);
+        std::fflush(file);
+    }
+
+  private:
+    std::FILE* file;
+    std::mutex mutex;
+};
+
 void PrintLine(std::string_view line) {
-    static std::mutex mutex;
-    const std::lock_guard lock(mutex);
-    fmt::print("{}\n", line);
-    std::fflush(stdout);
+    static LineWriter out(stdout);
+    out(line);
+}
+
+void PrintProblem(std::string_view line) {
+    static LineWriter err(stderr);
+    err(line);
+}
+
+// Each connection takes a descriptor or two; the soft limit of 1024 would cap
+// the server far below its connection limit.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+content::ContentServer::Settings ServerSettings(const Options& options) {
+    content::ContentServer::Settings settings;
+    settings.content = options.content;
+    settings.host = options.host;
+    settings.port = options.port;
+    settings.base_url = options.base_url;
+    settings.stats_file = options.stats_file;
+    settings.threads = options.threads;
+    settings.head_timeout = std::chrono::milliseconds(options.head_timeout_ms);
+    settings.idle_timeout = std::chrono::seconds(options.idle_timeout_s);
+    settings.per_address_limit = options.per_address_limit;
+    settings.connection_limit = options.connection_limit;
+    return settings;
 }
 
 int Export(const Options& options) {
@@ -67,8 +116,18 @@ int Serve(const Options& options) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts, so all inherit it
     ::signal(SIGPIPE, SIG_IGN);                     // a client hanging up is no reason to die
 
-    content::ContentServer server(
-        {options.content, options.host, options.port, options.base_url, options.stats_file}, PrintLine);
+    RaiseDescriptorLimit();
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> log_file(nullptr, &std::fclose);
+    if (!options.access_log.empty()) {
+        log_file.reset(std::fopen(options.access_log.c_str(), "ae"));
+        if (!log_file) {
+            fmt::print(stderr, "content_server: cannot append to {}\n", options.access_log.string());
+            return 1;
+        }
+    }
+    auto access_writer = std::make_shared<LineWriter>(log_file ? log_file.get() : stdout);
+    content::ContentServer server(ServerSettings(options), PrintProblem,
+                                  [access_writer](std::string_view line) { (*access_writer)(line); });
     if (!server.Bind()) {
         fmt::print(stderr, "content_server: {}\n", server.Error());
         return 1;
@@ -100,6 +159,10 @@ int main(int argc, char** argv) {
     const auto& options = std::get<Options>(parsed);
     if (options.help) {
         fmt::print("{}", content::Usage());
+        return 0;
+    }
+    if (options.version) {
+        fmt::print("content_server {}\n", JIGSAW_VERSION);
         return 0;
     }
     return options.export_dir ? Export(options) : Serve(options);

@@ -16,6 +16,7 @@
 
 #include "platform/image/Image.h"
 #include "platform/storage/TempFolder.h"
+#include "server/ClickStats.h"
 #include "server/ContentServer.h"
 #include "server/Options.h"
 #include "server/StaticExport.h"
@@ -147,8 +148,16 @@ class ContentPromoTest : public ::testing::Test {
     ContentServerRunner server;
     const fs::path root = server.Root();
     const fs::path content = root / "content";
-    const fs::path stats = root / "stats" / "clicks.json";
+    const fs::path stats = root / "stats" / "clicks.sqlite";
 };
+
+// The counts in the stats file as another reader sees them, beside the running server.
+nlohmann::json StatsOnDisk(const fs::path& file) {
+    ClickStats reader(file);
+    std::string error;
+    EXPECT_TRUE(reader.Load(error)) << error;
+    return nlohmann::json::parse(reader.Json());
+}
 
 TEST_F(ContentPromoTest, PromotesTheOtherAppsInTurnNeverTheAsker) {
     AddPromo(kOwn, "Jigsaw Trails", 1);
@@ -251,13 +260,13 @@ TEST_F(ContentPromoTest, StatsUrlCountsClicksThatOutliveTheServer) {
         EXPECT_EQ(res->body, "OK");
         EXPECT_EQ(Stats().at("clicks").at(std::string(kWords)), expected);
     }
-    EXPECT_EQ(nlohmann::json::parse(ReadTestFile(stats)), Stats());
+    EXPECT_EQ(StatsOnDisk(stats), Stats());
 
     // A new server on the same file goes on counting from there.
     StartServer();
     EXPECT_EQ(Stats().at("clicks").at(std::string(kWords)), 2);
     ASSERT_EQ(server.Client().Get(click_path)->status, 200);
-    EXPECT_EQ(nlohmann::json::parse(ReadTestFile(stats)).at("clicks").at(std::string(kWords)), 3);
+    EXPECT_EQ(StatsOnDisk(stats).at("clicks").at(std::string(kWords)), 3);
 }
 
 TEST_F(ContentPromoTest, AHeadOfTheClickAddressCountsNothingAndTurnsNothing) {
@@ -608,7 +617,7 @@ TEST_F(ContentPromoTest, ConcurrentClicksAllCount) {
                                           {{std::string(kWords), kThreads / 2 * kClicksEach},
                                            {std::string(kCards), kThreads / 2 * kClicksEach}}}};
     EXPECT_EQ(Stats(), expected);
-    EXPECT_EQ(nlohmann::json::parse(ReadTestFile(stats)), expected);  // the last write holds every click
+    EXPECT_EQ(StatsOnDisk(stats), expected);  // every click is on disk
 }
 
 TEST_F(ContentPromoTest, BrokenStatsFileStopsTheStart) {

@@ -606,5 +606,37 @@ TEST(ContentOptions, ParsesTheCommandLine) {
     EXPECT_EQ(parsed.host, "127.0.0.1");
 }
 
+TEST(ContentOptions, AConfigurationFileSetsWhatTheCommandLineDoesNotSay) {
+    eng::TempFolder temp;
+    const fs::path config = fs::path(temp.Path()) / "content_server.conf";
+    WriteTestFile(config,
+                  "# the service's settings\n"
+                  "content = \"/srv/jigsaw/content\"\n"
+                  "host = \"::1\"\n"
+                  "port = 9000\n"
+                  "stats = \"/var/lib/jigsaw/clicks.sqlite\"\n"
+                  "head-timeout-ms = 3000\n"
+                  "per-address-limit = 16\n");
+    const std::string option = "--config=" + config.string();
+    const auto parsed = ParseOptions(std::vector<std::string_view>{option, "--port", "9100"}, "content");
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<std::string>(parsed);
+    const auto& options = std::get<Options>(parsed);
+    EXPECT_EQ(options.content, "/srv/jigsaw/content");
+    EXPECT_EQ(options.host, "::1");
+    EXPECT_EQ(options.port, 9100);  // the command line wins
+    EXPECT_EQ(options.stats_file, "/var/lib/jigsaw/clicks.sqlite");
+    EXPECT_EQ(options.head_timeout_ms, 3000u);
+    EXPECT_EQ(options.per_address_limit, 16u);
+    EXPECT_EQ(options.idle_timeout_s, 15u);  // left at its default
+
+    for (const std::string bad : {"port = 70000\n", "nonsense = 1\n", "base-url = \"ftp://x\"\n"}) {
+        WriteTestFile(config, bad);
+        EXPECT_TRUE(std::holds_alternative<std::string>(ParseOptions(std::vector<std::string_view>{option}, "c")))
+            << bad;
+    }
+    const std::string missing = "--config=" + (fs::path(temp.Path()) / "missing.conf").string();
+    EXPECT_TRUE(std::holds_alternative<std::string>(ParseOptions(std::vector<std::string_view>{missing}, "c")));
+}
+
 }  // namespace
 }  // namespace content
