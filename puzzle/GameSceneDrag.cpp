@@ -4,6 +4,7 @@
 
 #include "config/TimeFormat.h"
 
+#include "platform/app/Visibility.h"
 #include "platform/core/Clock.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
@@ -52,6 +53,8 @@ void GameScene::HandleBackKey() {
 }
 
 void GameScene::AdvanceClock() {
+    // Out of sight (minimised, in the background) the clock holds, as with the pause control.
+    if (!Visibility::Seen()) return;
     time += Clock::DeltaTime();
     timeLabel->text = ClockText(time);
     // The label next changes at the coming whole second; nothing else needs a tick till then.

@@ -9,6 +9,7 @@
 #include "platform/app/Engine.h"
 #include "platform/app/FramePacer.h"
 #include "platform/app/SdlWindow.h"
+#include "platform/app/Visibility.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Jobs.h"
@@ -32,6 +33,8 @@ std::string PersistentFolder(const AppOptions& options) {
 namespace {
 
 double Seconds(Uint64 from, Uint64 to) { return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+constexpr double UNSEEN_FRAME_INTERVAL = 0.1;
 
 double Now() { return Seconds(0, SDL_GetPerformanceCounter()); }
 
@@ -83,7 +86,8 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             exitCode = 1;
         }
         InputState input;
-        FramePacer pacer(window->RefreshInterval());
+        const double refresh = window->RefreshInterval();
+        FramePacer pacer(refresh);
         // A run of a fixed number of frames (screenshots, start-up timing) never sleeps.
         const bool paced = options.exitAfterFrames <= 0;
         double lastStart = Now();
@@ -106,6 +110,8 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
                 exitCode = 1;
             }
             untilDue = engine.NextFrameDue() - Clock::Time();
+            // Out of sight, what still runs (a motion ending, a download) runs at a few frames a second.
+            pacer.SetMinimumInterval(Visibility::Seen() ? refresh : UNSEEN_FRAME_INTERVAL);
             if (frame == 0 && options.exitAfterFrames > 0)
                 std::printf("first frame presented after %.1f ms\n", Seconds(launched, SDL_GetPerformanceCounter()) * 1000.0);
             if (last) {

@@ -4,6 +4,8 @@
 
 #include "platform/ads/AdService.h"
 #include "platform/app/Screen.h"
+#include "platform/app/Visibility.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Jobs.h"
 #include "platform/net/WebClient.h"
@@ -22,9 +24,15 @@ constexpr double SERVICE_POLL = 1.0 / 60.0;
 
 }  // namespace
 
-Engine::Engine(RenderBackend* renderBackend) : backend(renderBackend) { Clock::Reset(); }
+Engine::Engine(RenderBackend* renderBackend) : backend(renderBackend) {
+    Clock::Reset();
+    Visibility::Set(true);
+}
 
-Engine::~Engine() { world.UnloadAll(); }
+Engine::~Engine() {
+    world.UnloadAll();
+    FollowVisibility(false);
+}
 
 void Engine::SetScreenSize(float width, float height) { Screen::Set(width, height); }
 
@@ -49,6 +57,7 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     NextTick::Clear();
     pointerHeld = raw.pointerHeld;
     if (raw.exposed) redrawRequested = true;
+    FollowVisibility(raw.Unseen());
     if (backend) Screen::Set(static_cast<float>(backend->Width()), static_cast<float>(backend->Height()));
     FitCanvases();
     WebClient::Poll();
@@ -72,7 +81,18 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     AskForServicePolls();
 }
 
+void Engine::FollowVisibility(bool nowUnseen) {
+    if (nowUnseen == unseen) return;
+    unseen = nowUnseen;
+    Visibility::Set(!unseen);
+    AudioDevice::SetPaused(unseen);
+    // What the window showed may be gone by the time it comes back.
+    if (!unseen) redrawRequested = true;
+}
+
 void Engine::DrawIfChanged() {
+    lastFrameDrawn = false;
+    if (unseen) return;
     const uint64_t fingerprint =
         SceneFingerprint(world, static_cast<int>(Screen::Width()), static_cast<int>(Screen::Height()));
     lastFrameDrawn = redrawRequested || fingerprint != drawnFingerprint;

@@ -44,6 +44,7 @@ public:
 
 private:
     void FitCanvases();
+    void FollowVisibility(bool unseen);
     void DrawIfChanged();
     void AskForServicePolls() const;
 
@@ -56,6 +57,7 @@ private:
     bool lastFrameDrawn = false;
     bool pointerHeld = false;   // a held press may act every frame (the panel's arrows)
     bool settling = false;      // the frame's last phases changed something the next frame shows
+    bool unseen = false;        // the player can't see the window: nothing is drawn, the sound holds
 };
 
 }  // namespace eng

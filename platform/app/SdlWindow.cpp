@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app/LifecycleEvents.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
@@ -180,10 +181,16 @@ void SdlWindow::HandleEvent(const SDL_Event& event, InputState& input) {
             }
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 input.exposed = true;
+            ApplyLifecycleEvent(event, input);
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             input.exposed = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            ApplyLifecycleEvent(event, input);
             break;
         case SDL_QUIT:
             input.quitRequested = true;

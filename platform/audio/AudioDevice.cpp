@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <atomic>
 #include <memory>
@@ -31,6 +32,27 @@ OpenOutput& Output() {
 }
 std::atomic<uint64_t> currentGeneration{0};
 uint64_t lastGeneration = 0;
+bool outputPaused = false;
+
+// Pauses the mixing of a device: the silent output's thread, or a real device through
+// ALC_SOFT_pause_device. A device without the extension plays on (logged once).
+void ApplyPause(OpenOutput& out, bool paused) {
+    if (!out.context) return;
+    if (out.silent) {
+        out.silent->SetPaused(paused);
+        return;
+    }
+    static bool reported = false;
+    if (alcIsExtensionPresent(out.device, "ALC_SOFT_pause_device") != ALC_TRUE) {
+        if (!reported) LogError("Audio: the output can't pause; sound plays on while the game is out of sight");
+        reported = true;
+        return;
+    }
+    const auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(out.device, "alcDevicePauseSOFT"));
+    const auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(out.device, "alcDeviceResumeSOFT"));
+    if (paused && pause) pause(out.device);
+    if (!paused && resume) resume(out.device);
+}
 
 std::string DeviceName(ALCdevice* device) {
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
@@ -76,6 +98,7 @@ bool Activate(OpenOutput& out) {
         return false;
     }
     currentGeneration = ++lastGeneration;
+    if (outputPaused) ApplyPause(out, true);
     return true;
 }
 
@@ -107,10 +130,23 @@ bool AudioDevice::InitSilent() {
 void AudioDevice::Shutdown() {
     std::lock_guard lock(DeviceMutex());
     currentGeneration = 0;
+    outputPaused = false;
     CloseOutput(Output());
 }
 
 bool AudioDevice::IsOpen() { return currentGeneration != 0; }
+
+void AudioDevice::SetPaused(bool paused) {
+    std::lock_guard lock(DeviceMutex());
+    if (paused == outputPaused) return;
+    outputPaused = paused;
+    ApplyPause(Output(), paused);
+}
+
+bool AudioDevice::Paused() {
+    std::lock_guard lock(DeviceMutex());
+    return outputPaused;
+}
 
 uint64_t AudioDevice::Generation() { return currentGeneration; }
 

@@ -16,6 +16,11 @@ public:
     static void Shutdown();
     static bool IsOpen();
 
+    // Holds every voice where it is, music and effects alike (the game is out of sight), or
+    // lets them go on. Stays set over a reopened device; Shutdown clears it.
+    static void SetPaused(bool paused);
+    static bool Paused();
+
     // Changes on every Init that opens a device and is 0 while closed. OpenAL
     // names made under one value are dead under any other.
     static uint64_t Generation();

@@ -48,6 +48,7 @@ struct SilentOutput::State {
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    bool paused = false;
     std::thread mixer;
 
     void Run() {
@@ -59,6 +60,7 @@ struct SilentOutput::State {
             const auto elapsed = std::chrono::steady_clock::now() - start;
             const int64_t due =
                 std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kRate / 1'000'000;
+            if (paused) rendered = due;  // nothing plays, and nothing is owed on resuming
             if (due - rendered > kMaxCatchUpFrames) rendered = due - kMaxCatchUpFrames;
             while (rendered < due) {
                 const int64_t frames = std::min<int64_t>(due - rendered, kChunkFrames);
@@ -120,5 +122,10 @@ SilentOutput::~SilentOutput() {
 
 ALCdevice* SilentOutput::Device() const { return state->device; }
 ALCcontext* SilentOutput::Context() const { return state->context; }
+
+void SilentOutput::SetPaused(bool paused) {
+    std::lock_guard lock(state->mutex);
+    state->paused = paused;
+}
 
 }  // namespace eng

@@ -17,6 +17,8 @@ public:
 
     ALCdevice* Device() const;
     ALCcontext* Context() const;
+    // While paused nothing is rendered: every voice holds where it is.
+    void SetPaused(bool paused);
 
 private:
     struct State;

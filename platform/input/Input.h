@@ -15,6 +15,10 @@ struct InputState {
     bool backDown = false;         // the back key (Escape on a desktop) went down in this frame
     bool quitRequested = false;    // the window was closed
     bool exposed = false;          // the window's content was lost (uncovered, resized): draw it whole
+    bool windowHidden = false;     // lasting: the window is minimised or hidden
+    bool inBackground = false;     // lasting: the app is in the background (a phone's home screen)
+
+    bool Unseen() const { return windowHidden || inBackground; }
 
     // Clears the per-frame edges and keeps what lasts (held, position).
     void BeginFrame() {

@@ -1,5 +1,7 @@
 #include "support/GameHarness.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,6 +10,7 @@
 
 #include "config/GameRegistry.h"
 #include "config/StoredKeys.h"
+#include "platform/app/LifecycleEvents.h"
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Clock.h"
@@ -101,6 +104,8 @@ void GameHarness::PointerUp(Vec2 screen) {
 void GameHarness::Wheel(float amount) { input.wheel = amount; }
 
 void GameHarness::Back() { input.backDown = true; }
+
+void GameHarness::SdlEvent(const SDL_Event& event) { ApplyLifecycleEvent(event, input); }
 
 void GameHarness::Tap(Vec2 screen) {
     PointerDown(screen);

@@ -54,6 +54,9 @@ public:
     void PointerUp(eng::Vec2 screen);
     void Wheel(float amount);
     void Back();
+    // A window or app life-cycle event from SDL (minimised, restored, sent to the background,
+    // back in the foreground), as the window would pass it on.
+    void SdlEvent(const union SDL_Event& event);
     // Press, one frame, release, one frame.
     void Tap(eng::Vec2 screen);
     // Presses at `from`, moves in `steps` frames to `to`, releases there.
