@@ -1,16 +1,18 @@
-// Loading a board template: the first, cold load (find, read, parse the JSON,
-// build the prototypes, instantiate) and the warm instantiate of a cached
-// template. The cold load is also taken apart step by step, to show where its
-// time goes.
+// Loading a board template: the first, cold load (find, read, decode the
+// binary template, build the objects) and the warm instantiate of a cached
+// template. The cold load is also taken apart step by step, and set beside the
+// yardstick of reading the file and beside the same board in JSON, the form
+// the templates had before.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/resources/BinaryTemplate.h"
+#include "platform/resources/BinaryTemplateFormat.h"
 #include "platform/resources/Prototype.h"
 #include "platform/resources/Resources.h"
+#include "platform/resources/TemplateFile.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/Files.h"
 #include "support/BenchScene.h"
@@ -27,7 +29,7 @@ void Ready() {
 }
 
 std::string TemplateFile(const std::string& path) {
-    const auto file = Resources::FindFile(path, {".json"});
+    const auto file = Resources::FindFile(path, {binary_template::kExtension});
     if (!file) throw ResourceError(path + " is not in the resources; build the board templates first");
     return *file;
 }
@@ -58,34 +60,32 @@ void BM_TemplateWarmInstantiate(benchmark::State& state, const std::string& path
     }
 }
 
-// The cold load's steps, each on its own.
+// The cold load's steps, each on its own. Reading the file is the yardstick:
+// no load can be faster than that.
+void ReadEach(benchmark::State& state, const std::string& file) {
+    for (auto _ : state) {
+        auto bytes = files::ReadAll(file);
+        if (!bytes) state.SkipWithError(("cannot read " + file).c_str());
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
 void BM_TemplateReadFile(benchmark::State& state, const std::string& path) {
     Ready();
-    const std::string file = TemplateFile(path);
-    for (auto _ : state) {
-        auto text = files::ReadText(file);
-        benchmark::DoNotOptimize(text);
-    }
+    ReadEach(state, TemplateFile(path));
 }
 
-void BM_TemplateParseJson(benchmark::State& state, const std::string& path) {
+void BM_TemplateJsonReadFile(benchmark::State& state, const std::string& file) {
     Ready();
-    const auto text = files::ReadText(TemplateFile(path));
-    for (auto _ : state) {
-        auto document = nlohmann::json::parse(*text, nullptr, false);
-        benchmark::DoNotOptimize(document);
-        state.PauseTiming();
-        document = nullptr;
-        state.ResumeTiming();
-    }
+    ReadEach(state, file);
 }
 
-void BM_TemplateBuildPrototypes(benchmark::State& state, const std::string& path) {
+void BM_TemplateDecode(benchmark::State& state, const std::string& path) {
     Ready();
     const std::string file = TemplateFile(path);
-    const auto document = nlohmann::json::parse(*files::ReadText(file));
+    const auto bytes = files::ReadAll(file);
     for (auto _ : state) {
-        auto prototypes = ParsePrototypes(document, file);
+        auto prototypes = ReadBinaryTemplate(*bytes, file);
         benchmark::DoNotOptimize(prototypes);
         state.PauseTiming();
         prototypes.clear();
@@ -93,23 +93,45 @@ void BM_TemplateBuildPrototypes(benchmark::State& state, const std::string& path
     }
 }
 
+// The same board cut into JSON: read, parse, build the prototypes, instantiate.
+void BM_TemplateJsonColdLoad(benchmark::State& state, const std::string& file) {
+    Ready();
+    for (auto _ : state) {
+        const auto bytes = files::ReadAll(file);
+        if (!bytes) state.SkipWithError(("cannot read " + file).c_str());
+        auto prototypes = ReadTemplateFile(*bytes, file);
+        auto board = Build(prototypes.front());
+        benchmark::DoNotOptimize(board.get());
+        state.PauseTiming();
+        board.reset();
+        prototypes.clear();
+        state.ResumeTiming();
+    }
+}
+
 constexpr auto kUnit = benchmark::kMillisecond;
+const std::string kJson108 = JIGSAW_BENCH_JSON_BOARD;
 
 BENCHMARK_CAPTURE(BM_TemplateColdLoad, Puzzle108, std::string("Prefabs/Puzzle108"))->Unit(kUnit)->Apply(Repeated<5>);
 BENCHMARK_CAPTURE(BM_TemplateWarmInstantiate, Puzzle108, std::string("Prefabs/Puzzle108"))->Unit(kUnit)->Apply(Repeated<5>);
 BENCHMARK_CAPTURE(BM_TemplateReadFile, Puzzle108, std::string("Prefabs/Puzzle108"))->Unit(kUnit)->Apply(Repeated<5>);
-BENCHMARK_CAPTURE(BM_TemplateParseJson, Puzzle108, std::string("Prefabs/Puzzle108"))->Unit(kUnit)->Apply(Repeated<5>);
-BENCHMARK_CAPTURE(BM_TemplateBuildPrototypes, Puzzle108, std::string("Prefabs/Puzzle108"))->Unit(kUnit)->Apply(Repeated<5>);
+BENCHMARK_CAPTURE(BM_TemplateDecode, Puzzle108, std::string("Prefabs/Puzzle108"))->Unit(kUnit)->Apply(Repeated<5>);
+BENCHMARK_CAPTURE(BM_TemplateJsonColdLoad, Puzzle108, kJson108)->Unit(kUnit)->Apply(Repeated<5>);
+BENCHMARK_CAPTURE(BM_TemplateJsonReadFile, Puzzle108, kJson108)->Unit(kUnit)->Apply(Repeated<5>);
 BENCHMARK_CAPTURE(BM_TemplateColdLoad, Puzzle1000, std::string("Prefabs/Puzzle1000"))->Unit(kUnit)->Apply(Repeated<5>);
 BENCHMARK_CAPTURE(BM_TemplateWarmInstantiate, Puzzle1000, std::string("Prefabs/Puzzle1000"))->Unit(kUnit)->Apply(Repeated<5>);
 
 void Summary(const SummaryReporter& r) {
     auto ms = [&](const std::string& name) { return Scaled(r.CpuSeconds(name), 1e3); };
-    PrintGoal("cold load + instantiate, 108 pieces", ms("BM_TemplateColdLoad/Puzzle108"), "ms", 5);
+    const auto cold = ms("BM_TemplateColdLoad/Puzzle108");
+    const auto read = ms("BM_TemplateReadFile/Puzzle108");
+    PrintGoal("cold load + instantiate, 108 pieces", cold, "ms", 5);
+    PrintValue("  of it: read the file (the yardstick)", read, "ms");
+    PrintValue("  of it: decode the binary template", ms("BM_TemplateDecode/Puzzle108"), "ms");
+    PrintValue("  cold load / reading the file", Ratio(cold, read), "x");
     PrintGoal("warm instantiate, 108 pieces", ms("BM_TemplateWarmInstantiate/Puzzle108"), "ms", 5);
-    PrintValue("  of the cold load: read the file", ms("BM_TemplateReadFile/Puzzle108"), "ms");
-    PrintValue("  of the cold load: parse the JSON", ms("BM_TemplateParseJson/Puzzle108"), "ms");
-    PrintValue("  of the cold load: build the prototypes", ms("BM_TemplateBuildPrototypes/Puzzle108"), "ms");
+    PrintValue("the same board in JSON: cold load", ms("BM_TemplateJsonColdLoad/Puzzle108"), "ms");
+    PrintValue("  reading the JSON file", ms("BM_TemplateJsonReadFile/Puzzle108"), "ms");
     PrintValue("cold load + instantiate, 1000 pieces", ms("BM_TemplateColdLoad/Puzzle1000"), "ms");
     PrintValue("warm instantiate, 1000 pieces", ms("BM_TemplateWarmInstantiate/Puzzle1000"), "ms");
 }

@@ -1,5 +1,5 @@
-// Checks the board templates the jigsaw cutter writes at build time: the
-// structure the engine loads, and the geometry a player sees (pieces that
+// Checks the board templates the jigsaw cutter writes at build time, as the
+// engine reads them: the structure it loads, and the geometry a player sees (pieces that
 // cover their outline exactly once, meet their neighbours without cracks and
 // show the picture the right way round on the turned board).
 #include <gtest/gtest.h>
@@ -10,16 +10,20 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/render/Mesh.h"
+#include "platform/resources/BinaryTemplate.h"
+#include "platform/resources/BinaryTemplateFormat.h"
+#include "platform/storage/Files.h"
+
 namespace {
 
-using json = nlohmann::json;
+using eng::ObjectPrototype;
 
 struct P {
     double x = 0, y = 0;
@@ -61,13 +65,6 @@ struct Piece {
     std::vector<int> outline;  // vertex indices of the mesh's boundary loop
 };
 
-std::vector<P> Pairs(const json& flat) {
-    std::vector<P> out;
-    for (size_t i = 0; i + 1 < flat.size(); i += 2)
-        out.push_back({flat[i].get<double>(), flat[i + 1].get<double>()});
-    return out;
-}
-
 // Directed edges used by exactly one triangle, chained into one loop; empty if they do not form one.
 std::vector<int> BoundaryLoop(const Piece& piece) {
     std::map<std::pair<int, int>, int> uses;
@@ -95,25 +92,21 @@ std::vector<int> BoundaryLoop(const Piece& piece) {
     return loop.size() == next.size() ? loop : std::vector<int>{};
 }
 
-Piece ReadPiece(const json& j) {
+Piece ReadPiece(const ObjectPrototype& object) {
     Piece p;
-    p.name = j.at("name").get<std::string>();
-    const json& pos = j.at("position");
-    p.position = {pos.at(0).get<double>(), pos.at(1).get<double>()};
-    for (const json& part : j.at("parts")) {
-        if (part.at("type") == "MeshRenderer") {
-            const json& mesh = part.at("mesh");
-            p.vertices = Pairs(mesh.at("positions"));
-            p.uvs = Pairs(mesh.at("uvs"));
-            const json& c = mesh.at("colors");
-            for (size_t i = 0; i + 3 < c.size(); i += 4)
-                p.colors.push_back(
-                    {c[i].get<int>(), c[i + 1].get<int>(), c[i + 2].get<int>(), c[i + 3].get<int>()});
-            const json& idx = mesh.at("indices");
-            for (size_t i = 0; i + 2 < idx.size(); i += 3)
-                p.triangles.push_back({idx[i].get<int>(), idx[i + 1].get<int>(), idx[i + 2].get<int>()});
+    p.name = object.name;
+    p.position = {object.position.x, object.position.y};
+    for (const auto& part : object.parts) {
+        if (part.type == "MeshRenderer" && part.mesh) {
+            const eng::Mesh& mesh = *part.mesh;
+            for (const auto& v : mesh.positions) p.vertices.push_back({v.x, v.y});
+            for (const auto& uv : mesh.uvs) p.uvs.push_back({uv.x, uv.y});
+            for (const auto& c : mesh.colors) p.colors.push_back({c[0], c[1], c[2], c[3]});
+            for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+                p.triangles.push_back({mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
         }
-        if (part.at("type") == "PolygonCollider") p.collider = Pairs(part.at("points"));
+        if (part.type == "PolygonCollider")
+            for (const auto& point : part.points) p.collider.push_back({point.x, point.y});
     }
     if (std::sscanf(p.name.c_str(), "Piece_%d_%d", &p.col, &p.row) != 2) p.col = p.row = -1;
     p.outline = BoundaryLoop(p);
@@ -127,7 +120,7 @@ std::vector<P> OutlinePoints(const Piece& p) {
 }
 
 struct Board {
-    json document;
+    std::vector<ObjectPrototype> roots;
     std::vector<Piece> pieces;
 };
 
@@ -136,11 +129,10 @@ const Board& LoadBoard(const std::string& name) {
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     Board board;
-    std::ifstream in(std::string(JIGSAW_TEST_GENERATED_DIR "/Prefabs/") + name + ".json");
-    if (in) board.document = json::parse(in, nullptr, false);
-    if (board.document.is_object() && board.document.contains("objects"))
-        for (const json& child : board.document["objects"][0].value("children", json::array()))
-            board.pieces.push_back(ReadPiece(child));
+    const std::string file = std::string(JIGSAW_TEST_GENERATED_DIR "/Prefabs/") + name + eng::binary_template::kExtension;
+    if (const auto bytes = eng::files::ReadAll(file)) board.roots = eng::ReadBinaryTemplate(*bytes, file);
+    if (!board.roots.empty())
+        for (const ObjectPrototype& child : board.roots.front().children) board.pieces.push_back(ReadPiece(child));
     return cache.emplace(name, std::move(board)).first->second;
 }
 
@@ -176,17 +168,16 @@ class BoardTemplate : public ::testing::TestWithParam<BoardCase> {
 };
 
 TEST_P(BoardTemplate, RootIsAPuzzleWithOnePieceForEveryCell) {
-    const json& doc = board().document;
-    ASSERT_TRUE(doc.is_object()) << "missing or unreadable template " << layout().name;
-    ASSERT_EQ(doc.at("objects").size(), 1u);
-    const json& root = doc["objects"][0];
-    EXPECT_EQ(root.at("name"), "Board");
-    EXPECT_EQ(root.at("tag"), "Puzzle");
-    ASSERT_EQ(root.at("children").size(), static_cast<size_t>(layout().cols * layout().rows));
+    const auto& roots = board().roots;
+    ASSERT_EQ(roots.size(), 1u) << "missing or unreadable template " << layout().name;
+    const ObjectPrototype& root = roots.front();
+    EXPECT_EQ(root.name, "Board");
+    EXPECT_EQ(root.tag, "Puzzle");
+    ASSERT_EQ(root.children.size(), static_cast<size_t>(layout().cols * layout().rows));
     std::set<std::string> names;
-    for (const json& child : root["children"]) {
-        EXPECT_EQ(child.at("tag"), "Piece");
-        names.insert(child.at("name").get<std::string>());
+    for (const ObjectPrototype& child : root.children) {
+        EXPECT_EQ(child.tag, "Piece");
+        names.insert(child.name);
     }
     std::set<std::string> expected;
     for (int c = 0; c < layout().cols; ++c)
@@ -323,6 +314,7 @@ TEST_P(BoardTemplate, EveryInnerEdgeHasOneTab) {
     }
     ASSERT_EQ(extent.size(), static_cast<size_t>(layout().cols * layout().rows));
     const double reach = 0.15 * Cell();
+    const double floatSlack = 1e-6;  // a piece's position plus its local point, each a float as the engine keeps them
     for (int r = 0; r < layout().rows; ++r)
         for (int c = 0; c < layout().cols; ++c) {
             SCOPED_TRACE("cell " + std::to_string(c) + "," + std::to_string(r));
@@ -330,10 +322,10 @@ TEST_P(BoardTemplate, EveryInnerEdgeHasOneTab) {
             const double left = -layout().width / 2 + c * CellWidth(),
                          top = layout().height / 2 - r * CellHeight();
             if (c == 0) {
-                EXPECT_GE(e[0], left - 1e-9);
+                EXPECT_GE(e[0], left - floatSlack);
             }
             if (r == 0) {
-                EXPECT_LE(e[3], top + 1e-9);
+                EXPECT_LE(e[3], top + floatSlack);
             }
             if (c + 1 < layout().cols) {
                 const auto& right = extent[{c + 1, r}];

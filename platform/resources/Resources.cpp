@@ -13,6 +13,7 @@
 #include "platform/resources/Prototype.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/ResourceRoots.h"
+#include "platform/resources/TemplateFile.h"
 #include "platform/scene/SceneObject.h"
 
 namespace eng {
@@ -44,13 +45,11 @@ bool SafeResourcePath(const std::string& path) {
 std::shared_ptr<const std::vector<ObjectPrototype>> LoadPrototypes(const std::string& path) {
     auto& cache = TheCache().prototypes;
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    const auto file = Resources::FindFile(path, {".json"});
+    const auto file = Resources::FindFile(path, TemplateExtensions());
     if (!file) throw ResourceError("Resource " + path + ": no such file in the resources");
     const auto bytes = ReadResourceFile(*file);
     if (!bytes) throw ResourceError("Resource " + *file + ": cannot be read");
-    nlohmann::json document = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (document.is_discarded()) throw ResourceError("Resource " + *file + ": not valid JSON");
-    auto parsed = std::make_shared<const std::vector<ObjectPrototype>>(ParsePrototypes(document, *file));
+    auto parsed = std::make_shared<const std::vector<ObjectPrototype>>(ReadTemplateFile(*bytes, *file));
     cache[path] = parsed;
     return parsed;
 }

@@ -1,5 +1,6 @@
 // Cuts a picture board into interlocking jigsaw pieces and writes the engine
-// template (see TemplateJson.h); run by the build for each board size.
+// template (see TemplateJson.h), in the engine's binary form unless the output
+// is a .json file; run by the build for each board size.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Options.h"
 #include "PieceMesh.h"
 #include "Preview.h"
+#include "TemplateBinary.h"
 #include "TemplateJson.h"
 
 namespace {
@@ -40,10 +42,15 @@ void PrintStats(const std::vector<PieceMesh>& meshes, size_t bytes) {
         meshes.size(), bytes, outline / n, vertices / n, triangles / n, collider / n);
 }
 
+bool WantsJson(const std::string& path) {
+    const std::string json = ".json";
+    return path.size() >= json.size() && path.compare(path.size() - json.size(), json.size(), json) == 0;
+}
+
 int Run(const CutterOptions& options) {
     const std::vector<PieceMesh> meshes = BuildMeshes(options.board);
     const Json document = BoardTemplate(options.board, options.name, meshes);
-    const std::string text = document.dump();
+    const std::string text = WantsJson(options.out) ? document.dump() : BinaryTemplate(document);
     WriteFileAtomically(options.out, text);
     if (options.stats) PrintStats(meshes, text.size());
     if (!options.previewBoard.empty())
