@@ -42,7 +42,7 @@ std::variant<CutterOptions, cli::Exit> ParseOptions(const std::vector<std::strin
     app.add_option("--seed", o.board.seed, "Seed of the knob shapes")
         ->required()
         ->check(cli::Between<std::uint32_t>(0, 4294967295u));
-    app.add_option("--out", o.out, "Template file to write")->type_name("FILE")->required()->check(path);
+    app.add_option("--out", o.out, "Template file to write: binary, or JSON if it ends in .json")->type_name("FILE")->required()->check(path);
     app.add_option("--name", o.name, "Name of the template's root object")->type_name("NAME")->capture_default_str()->check(cli::MaxLength(256));
     app.add_flag("--stats", o.stats, "Print the template's size and per-piece counts");
     app.add_option("--preview", o.previewBoard, "Also draw the assembled board (PPM)")->type_name("FILE")->check(path);
