@@ -818,4 +818,31 @@ TEST_F(RenderBackendTest, SavePngWritesAPictureOfTheFrame) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(RenderBackendTest, ACachedLayerIsCopiedWholeUntilItsKeyChanges) {
+    Make(32, 32);
+    const auto texture = QuadrantTexture();
+    const Color clear = Color::FromBytes(10, 20, 30);
+    const Frame first = Draw(
+        [&] {
+            EXPECT_FALSE(backend->DrawCachedLayer(7)) << "nothing cached yet";
+            ASSERT_TRUE(backend->BeginLayer(7));
+            DrawQuad(texture.get(), {0, 0, 16, 32});
+            backend->EndLayer();
+            backend->DrawTriangles(nullptr, Quad({16, 16, 16, 16}, 0, 255, 0), kQuadIndices);
+        },
+        clear);
+    EXPECT_EQ(first.At(4, 4).r, 255) << "the layer shows on screen as it is made";
+    EXPECT_EQ(first.At(24, 4).g, 255);
+
+    const Frame second = Draw([&] { EXPECT_TRUE(backend->DrawCachedLayer(7)); }, clear);
+    EXPECT_EQ(backend->DrawCallsLastFrame(), 0) << "nothing of the layer is drawn again";
+    EXPECT_EQ(second.At(4, 4).r, first.At(4, 4).r);
+    EXPECT_EQ(second.At(4, 28).b, first.At(4, 28).b);
+    const Rgba uncovered = second.At(24, 4);
+    EXPECT_EQ(uncovered.g, 20) << "the copy replaces the whole last frame, and the layer holds only its own draws";
+    EXPECT_EQ(uncovered.b, 30);
+
+    Draw([&] { EXPECT_FALSE(backend->DrawCachedLayer(8)) << "another key is another layer"; }, clear);
+}
+
 }  // namespace

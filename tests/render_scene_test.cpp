@@ -7,6 +7,7 @@
 
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SdlRenderBackend.h"
+#include "puzzle/GameScene.h"
 #include "support/GameHarness.h"
 #include "support/PuzzlePlayer.h"
 
@@ -94,6 +95,27 @@ TEST_F(RenderScene, PiecesShowTheirPartOfThePictureAndTheFinishDialogComesIntoVi
     Snapshot("finish");
     const Pixel dialog = At({500, 300});
     EXPECT_LT(dialog.r + dialog.g + dialog.b, 3 * 80) << "the dark dialog covers the board's middle";
+}
+
+TEST_F(RenderScene, TheStillBackdropComesFromOneCachedLayerAndLooksAsIfDrawnMeshByMesh) {
+    h.Logic<GameScene>().Pause();  // the clock's label stays the same from frame to frame
+    h.Step();
+    Snapshot("layered");
+    const int composing = backend->DrawCallsLastFrame();
+    const auto layered = backend->ReadPixels();
+    Snapshot("layer-reused");
+    EXPECT_LT(backend->DrawCallsLastFrame(), composing) << "the second frame copies the layer";
+    EXPECT_EQ(backend->ReadPixels(), layered);
+
+    h.World().Visit([](SceneObject& o) {
+        if (auto* r = o.Get<MeshRenderer>()) r->staticLayer = false;
+    });
+    Snapshot("unlayered");
+    const auto direct = backend->ReadPixels();
+    ASSERT_EQ(direct.size(), layered.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < direct.size(); ++i) differing += std::abs(direct[i] - layered[i]) > 2 ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

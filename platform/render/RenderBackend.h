@@ -46,6 +46,14 @@ public:
     virtual void DrawText(const TextDraw& text) = 0;
     // Clips following draws to a rectangle in screen pixels; a rect of zero size clears the clip.
     virtual void SetClip(const Rect& rect) = 0;
+    // A cached layer: a screen-sized picture of draws made once and copied whole each frame
+    // (every pixel written once), kept while its key stays the same. DrawCachedLayer copies the
+    // layer made for `key` and is true, or is false when there is none; then BeginLayer starts
+    // a new one, cleared to the frame's colour, which takes the draws until EndLayer copies it
+    // to the screen. False from BeginLayer: no layers here, draw straight to the screen.
+    virtual bool DrawCachedLayer(uint64_t key) = 0;
+    virtual bool BeginLayer(uint64_t key) = 0;
+    virtual void EndLayer() = 0;
     virtual void End() = 0;
     // Number of DrawTriangles calls that reached the GPU in the last frame (for batching checks).
     virtual int DrawCallsLastFrame() const = 0;

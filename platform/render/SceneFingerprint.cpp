@@ -46,6 +46,8 @@ void AddMesh(Hasher& h, const MeshRenderer& r) {
     h.Add(r.mesh.get());
     h.AddPicture(r.material.mainTexture.get());
     h.Add(r.material.color);
+    h.Add(r.material.uvMin);
+    h.Add(r.material.uvMax);
     h.Add(r.shadow);
     if (r.shadow) {
         h.Add(r.shadowOffset);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app/Screen.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneFingerprint.h"
 #include "platform/render/VisibleMeshes.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -37,10 +39,28 @@ void SceneRenderer::Draw(const World& world, RenderBackend& backend) {
 
 void SceneRenderer::DrawMeshes(const World& world, RenderBackend& backend) {
     CollectVisibleMeshes(world, items);
-    for (const auto& item : items) {
-        if (item.renderer->shadow) EmitMesh(*item.renderer, backend, true);
-        EmitMesh(*item.renderer, backend, false);
-    }
+    const size_t backdrop = DrawBackdrop(backend);
+    for (size_t i = backdrop; i < items.size(); ++i) EmitItem(items[i], backend);
+}
+
+// The still meshes at the back go out as one cached layer: the background, the substrate and
+// the tray would each cover much of the screen again every frame.
+size_t SceneRenderer::DrawBackdrop(RenderBackend& backend) {
+    size_t count = 0;
+    while (count < items.size() && items[count].renderer->staticLayer) ++count;
+    if (count == 0) return 0;
+    const std::span<const MeshItem> backdrop(items.data(), count);
+    const uint64_t key = MeshesFingerprint(backdrop, static_cast<int>(Screen::Width()), static_cast<int>(Screen::Height()));
+    if (backend.DrawCachedLayer(key)) return count;
+    if (!backend.BeginLayer(key)) return 0;
+    for (const MeshItem& item : backdrop) EmitItem(item, backend);
+    backend.EndLayer();
+    return count;
+}
+
+void SceneRenderer::EmitItem(const MeshItem& item, RenderBackend& backend) {
+    if (item.renderer->shadow) EmitMesh(*item.renderer, backend, true);
+    EmitMesh(*item.renderer, backend, false);
 }
 
 void SceneRenderer::EmitMesh(const MeshRenderer& r, RenderBackend& backend, bool asShadow) {

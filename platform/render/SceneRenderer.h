@@ -12,13 +12,16 @@ class MeshRenderer;
 class Texture;
 
 // Turns the world into draw calls: meshes back to front by z through the main
-// camera, then the UI canvases in hierarchy order.
+// camera (the still ones at the back from a cached layer), then the UI canvases in
+// hierarchy order.
 class SceneRenderer {
 public:
     void Draw(const World& world, RenderBackend& backend);
 
 private:
     void DrawMeshes(const World& world, RenderBackend& backend);
+    size_t DrawBackdrop(RenderBackend& backend);  // the number of meshes it drew
+    void EmitItem(const MeshItem& item, RenderBackend& backend);
     void DrawUi(const World& world, RenderBackend& backend);
     void EmitMesh(const MeshRenderer& renderer, RenderBackend& backend, bool asShadow);
 

@@ -218,6 +218,7 @@ SdlRenderBackend::~SdlRenderBackend() {
     for (auto& [key, entry] : texts) {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     }
+    if (layer) SDL_DestroyTexture(layer);
     SDL_DestroyRenderer(renderer);
     if (target) SDL_FreeSurface(target);
 }
@@ -245,13 +246,73 @@ void SdlRenderBackend::Begin(Color clear) {
     frameWidth = Width();
     frameHeight = OutputHeight();
     SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, ColorByte(clear.r), ColorByte(clear.g), ColorByte(clear.b),
-                           ColorByte(clear.a));
+    clearColor = clear;
+    clearPending = true;
+}
+
+void SdlRenderBackend::ClearIfPending() const {
+    if (!clearPending) return;
+    clearPending = false;
+    SDL_SetRenderDrawColor(renderer, ColorByte(clearColor.r), ColorByte(clearColor.g), ColorByte(clearColor.b),
+                           ColorByte(clearColor.a));
     SDL_RenderClear(renderer);
+}
+
+bool SdlRenderBackend::DrawCachedLayer(uint64_t key) {
+    if (!layer || !layerReady || key != layerKey || layerWidth != frameWidth || layerHeight != frameHeight) return false;
+    CopyLayer();
+    return true;
+}
+
+bool SdlRenderBackend::BeginLayer(uint64_t key) {
+    Flush();
+    if (!SDL_RenderTargetSupported(renderer)) return false;
+    if (layer && (layerWidth != frameWidth || layerHeight != frameHeight)) {
+        SDL_DestroyTexture(layer);
+        layer = nullptr;
+    }
+    if (!layer) {
+        layer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frameWidth, frameHeight);
+        if (!layer) {
+            LogError(fmt::format("Render: can't make a {}x{} layer, drawing without: {}", frameWidth, frameHeight,
+                                 SDL_GetError()));
+            return false;
+        }
+        // Copied whole over the screen, alpha and all.
+        SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+        layerWidth = frameWidth;
+        layerHeight = frameHeight;
+    }
+    layerReady = false;
+    if (SDL_SetRenderTarget(renderer, layer) != 0) {
+        LogError(fmt::format("Render: can't draw into the layer: {}", SDL_GetError()));
+        return false;
+    }
+    layerKey = key;
+    clearPending = false;  // the layer goes over the whole screen
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, ColorByte(clearColor.r), ColorByte(clearColor.g), ColorByte(clearColor.b),
+                           ColorByte(clearColor.a));
+    SDL_RenderClear(renderer);
+    return true;
+}
+
+void SdlRenderBackend::EndLayer() {
+    Flush();
+    SDL_SetRenderTarget(renderer, nullptr);
+    layerReady = true;
+    CopyLayer();
+}
+
+void SdlRenderBackend::CopyLayer() {
+    Flush();
+    clearPending = false;
+    SDL_RenderCopy(renderer, layer, nullptr, nullptr);
 }
 
 void SdlRenderBackend::DrawTriangles(const Texture* texture, std::span<const Vertex2D> vertices,
                                      std::span<const int> indices) {
+    ClearIfPending();
     if (vertices.empty()) return;
     if (!IndicesInRange(indices, vertices.size())) {
         if (!reportedBadIndices) LogError("Render: triangle indices out of range, draw skipped");
@@ -379,6 +440,7 @@ SdlRenderBackend::CachedTexture* SdlRenderBackend::TextTexture(const TextDraw& t
 }
 
 void SdlRenderBackend::DrawText(const TextDraw& text) {
+    ClearIfPending();
     Flush();
     const Rect& r = text.rect;
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return;
@@ -408,6 +470,7 @@ void SdlRenderBackend::SetClip(const Rect& rect) {
 }
 
 void SdlRenderBackend::End() {
+    ClearIfPending();
     Flush();
     lastFrameDrawCalls = drawCalls;
     EvictUnused();
@@ -422,6 +485,7 @@ void SdlRenderBackend::EvictUnused() {
 }
 
 std::vector<uint8_t> SdlRenderBackend::ReadPixels() const {
+    ClearIfPending();
     Flush();
     int w = 0;
     int h = 0;

@@ -41,6 +41,9 @@ class SdlRenderBackend final : public RenderBackend {
                        std::span<const int> indices) override;
     void DrawText(const TextDraw& text) override;
     void SetClip(const Rect& rect) override;
+    bool DrawCachedLayer(uint64_t key) override;
+    bool BeginLayer(uint64_t key) override;
+    void EndLayer() override;
     void End() override;
     int DrawCallsLastFrame() const override;
 
@@ -77,6 +80,9 @@ class SdlRenderBackend final : public RenderBackend {
     void AddCutToBatch(SDL_Texture* texture, const Texture& picture, std::span<const Vertex2D> vertices,
                        std::span<const int> indices, Vec2 margin, float cell);
     void Flush() const;
+    // The frame's clear waits for its first draw: a layer copied whole makes it needless.
+    void ClearIfPending() const;
+    void CopyLayer();
     void EvictUnused();
     int OutputHeight() const;
 
@@ -95,6 +101,14 @@ class SdlRenderBackend final : public RenderBackend {
     // Pending geometry is not visible state: reading pixels flushes it.
     std::unique_ptr<Batch> batch;
     mutable int drawCalls = 0;
+    Color clearColor;
+    mutable bool clearPending = false;
+    // The cached layer (see RenderBackend::DrawCachedLayer).
+    SDL_Texture* layer = nullptr;
+    uint64_t layerKey = 0;
+    bool layerReady = false;
+    int layerWidth = 0;
+    int layerHeight = 0;
 };
 
 }  // namespace eng

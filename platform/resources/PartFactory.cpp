@@ -42,6 +42,7 @@ void MakeMeshRenderer(SceneObject& o, const PartPrototype& p) {
     r->material.color = json_values::ColorOr(p.data, "color", Color{});
     if (p.data.contains("texture")) r->material.mainTexture = Resources::LoadTexture(p.data["texture"].get<std::string>());
     r->enabled = p.data.value("enabled", true);
+    r->staticLayer = p.data.value("static", false);
 }
 
 void MakeBoxCollider(SceneObject& o, const PartPrototype& p) {
