@@ -9,7 +9,8 @@ bash scripts/build.sh release jigsaw content_server_app
 server=build/release/server/content_server
 game=build/release/jigsaw
 port="${JIGSAW_PORT:-8642}"
-args=()
+# The release build's own address is the studio's https front; here it is the local server.
+args=(--server "http://127.0.0.1:$port")
 if [ -n "${JIGSAW_DATA:-}" ]; then args+=(--data "$JIGSAW_DATA"); fi
 
 if curl -fsS "http://127.0.0.1:$port/" > /dev/null 2>&1; then

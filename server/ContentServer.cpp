@@ -163,10 +163,12 @@ struct ContentServer::Hooks {
     }
 };
 
-std::string DefaultBaseUrl(std::string_view host, int port) {
+std::string HostPort(std::string_view host, int port) {
     const bool ipv6 = host.find(':') != std::string_view::npos;
-    return ipv6 ? fmt::format("http://[{}]:{}", host, port) : fmt::format("http://{}:{}", host, port);
+    return ipv6 ? fmt::format("[{}]:{}", host, port) : fmt::format("{}:{}", host, port);
 }
+
+std::string DefaultBaseUrl(std::string_view host, int port) { return "http://" + HostPort(host, port); }
 
 std::string LoggableTarget(std::string_view target, size_t limit) {
     std::string out;

@@ -80,6 +80,8 @@ class ContentServer {
     MHD_Daemon* daemon = nullptr;
 };
 
+// "<host>:<port>", with brackets around an IPv6 host.
+std::string HostPort(std::string_view host, int port);
 // "http://<host>:<port>", with brackets around an IPv6 host.
 std::string DefaultBaseUrl(std::string_view host, int port);
 // The request target for a log line: bytes outside printable ASCII as \xNN, and

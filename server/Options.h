@@ -6,6 +6,8 @@
 #include <string_view>
 #include <variant>
 
+#include "cli/Parse.h"
+
 namespace content {
 
 // content_server's options, from the command line and the configuration file
@@ -15,6 +17,9 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = 8642;
     std::optional<std::filesystem::path> export_dir;
+    int front_port = 8080;                   // where the export's nginx.conf listens
+    std::filesystem::path tls_certificate;  // with tls_key: the export's nginx.conf speaks TLS
+    std::filesystem::path tls_key;
     std::string base_url;              // empty: "http://<host>:<port>"
     std::filesystem::path stats_file;  // empty: promotion clicks are counted in memory only
     std::filesystem::path access_log;  // empty: standard output
@@ -23,16 +28,14 @@ struct Options {
     unsigned idle_timeout_s = 15;
     unsigned per_address_limit = 64;
     unsigned connection_limit = 1000;
-    bool help = false;
-    bool version = false;
 };
 
 std::string Usage();
 // The options after the program name ("--name value" or "--name=value", and
-// --config FILE); `default_content` stands until --content says otherwise. A
-// message for the user when an option is unknown, lacks its value, has a bad
-// one, or the configuration file cannot be read.
-std::variant<Options, std::string> ParseOptions(std::span<const std::string_view> args,
-                                                const std::filesystem::path& default_content);
+// --config FILE); `default_content` stands until --content says otherwise.
+// An Exit for --help and --version, and for a mistake: an option unknown,
+// without its value or with a bad one, or a configuration file that cannot be read.
+std::variant<Options, cli::Exit> ParseOptions(std::span<const std::string_view> args,
+                                              const std::filesystem::path& default_content);
 
 }  // namespace content

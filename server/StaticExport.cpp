@@ -76,15 +76,47 @@ bool ExportCredits(const fs::path& root, const fs::path& out, std::string& error
     return !credits || CopyFile(*credits, out / "CREDITS.md", error);
 }
 
+std::string TlsLines(const ExportSettings& settings) {
+    if (settings.tls_certificate.empty()) return "";
+    return fmt::format(R"(    ssl_certificate "{}";
+    ssl_certificate_key "{}";
+    ssl_protocols TLSv1.2 TLSv1.3;
+    ssl_session_cache shared:jigsaw_tls:10m;
+)",
+                       settings.tls_certificate.string(), settings.tls_key.string());
+}
+
 }  // namespace
 
-std::string NginxConfig(const fs::path& root, int port) {
-    return fmt::format(R"(# The jigsaw game's picture content as a static site, written by
-# `content_server --export`. Put this server block inside nginx's http block
-# (for example as a file in /etc/nginx/conf.d/) and reload nginx.
+std::string NginxConfig(const fs::path& root, const ExportSettings& settings) {
+    const bool tls = !settings.tls_certificate.empty();
+    return fmt::format(R"(# The jigsaw game's front, written by `content_server --export`: nginx serves
+# the feeds and pictures of this static copy itself and passes promotions, clicks
+# and house ads on to the content server at {upstream}. Include this file in
+# nginx's http block (for example as /etc/nginx/conf.d/jigsaw.conf) and reload.
+
+# Per client address: requests to the content server, and open connections.
+limit_req_zone $binary_remote_addr zone=jigsaw_dynamic:10m rate=20r/s;
+limit_conn_zone $binary_remote_addr zone=jigsaw_connections:10m;
+
+upstream jigsaw_content_server {{
+    server {upstream};
+    keepalive 16;
+}}
+
 server {{
-    listen {port};
-    root "{root}";
+    listen {port}{ssl};
+{tls_lines}    root "{root}";
+
+    # Nothing the game sends has a body, and its request heads are small.
+    client_max_body_size 1k;
+    client_body_timeout 5s;
+    client_header_timeout 5s;
+    large_client_header_buffers 4 8k;
+    keepalive_timeout 15s;
+    send_timeout 15s;
+    limit_conn jigsaw_connections 64;
+    server_tokens off;
 
     types {{
         application/json json;
@@ -96,6 +128,7 @@ server {{
 
     # What the game asks for: /feed.php?cat=N answers feeds/catN.json.
     location = /feed.php {{
+        limit_except GET {{ deny all; }}
         if ($arg_cat !~ "^[0-9]{{1,9}}$") {{
             return 400;
         }}
@@ -105,6 +138,7 @@ server {{
     }}
 
     location /pictures/ {{
+        limit_except GET {{ deny all; }}
         add_header Cache-Control "public, max-age=86400";
         try_files $uri =404;
     }}
@@ -114,13 +148,40 @@ server {{
         try_files /CREDITS.md =404;
     }}
 
-    # Promotions (/api/feed.php, /api/click.php, /api/stats, /promo/) and house
-    # ads (/ads/) are not in this copy: they rotate and count clicks, which plain
-    # files cannot. To offer them, run content_server beside nginx (with
-    # --base-url set to this site's address) and pass those paths to it, e.g.
-    #   location /api/   {{ proxy_pass http://127.0.0.1:8642; }}
-    #   location /promo/ {{ proxy_pass http://127.0.0.1:8642; }}
-    #   location /ads/   {{ proxy_pass http://127.0.0.1:8642; }}
+    # Promotions, click counts and house ads rotate and count: the content server answers them.
+    location /api/ {{
+        limit_except GET {{ deny all; }}
+        limit_req zone=jigsaw_dynamic burst=40 nodelay;
+        proxy_pass http://jigsaw_content_server;
+        proxy_http_version 1.1;
+        proxy_set_header Connection "";
+        proxy_set_header Host $host;
+        proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;
+        proxy_connect_timeout 2s;
+        proxy_read_timeout 10s;
+    }}
+
+    location /promo/ {{
+        limit_except GET {{ deny all; }}
+        limit_req zone=jigsaw_dynamic burst=40 nodelay;
+        proxy_pass http://jigsaw_content_server;
+        proxy_http_version 1.1;
+        proxy_set_header Connection "";
+        proxy_set_header Host $host;
+        proxy_connect_timeout 2s;
+        proxy_read_timeout 10s;
+    }}
+
+    location /ads/ {{
+        limit_except GET {{ deny all; }}
+        limit_req zone=jigsaw_dynamic burst=40 nodelay;
+        proxy_pass http://jigsaw_content_server;
+        proxy_http_version 1.1;
+        proxy_set_header Connection "";
+        proxy_set_header Host $host;
+        proxy_connect_timeout 2s;
+        proxy_read_timeout 10s;
+    }}
 
     # The same health answer as content_server's.
     location = / {{
@@ -133,8 +194,32 @@ server {{
     }}
 }}
 )",
-                       fmt::arg("port", port), fmt::arg("root", root.string()));
+                       fmt::arg("port", settings.port), fmt::arg("ssl", tls ? " ssl" : ""),
+                       fmt::arg("tls_lines", TlsLines(settings)), fmt::arg("root", root.string()),
+                       fmt::arg("upstream", settings.upstream));
 }
+
+namespace {
+
+// Why nginx.conf cannot be written as `settings` say, or nullopt.
+std::optional<std::string> FrontProblem(const fs::path& out, const ExportSettings& settings) {
+    if (!FitsNginxConfig(out.string()))
+        return out.string() + ": nginx.conf cannot name a folder with quotes, $, ; or braces in it";
+    if (settings.port < 1 || settings.port > 65535) return "nginx's port must be from 1 to 65535";
+    const size_t colon = settings.upstream.rfind(':');
+    if (colon == std::string::npos || !FitsNginxConfig(settings.upstream) ||
+        settings.upstream.find(' ') != std::string::npos)
+        return "the content server's address must be host:port";
+    if (settings.upstream.substr(colon + 1) == std::to_string(settings.port))
+        return "nginx cannot listen on the content server's own port " + std::to_string(settings.port);
+    if (settings.tls_certificate.empty() != settings.tls_key.empty())
+        return "TLS needs both a certificate and its key";
+    if (!FitsNginxConfig(settings.tls_certificate.string()) || !FitsNginxConfig(settings.tls_key.string()))
+        return "nginx.conf cannot name a certificate path with quotes, $, ; or braces in it";
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<ExportSummary> ExportStatic(const ExportSettings& settings, std::string& error) {
     const auto root = CanonicalContentFolder(settings.content, error);
@@ -149,8 +234,8 @@ std::optional<ExportSummary> ExportStatic(const ExportSettings& settings, std::s
         error = "the export folder must lie outside the content folder";
         return std::nullopt;
     }
-    if (!FitsNginxConfig(out.string())) {
-        error = out.string() + ": nginx.conf cannot name a folder with quotes, $, ; or braces in it";
+    if (const auto problem = FrontProblem(out, settings)) {
+        error = *problem;
         return std::nullopt;
     }
     ExportSettings resolved = settings;
@@ -159,7 +244,7 @@ std::optional<ExportSummary> ExportStatic(const ExportSettings& settings, std::s
     for (const Category& category : Categories())
         if (!ExportCategory(*root, resolved, category, summary, error)) return std::nullopt;
     if (!ExportCredits(*root, out, error)) return std::nullopt;
-    if (!WriteFileAtomic(out / "nginx.conf", NginxConfig(out, settings.port), error)) return std::nullopt;
+    if (!WriteFileAtomic(out / "nginx.conf", NginxConfig(out, settings), error)) return std::nullopt;
     return summary;
 }
 

@@ -9,7 +9,12 @@ struct ExportSettings {
     std::filesystem::path content;  // the content folder to export
     std::filesystem::path out;      // the static folder to write
     std::string base_url;           // where `out` will be served from
-    int port = 8642;                // the port nginx.conf listens on
+    int port = 8080;                // the port nginx.conf listens on
+    // The content server nginx passes promotions, clicks and house ads to; never nginx's own port.
+    std::string upstream = "127.0.0.1:8642";
+    // Both set: nginx listens with TLS, this certificate chain and key (PEM).
+    std::filesystem::path tls_certificate = {};
+    std::filesystem::path tls_key = {};
 };
 
 struct ExportSummary {
@@ -22,14 +27,18 @@ struct ExportSummary {
 //   feeds/cat<N>.json          the feed of category N, picture URLs under `base_url`
 //   pictures/<folder>/<file>   the pictures the feeds name
 //   CREDITS.md                 the content folder's credits, when it has them
-//   nginx.conf                 a server block answering /feed.php?cat=N from feeds/
+//   nginx.conf                 the front: a server block answering /feed.php?cat=N
+//                              from feeds/ and the pictures from pictures/, and
+//                              passing /api/, /promo/ and /ads/ to the content server
 // Every file is replaced atomically; running it again brings `out` up to date.
 // Promotions and house ads stay out: they rotate and count clicks, so they need
-// the running server (nginx.conf says how to pass their paths to it).
+// the running server behind nginx.
 // nullopt, with the reason in `error`, when something cannot be read or written.
 std::optional<ExportSummary> ExportStatic(const ExportSettings& settings, std::string& error);
 
-// The nginx server block serving the static folder `root` (absolute) on `port`.
-std::string NginxConfig(const std::filesystem::path& root, int port);
+// The nginx front for the static folder `root` (absolute), as `settings` says:
+// rate and connection limits and its upstream first (for nginx's http block),
+// then the server block. Checked by ExportStatic before it is written.
+std::string NginxConfig(const std::filesystem::path& root, const ExportSettings& settings);
 
 }  // namespace content

@@ -26,10 +26,6 @@ using content::Options;
 #define JIGSAW_CONTENT_DIR "content"
 #endif
 
-#ifndef JIGSAW_VERSION
-#define JIGSAW_VERSION "unknown"
-#endif
-
 // Lines from the server's threads, whole, one at a time.
 class LineWriter {
   public:
@@ -86,7 +82,10 @@ int Export(const Options& options) {
     settings.out = *options.export_dir;
     settings.base_url =
         options.base_url.empty() ? content::DefaultBaseUrl(options.host, options.port) : options.base_url;
-    settings.port = options.port;
+    settings.port = options.front_port;
+    settings.upstream = content::HostPort(options.host, options.port);
+    settings.tls_certificate = options.tls_certificate;
+    settings.tls_key = options.tls_key;
     std::string error;
     const auto summary = content::ExportStatic(settings, error);
     if (!summary) {
@@ -95,8 +94,10 @@ int Export(const Options& options) {
     }
     fmt::print("content_server: exported {} feeds and {} pictures ({} stale ones removed) to {}\n",
                summary->feeds, summary->pictures, summary->removed, settings.out.string());
-    fmt::print("content_server: picture URLs start with {}; nginx.conf listens on port {}\n",
-               settings.base_url, settings.port);
+    fmt::print("content_server: picture URLs start with {}; nginx.conf listens on port {}{} and passes "
+               "promotions, clicks and house ads to {}\n",
+               settings.base_url, settings.port, settings.tls_certificate.empty() ? "" : " (TLS)",
+               settings.upstream);
     return 0;
 }
 
@@ -152,18 +153,7 @@ int Serve(const Options& options) {
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const auto parsed = content::ParseOptions(args, JIGSAW_CONTENT_DIR);
-    if (const auto* problem = std::get_if<std::string>(&parsed)) {
-        fmt::print(stderr, "content_server: {}\n{}", *problem, content::Usage());
-        return 2;
-    }
+    if (const auto* exit = std::get_if<cli::Exit>(&parsed)) return cli::Report(*exit);
     const auto& options = std::get<Options>(parsed);
-    if (options.help) {
-        fmt::print("{}", content::Usage());
-        return 0;
-    }
-    if (options.version) {
-        fmt::print("content_server {}\n", JIGSAW_VERSION);
-        return 0;
-    }
     return options.export_dir ? Export(options) : Serve(options);
 }

@@ -460,6 +460,24 @@ TEST(ContentExport, RefusesAFolderInsideTheContentOrAMissingContentFolder) {
     error.clear();
     EXPECT_FALSE(ExportStatic({content / "missing", fs::path(temp.Path()) / "site", "http://x", 80}, error));
     EXPECT_FALSE(error.empty());
+    // nginx in front never takes the content server's own port, and TLS needs its key.
+    const fs::path site = fs::path(temp.Path()) / "site";
+    EXPECT_FALSE(ExportStatic({content, site, "http://x", 8642, "127.0.0.1:8642"}, error));
+    EXPECT_NE(error.find("own port"), std::string::npos) << error;
+    EXPECT_FALSE(ExportStatic({content, site, "http://x", 443, "127.0.0.1:8642", "cert.pem"}, error));
+    EXPECT_NE(error.find("key"), std::string::npos) << error;
+}
+
+TEST(ContentOptions, TheShippedConfigurationReadsAsTheServiceNeedsIt) {
+    const std::string option = "--config=" + std::string(JIGSAW_TEST_SERVER_CONFIG);
+    const auto parsed = ParseOptions(std::vector<std::string_view>{option}, "content");
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<cli::Exit>(parsed).text;
+    const auto& options = std::get<Options>(parsed);
+    EXPECT_EQ(options.host, "127.0.0.1");  // behind nginx only
+    EXPECT_EQ(options.port, 8642);
+    EXPECT_TRUE(options.base_url.starts_with("https://")) << options.base_url;
+    EXPECT_EQ(options.stats_file, "/var/lib/jigsaw-content-server/clicks.sqlite");  // its StateDirectory
+    EXPECT_EQ(options.per_address_limit, 0u);  // every connection from nginx shares one address
 }
 
 TEST(ContentServerStart, FailsClearlyWithoutAContentFolderOrOnATakenPort) {
@@ -619,7 +637,7 @@ TEST(ContentOptions, AConfigurationFileSetsWhatTheCommandLineDoesNotSay) {
                   "per-address-limit = 16\n");
     const std::string option = "--config=" + config.string();
     const auto parsed = ParseOptions(std::vector<std::string_view>{option, "--port", "9100"}, "content");
-    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<std::string>(parsed);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<cli::Exit>(parsed).text;
     const auto& options = std::get<Options>(parsed);
     EXPECT_EQ(options.content, "/srv/jigsaw/content");
     EXPECT_EQ(options.host, "::1");
@@ -631,11 +649,11 @@ TEST(ContentOptions, AConfigurationFileSetsWhatTheCommandLineDoesNotSay) {
 
     for (const std::string bad : {"port = 70000\n", "nonsense = 1\n", "base-url = \"ftp://x\"\n"}) {
         WriteTestFile(config, bad);
-        EXPECT_TRUE(std::holds_alternative<std::string>(ParseOptions(std::vector<std::string_view>{option}, "c")))
+        EXPECT_TRUE(std::holds_alternative<cli::Exit>(ParseOptions(std::vector<std::string_view>{option}, "c")))
             << bad;
     }
     const std::string missing = "--config=" + (fs::path(temp.Path()) / "missing.conf").string();
-    EXPECT_TRUE(std::holds_alternative<std::string>(ParseOptions(std::vector<std::string_view>{missing}, "c")));
+    EXPECT_TRUE(std::holds_alternative<cli::Exit>(ParseOptions(std::vector<std::string_view>{missing}, "c")));
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ CURLcode SetLimits(CURL* easy, const WebClient::Limits& limits) {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds),
         // Refuses an announced Content-Length over the cap before any body arrives.
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, AsFileSize(limits.maxBodyBytes)),
+        limits.caFile.empty() ? CURLE_OK : curl_easy_setopt(easy, CURLOPT_CAINFO, limits.caFile.c_str()),
     });
 }
 

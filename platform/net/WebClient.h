@@ -25,6 +25,8 @@ public:
         long lowSpeedBytesPerSec = 64;
         long lowSpeedSeconds = 10;
         size_t maxBodyBytes = 32 * 1024 * 1024;
+        // PEM file of the authorities https peers are checked against; empty: the system's.
+        std::string caFile;
     };
     static void SetLimits(const Limits& limits);
     static const Limits& GetLimits();

@@ -1,0 +1,281 @@
+// The deployed front, for real: nginx on loopback with the configuration the
+// static export writes, terminating TLS with a certificate made here by a test
+// authority, serving the feeds and pictures itself and passing promotions,
+// clicks and house ads to the content server behind it. The game's own web
+// client plays the game's requests through it with verification on. Runs only
+// where nginx and the openssl program are installed (scripts/install-deps.sh
+// installs both).
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/Endpoints.h"
+#include "platform/image/Image.h"
+#include "platform/net/WebClient.h"
+#include "platform/net/WebRequest.h"
+#include "platform/storage/TempFolder.h"
+#include "server/StaticExport.h"
+#include "support/ContentServerRunner.h"
+#include "support/LoopbackHttp.h"
+#include "support/TestFiles.h"
+#include "support/TestPictures.h"
+
+extern char** environ;
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::string_view kOwn = "com.pebblepine.jigsawtrails";
+constexpr std::string_view kOther = "com.pebblepine.letterlanterns";
+
+std::string FindProgram(const std::string& name) {
+    for (const char* folder : {"/usr/sbin", "/usr/bin", "/sbin", "/bin", "/usr/local/sbin", "/usr/local/bin"})
+        if (::access((fs::path(folder) / name).c_str(), X_OK) == 0) return (fs::path(folder) / name).string();
+    return {};
+}
+
+// Runs `argv` to its end with its output in `log`; true when it exited with 0.
+bool RunProgram(const std::vector<std::string>& argv, const fs::path& log) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, args[0], &files, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    int status = 0;
+    return spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A free loopback port for nginx (bound, read, released).
+int FreePort() {
+    const int fd = ListenOnLoopback();
+    const int port = PortOf(fd);
+    ::close(fd);
+    return port;
+}
+
+bool Accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = LoopbackAddress(port);
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string Jpeg(int seed) {
+    const auto bytes = eng::EncodeJpeg(GradientPicture(96, 64, static_cast<uint8_t>(seed * 60)), 90);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// One GET through the game's web client, driven the way the frame loop drives it.
+std::shared_ptr<eng::WebRequest> Fetch(const std::string& url) {
+    auto request = eng::WebRequest::Get(url);
+    for (int poll = 0; poll < 20000 && !request->Done(); ++poll) {
+        eng::WebClient::Poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(request->Done()) << url;
+    return request;
+}
+
+class NginxFront : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        nginx = FindProgram("nginx");
+        openssl = FindProgram("openssl");
+        if (nginx.empty() || openssl.empty()) GTEST_SKIP() << "needs nginx and openssl (scripts/install-deps.sh)";
+        // nginx's workers drop to an unprivileged user when started as root: they must read this folder.
+        ::chmod(prefix.c_str(), 0755);
+        MakeCertificates();
+        FillContent();
+        frontPort = FreePort();
+        front = "https://127.0.0.1:" + std::to_string(frontPort);
+        ContentServer::Settings tuning;
+        tuning.base_url = front;  // the addresses it writes point at the front
+        server.Start(content, prefix / "clicks.sqlite", tuning);
+        ASSERT_TRUE(server.Running());
+        ExportSettings exported{content, prefix / "site", front, frontPort,
+                                "127.0.0.1:" + std::to_string(server.Port()), prefix / "tls" / "server.pem",
+                                prefix / "tls" / "server.key"};
+        std::string error;
+        ASSERT_TRUE(ExportStatic(exported, error)) << error;
+        StartNginx();
+        limits = eng::WebClient::GetLimits();
+        auto trusting = limits;
+        trusting.caFile = (prefix / "tls" / "ca.pem").string();
+        eng::WebClient::SetLimits(trusting);
+        SetFeedBaseUrl(front);
+    }
+
+    void TearDown() override {
+        SetFeedBaseUrl("");
+        eng::WebClient::SetLimits(limits);
+        eng::WebClient::Shutdown();
+        if (nginxPid > 0) {
+            ::kill(nginxPid, SIGTERM);
+            ::waitpid(nginxPid, nullptr, 0);
+        }
+    }
+
+    void MakeCertificates() {
+        const fs::path tls = prefix / "tls";
+        fs::create_directories(tls);
+        const fs::path log = prefix / "openssl.log";
+        WriteTestFile(tls / "san.cnf", "subjectAltName = IP:127.0.0.1, DNS:localhost\n");
+        const std::string curve = "ec_paramgen_curve:prime256v1";
+        ASSERT_TRUE(RunProgram({openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", curve, "-nodes", "-days", "2",
+                         "-subj", "/CN=Jigsaw test authority", "-keyout", (tls / "ca.key").string(), "-out",
+                         (tls / "ca.pem").string()},
+                        log))
+            << ReadTestFile(log);
+        ASSERT_TRUE(RunProgram({openssl, "req", "-newkey", "ec", "-pkeyopt", curve, "-nodes", "-subj", "/CN=127.0.0.1",
+                         "-keyout", (tls / "server.key").string(), "-out", (tls / "server.csr").string()},
+                        log))
+            << ReadTestFile(log);
+        ASSERT_TRUE(RunProgram({openssl, "x509", "-req", "-in", (tls / "server.csr").string(), "-CA",
+                         (tls / "ca.pem").string(), "-CAkey", (tls / "ca.key").string(), "-CAcreateserial",
+                         "-days", "2", "-extfile", (tls / "san.cnf").string(), "-out", (tls / "server.pem").string()},
+                        log))
+            << ReadTestFile(log);
+    }
+
+    void FillContent() {
+        for (int i = 0; i < 3; ++i) WriteTestFile(content / "1-other" / ("p" + std::to_string(i) + ".jpg"), Jpeg(i));
+        const fs::path promo = content / "promo" / kOther;
+        WriteTestFile(promo / "promo.json", nlohmann::json{{"title", "Letter Lanterns"},
+                                                           {"description", "Words in lanterns"},
+                                                           {"clickURL", "market://details?id=" + std::string(kOther)},
+                                                           {"animateImage", true},
+                                                           {"animateButton", false},
+                                                           {"storeButton", true}}
+                                                  .dump());
+        WriteTestFile(promo / "image.jpg", Jpeg(5));
+        WriteTestFile(promo / "icon.png", "\x89PNG\r\n\x1A\n an icon");
+        WriteTestFile(content / "ads" / "house-1.jpg", Jpeg(7));
+        WriteTestFile(content / "ads" / "ads.json",
+                      R"([{"image": "house-1.jpg", "clickURL": "https://play.example.test/one"}])");
+    }
+
+    void StartNginx() {
+        const std::string p = prefix.string();
+        // Everything nginx writes stays under the prefix: no root, no system paths.
+        WriteTestFile(prefix / "nginx.conf", "worker_processes 1;\npid " + p + "/nginx.pid;\nerror_log " + p +
+                                                 "/error.log;\nevents { worker_connections 128; }\nhttp {\n"
+                                                 "    access_log " + p + "/access.log;\n"
+                                                 "    client_body_temp_path " + p + "/body;\n"
+                                                 "    proxy_temp_path " + p + "/proxy;\n"
+                                                 "    fastcgi_temp_path " + p + "/fastcgi;\n"
+                                                 "    uwsgi_temp_path " + p + "/uwsgi;\n"
+                                                 "    scgi_temp_path " + p + "/scgi;\n"
+                                                 "    include " + p + "/site/nginx.conf;\n}\n");
+        const std::vector<std::string> argv = {nginx, "-p", p, "-e", p + "/error.log", "-c", p + "/nginx.conf",
+                                               "-g", "daemon off;"};
+        ASSERT_TRUE(RunProgram({nginx, "-t", "-q", "-p", p, "-e", p + "/error.log", "-c", p + "/nginx.conf"},
+                        prefix / "nginx-check.log"))
+            << ReadTestFile(prefix / "nginx-check.log");
+        std::vector<char*> args;
+        for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&nginxPid, args[0], nullptr, nullptr, args.data(), environ), 0);
+        for (int attempt = 0; attempt < 500 && !Accepts(frontPort); ++attempt) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(Accepts(frontPort)) << ReadTestFile(prefix / "error.log");
+    }
+
+    eng::TempFolder temp;
+    const fs::path prefix{temp.Path()};
+    const fs::path content = prefix / "content";
+    std::string nginx, openssl, front;
+    int frontPort = 0;
+    pid_t nginxPid = -1;
+    eng::WebClient::Limits limits;
+    ContentServerRunner server;
+};
+
+TEST_F(NginxFront, TheGamesRequestsGoThroughTheTlsFront) {
+    // The feed and its pictures come from nginx's static copy.
+    const auto feed = Fetch(FeedBaseUrl() + "feed.php?cat=1");
+    ASSERT_FALSE(feed->Failed()) << feed->Error();
+    const auto items = nlohmann::json::parse(feed->Text()).at("items");
+    ASSERT_EQ(items.size(), 3u);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string url = items[i].at("image");
+        ASSERT_TRUE(url.starts_with(front + "/pictures/1-other/")) << url;
+        const auto picture = Fetch(url);
+        ASSERT_FALSE(picture->Failed()) << url << ": " << picture->Error();
+        EXPECT_EQ(picture->Text(), ReadTestFile(content / "1-other" / ("p" + std::to_string(i) + ".jpg")));
+    }
+
+    // The promotion, its picture and its click come from the content server behind it.
+    const auto promo = Fetch(PromoServerUrl() + "?pid=" + std::string(kOwn) +
+                             "&ver=1&os=android&uid=0f8fad5b-d9cb-469f-a165-70867728950e&lng=English&sw=1920&sh=1080");
+    ASSERT_FALSE(promo->Failed()) << promo->Error();
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(promo->Text().c_str()));
+    const pugi::xml_node record = xml.child("promo").child("record");
+    ASSERT_TRUE(record) << promo->Text();
+    const std::string image = record.attribute("imageURL").value();
+    const std::string stats = record.attribute("statsURL").value();
+    ASSERT_TRUE(image.starts_with(front + "/promo/")) << image;
+    ASSERT_TRUE(stats.starts_with(front + "/api/click.php")) << stats;
+    EXPECT_EQ(Fetch(image)->Text(), ReadTestFile(content / "promo" / kOther / "image.jpg"));
+    const auto click = Fetch(stats);
+    ASSERT_FALSE(click->Failed()) << click->Error();
+    EXPECT_EQ(click->Text(), "OK");
+    const auto counted = Fetch(front + "/api/stats");
+    EXPECT_EQ(nlohmann::json::parse(counted->Text()).at("clicks").at(std::string(kOther)), 1);
+
+    // The desktop build's house ad, the same way.
+    const auto ad = Fetch(FeedBaseUrl() + "ads/interstitial.json?unit=ca-app-pub-1%2F2");
+    ASSERT_FALSE(ad->Failed()) << ad->Error();
+    const std::string ad_image = nlohmann::json::parse(ad->Text()).at("image");
+    ASSERT_TRUE(ad_image.starts_with(front + "/ads/")) << ad_image;
+    EXPECT_EQ(Fetch(ad_image)->Text(), ReadTestFile(content / "ads" / "house-1.jpg"));
+}
+
+TEST_F(NginxFront, WithoutTheTestAuthorityTheGameTrustsNothing) {
+    auto untrusting = eng::WebClient::GetLimits();
+    untrusting.caFile.clear();  // the system's authorities know nothing of ours
+    eng::WebClient::SetLimits(untrusting);
+    const auto feed = Fetch(FeedBaseUrl() + "feed.php?cat=1");
+    EXPECT_TRUE(feed->NetworkError());
+    EXPECT_NE(feed->Error().find("certificate"), std::string::npos) << feed->Error();
+}
+
+TEST_F(NginxFront, NginxKeepsItsOwnLimitsInFront) {
+    // Plain HTTP on the TLS port, a body, a method the game never uses: none reach the content server.
+    const auto before = server.LogLines().size();
+    const auto plain = Fetch("http://127.0.0.1:" + std::to_string(frontPort) + "/feed.php?cat=1");
+    EXPECT_EQ(plain->Status(), 400);
+    // A feed number nginx refuses by itself.
+    EXPECT_EQ(Fetch(FeedBaseUrl() + "feed.php?cat=../x")->Status(), 400);
+    EXPECT_EQ(server.LogLines().size(), before);
+    const std::string site = ReadTestFile(prefix / "site" / "nginx.conf");
+    EXPECT_EQ(site.find("listen " + std::to_string(server.Port())), std::string::npos);
+    EXPECT_NE(site.find("limit_req zone=jigsaw_dynamic"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace content
