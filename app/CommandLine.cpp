@@ -76,6 +76,12 @@ std::variant<GameCommand, cli::Exit> ParseGameCommandLine(const std::vector<std:
     app.add_option("--data", command.app.dataFolder, "Folder for settings and caches (default: the user's data folder)")
         ->type_name("FOLDER")
         ->check(cli::MaxLength(cli::kMaxPathLength));
+    app.add_option("--resources", command.resources,
+                   "Folder of the game's scenes, templates, fonts, clips and artwork (default: ../share/jigsaw beside "
+                   "the program)")
+        ->type_name("FOLDER")
+        ->envname(kResourcesEnvironment)
+        ->check((cli::MaxLength(cli::kMaxPathLength) & CLI::ExistingDirectory).description(""));
     app.add_option("--scene", command.app.firstScene, "Scene to start with")->type_name("NAME")->check(SceneName())->capture_default_str();
     app.add_option("--size", size, "Window size in pixels (default 1280x720)")->type_name("WxH")->check(WindowSize());
     auto* frames = app.add_option("--frames", command.app.exitAfterFrames, "Quit after N frames (for scripts and tests)")

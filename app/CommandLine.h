@@ -10,12 +10,14 @@
 struct GameCommand {
     eng::AppOptions app;
     std::string server;      // empty: the address the game was built with
+    std::string resources;   // empty: found beside the executable
     std::string putPicture;  // set: put this picture into the cache and stop
     int pieces = 0;          // with putPicture: 12, 48 or 108; 0 keeps the stored count
 };
 
-// The environment variable that names the content server when --server does not.
+// The environment variables that stand in for --server and --resources.
 constexpr const char* kServerEnvironment = "JIGSAW_SERVER";
+constexpr const char* kResourcesEnvironment = "JIGSAW_DATA_DIR";
 
 // Parses the arguments after the program's name (and JIGSAW_SERVER); a
 // cli::Exit for --help, --version and mistakes.

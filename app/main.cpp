@@ -11,6 +11,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/ads/HouseAdService.h"
 #include "platform/app/AppRunner.h"
+#include "platform/resources/ResourceRoots.h"
 
 int main(int argc, char** argv) {
     const auto parsed = ParseGameCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     if (!command.putPicture.empty())
         return PutPicture(command.putPicture, command.pieces, eng::PersistentFolder(command.app));
     if (!command.server.empty()) SetFeedBaseUrl(command.server);
+    if (!command.resources.empty()) eng::SetResourceFolderOverride(command.resources);
     // The desktop build shows our own ads, from the content server.
     eng::ads::SetService(std::make_shared<eng::ads::HouseAdService>(FeedBaseUrl()));
     const int exitCode = eng::RunApp(command.app, RegisterGameTypes);

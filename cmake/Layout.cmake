@@ -2,6 +2,9 @@
 # rule uses, so the game, the content server and the package agree on them.
 include(GNUInstallDirs)
 
+# The Debian package's name (its documents go to share/doc/<name>).
+set(JIGSAW_PACKAGE_NAME jigsaw-trails)
+
 # Folder names under share/: the game's data, and the content server's own
 # data (its sample content in content/).
 set(JIGSAW_DATA_NAME jigsaw)

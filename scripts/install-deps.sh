@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14
   xvfb xauth imagemagick
+  desktop-file-utils appstream dpkg-dev file man-db
   nginx openssl wrk
   mate-backgrounds
 )

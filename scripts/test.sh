@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole suite: once in the debug build, once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer; then a short, bounded run
+# under AddressSanitizer and UndefinedBehaviorSanitizer; makes the debug build's
+# Debian package and starts the game unpacked from it; then a short, bounded run
 # of every fuzz program (clang, libFuzzer, the same sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,9 @@ for preset in debug asan; do
   echo "[test] running the suite in the $preset build"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "[test] the Debian package, from the debug build"
+JOBS="$jobs" bash scripts/package.sh debug
+bash scripts/package-check.sh debug
 echo "[test] fuzz smoke run"
 JOBS="$jobs" bash scripts/fuzz-smoke.sh
 echo "[test] all suites passed"

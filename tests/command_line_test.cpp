@@ -86,6 +86,7 @@ const Mistake kMistakes[] = {
     {"server_space", GameExit, {"--server", "http://example.org/a b"}, {}, "--server"},
     {"server_too_long", GameExit, {"--server", "http://e.org/" + std::string(3000, 'a')}, {}, "...\""},
     {"server_from_environment", GameExit, {}, "file:///etc/passwd", "--server: expects an http:// or https:// address with a host, got \"file:///etc/passwd\""},
+    {"resources_missing", GameExit, {"--resources", "no-such-folder"}, {}, "--resources: Directory does not exist: no-such-folder"},
     {"unknown_option", GameExit, {"--fullscreen"}, {}, "--fullscreen"},
     {"cutter_cols_zero", CutterExit, Cut({"--cols", "0"}), {}, "--cols: expects a whole number from 1 to 1000, got \"0\""},
     {"cutter_rows_text", CutterExit, Cut({"--rows", "many"}), {}, "--rows: expects a whole number from 1 to 1000"},
@@ -109,7 +110,7 @@ TEST(CommandLine, HelpListsEveryOptionOfBothPrograms) {
     const auto game = GameExit({"--help"});
     ASSERT_TRUE(game);
     EXPECT_EQ(game->code, 0);
-    for (const char* option : {"--help", "--version", "--server", "JIGSAW_SERVER", "--data", "--scene", "--size",
+    for (const char* option : {"--help", "--version", "--server", "JIGSAW_SERVER", "--resources", "JIGSAW_DATA_DIR", "--data", "--scene", "--size",
                                "--frames", "--screenshot", "--put-picture", "--pieces"})
         EXPECT_NE(game->text.find(option), std::string::npos) << option << " missing from\n" << game->text;
     const auto cut = CutterExit({"--help"});

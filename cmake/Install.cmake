@@ -1,0 +1,40 @@
+# What `cmake --install` puts under the prefix for a player: the game, its data
+# folder (the board templates are installed beside the rule that cuts them, in
+# tools/), and what a desktop needs to show it: launcher, icons, metainfo and
+# man page. The content server installs itself from server/.
+set(JIGSAW_APP_ID com.pebblepine.jigsawtrails)
+set(JIGSAW_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
+# Where the metainfo's screenshots (packaging/screenshots) are published.
+set(JIGSAW_SCREENSHOT_BASE_URL "https://pebblepine.example/jigsawtrails/screenshots"
+  CACHE STRING "Web folder holding the screenshots named in the AppStream metainfo")
+set(JIGSAW_RELEASE_DATE 2026-12-24)
+
+install(TARGETS jigsaw RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+install(DIRECTORY ${JIGSAW_SOURCE_RESOURCES}/ DESTINATION ${JIGSAW_INSTALL_DATADIR} COMPONENT game)
+
+install(FILES ${JIGSAW_PACKAGING}/${JIGSAW_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
+foreach(size 32 48 64 128 256 512)
+  install(FILES ${JIGSAW_PACKAGING}/icons/${JIGSAW_APP_ID}-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME ${JIGSAW_APP_ID}.png COMPONENT game)
+endforeach()
+install(FILES ${JIGSAW_PACKAGING}/icons/${JIGSAW_APP_ID}.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT game)
+
+set(JIGSAW_METAINFO ${CMAKE_BINARY_DIR}/packaging/${JIGSAW_APP_ID}.metainfo.xml)
+configure_file(${JIGSAW_PACKAGING}/${JIGSAW_APP_ID}.metainfo.xml.in ${JIGSAW_METAINFO} @ONLY)
+install(FILES ${JIGSAW_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
+
+# Man pages go compressed, as Debian's policy has them.
+set(JIGSAW_MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/jigsaw.6)
+configure_file(${JIGSAW_PACKAGING}/jigsaw.6.in ${JIGSAW_MAN_PAGE} @ONLY)
+add_custom_command(OUTPUT ${JIGSAW_MAN_PAGE}.gz
+  COMMAND gzip -9 -n -c ${JIGSAW_MAN_PAGE} > ${JIGSAW_MAN_PAGE}.gz
+  DEPENDS ${JIGSAW_MAN_PAGE}
+  COMMENT "Compressing the man page")
+add_custom_target(man_page ALL DEPENDS ${JIGSAW_MAN_PAGE}.gz)
+install(FILES ${JIGSAW_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+
+install(FILES ${JIGSAW_PACKAGING}/copyright
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME} COMPONENT game)

@@ -1,0 +1,33 @@
+# Debian packages through CPack: the game in jigsaw-trails, the content server
+# (component "server") in jigsaw-trails-server, their library dependencies
+# found by dpkg-shlibdeps. `cpack --config <build>/CPackConfig.cmake` makes them;
+# scripts/package.sh does it for a preset.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${JIGSAW_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR PebblePine)
+set(CPACK_PACKAGE_CONTACT "PebblePine games <games@pebblepine.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "jigsaw-puzzle game with pictures from a content server")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME ${JIGSAW_PACKAGE_NAME})
+set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS ${JIGSAW_PACKAGE_NAME}-server)
+set(CPACK_COMPONENT_GAME_DESCRIPTION "jigsaw-puzzle game with pictures from a content server
+ Pick a category and a picture, choose 12, 48 or 108 pieces and drag them from
+ the tray onto the board against the clock. The pictures come from a content
+ server and stay playable offline once downloaded; the best time for every
+ picture and piece count is kept.")
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME ${JIGSAW_PACKAGE_NAME}-server)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
+set(CPACK_COMPONENT_SERVER_DESCRIPTION "content server for the Jigsaw Trails puzzle game
+ Serves the game's category feeds and pictures, promotion records, click counts
+ and house ads over HTTP from a folder of pictures, with sample content.")
+
+include(CPack)
