@@ -6,6 +6,7 @@
 #include "ads/PromoXml.h"
 #include "config/Settings.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "platform/image/Image.h"
 #include "platform/net/WebRequest.h"
 #include "platform/render/Texture.h"
@@ -68,6 +69,8 @@ Task CrossPromo::LoadXML(std::optional<std::string> packageId) {
 
 PromoValues CrossPromo::ReadAnswer(const std::string& body) {
     PromoValues answer = ReadPromoXml(body, LogLine);
+    if (answer.title) answer.title = ShortenAtWord(*answer.title, PROMO_TITLE_MAX_CHARS);
+    if (answer.description) answer.description = ShortenAtWord(*answer.description, PROMO_DESCRIPTION_MAX_CHARS);
     if (answer.clickURL) clickURL = answer.clickURL;
     if (answer.statsURL) statsURL = answer.statsURL;
     return answer;

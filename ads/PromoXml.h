@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@ struct PromoValues {
     std::optional<std::string> animateButton;
     std::optional<std::string> storeButton;
 };
+
+// The card's title and description come from the network: longer ones are cut at a
+// word with an ellipsis before the card lays them out (the card has room for less).
+inline constexpr size_t PROMO_TITLE_MAX_CHARS = 60;
+inline constexpr size_t PROMO_DESCRIPTION_MAX_CHARS = 240;
 
 using PromoLogSink = std::function<void(const std::string& line)>;
 

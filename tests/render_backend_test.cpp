@@ -444,7 +444,9 @@ TEST_F(RenderBackendTest, WrappedTextStaysWithinItsWidth) {
     const auto single = Draw([&] { backend->DrawText(text); }).Bounds(IsLit);
     text.wrap = true;
     const auto wrapped = Draw([&] { backend->DrawText(text); }).Bounds(IsLit);
-    EXPECT_GT(single.maxCol, 150);
+    // Unwrapped, it stays one line and is cut where its box ends.
+    EXPECT_GT(single.maxCol, 120);
+    EXPECT_LE(single.maxCol, 150);
     EXPECT_LT(single.maxRow - single.minRow, 30);
     EXPECT_LE(wrapped.maxCol, 150);
     EXPECT_GT(wrapped.maxRow - wrapped.minRow, 60);  // at least three lines

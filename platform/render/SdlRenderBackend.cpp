@@ -101,9 +101,12 @@ void MakeSmooth(SDL_Texture* texture) {
 }
 
 std::string TextKey(const TextDraw& text, int pixelSize, int wrapWidth) {
-    return fmt::format("{}\x1f{}\x1f{}\x1f{:02x}{:02x}{:02x}{:02x}\x1f{}\x1f{}", text.text, text.font,
+    // The box bounds the picture, so it is part of what the picture is.
+    const auto side = [](float v) { return std::isfinite(v) ? static_cast<long>(std::ceil(std::clamp(v, 0.f, 1e6f))) : 0L; };
+    return fmt::format("{}\x1f{}\x1f{}\x1f{:02x}{:02x}{:02x}{:02x}\x1f{}\x1f{}\x1f{}x{}", text.text, text.font,
                        pixelSize, ColorByte(text.color.r), ColorByte(text.color.g), ColorByte(text.color.b),
-                       ColorByte(text.color.a), wrapWidth, static_cast<int>(text.hAlign));
+                       ColorByte(text.color.a), wrapWidth, static_cast<int>(text.hAlign), side(text.rect.w),
+                       side(text.rect.h));
 }
 
 float AlignedLeft(const Rect& rect, HAlign align, float width) {
@@ -475,6 +478,12 @@ void SdlRenderBackend::End() {
     lastFrameDrawCalls = drawCalls;
     EvictUnused();
     if (presents) SDL_RenderPresent(renderer);
+}
+
+size_t SdlRenderBackend::CachedTextBytes() const {
+    size_t bytes = 0;
+    for (const auto& [key, entry] : texts) bytes += static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
+    return bytes;
 }
 
 int SdlRenderBackend::DrawCallsLastFrame() const { return lastFrameDrawCalls; }

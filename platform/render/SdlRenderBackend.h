@@ -55,6 +55,8 @@ class SdlRenderBackend final : public RenderBackend {
 
     // Textures currently uploaded (pictures and text labels); lets tests see eviction.
     size_t CachedTextureCount() const { return textures.size() + texts.size(); }
+    // Bytes held by the uploaded text labels (four a pixel): what a long text costs.
+    size_t CachedTextBytes() const;
 
     // Cache entries not used for this many frames are destroyed.
     static constexpr uint64_t kEvictAfterFrames = 120;

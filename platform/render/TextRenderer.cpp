@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "platform/render/ColorTags.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/Resources.h"
@@ -18,6 +19,7 @@ namespace eng {
 namespace {
 
 constexpr int kMaxPixelSize = 512;
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 
 bool IsPlainFontName(const std::string& name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
@@ -26,16 +28,6 @@ bool IsPlainFontName(const std::string& name) {
 SDL_Color ToSdlColor(Color c) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
     return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-}
-
-// Byte length of the first `codepoints` UTF-8 characters of `text`.
-size_t Utf8Prefix(std::string_view text, int codepoints) {
-    size_t i = 0;
-    for (int n = 0; n < codepoints && i < text.size(); ++n) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    }
-    return i;
 }
 
 struct Segment {
@@ -72,7 +64,10 @@ int PiecesWidth(TTF_Font* font, const std::vector<Segment>& pieces) {
 // between words are kept, spaces where a line breaks are dropped.
 class LineBuilder {
   public:
-    LineBuilder(TTF_Font* f, int wrap) : font(f), wrapWidth(wrap) {}
+    LineBuilder(TTF_Font* f, int wrap, size_t lineLimit) : font(f), wrapWidth(wrap), maxLines(lineLimit) {}
+
+    // One line more than the box holds tells that something was left out; past it nothing is laid out.
+    bool Full() const { return lines.size() > maxLines; }
 
     void AddWord(const std::vector<Segment>& pieces) {
         if (pieces.empty()) return;
@@ -100,6 +95,7 @@ class LineBuilder {
     }
 
     void NewLine() {
+        if (Full()) return;
         lines.emplace_back();
         lineWidth = 0;
         pendingSpace.clear();
@@ -126,11 +122,12 @@ class LineBuilder {
                 int count = 0;
                 TTF_MeasureUTF8(font, std::string(rest).c_str(), std::max(0, wrapWidth - lineWidth), &extent,
                                 &count);
+                if (Full()) return;
                 if (count <= 0 && !lines.back().empty()) {
                     NewLine();
                     continue;
                 }
-                const size_t bytes = std::max<size_t>(Utf8Prefix(rest, std::max(count, 1)), 1);
+                const size_t bytes = std::max<size_t>(Utf8Prefix(rest, static_cast<size_t>(std::max(count, 1))), 1);
                 const std::string_view part = rest.substr(0, bytes);
                 AppendSegment(lines.back(), part, piece.color);
                 lineWidth += TextWidth(font, part);
@@ -142,6 +139,7 @@ class LineBuilder {
 
     TTF_Font* font;
     int wrapWidth;
+    size_t maxLines;
     std::vector<Line> lines{1};
     int lineWidth = 0;
     std::vector<Segment> pendingSpace;
@@ -149,8 +147,13 @@ class LineBuilder {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
-std::vector<Line> LayOutLines(TTF_Font* font, const std::vector<ColorRun>& runs, int wrapWidth) {
-    LineBuilder builder(font, wrapWidth);
+bool HasInk(std::string_view text) { return text.find_first_not_of(" \t\r\n") != std::string_view::npos; }
+
+// Lines of at most `wrapWidth` pixels (0: no wrapping), one more than `maxLines` at most;
+// `more` tells whether visible text was left out beyond those.
+std::vector<Line> LayOutLines(TTF_Font* font, const std::vector<ColorRun>& runs, int wrapWidth, size_t maxLines,
+                              bool& more) {
+    LineBuilder builder(font, wrapWidth, maxLines);
     std::vector<Segment> word;
     auto endWord = [&] {
         builder.AddWord(word);
@@ -159,7 +162,7 @@ std::vector<Line> LayOutLines(TTF_Font* font, const std::vector<ColorRun>& runs,
     for (const auto& run : runs) {
         const std::string_view text = run.text;
         size_t i = 0;
-        while (i < text.size()) {
+        while (i < text.size() && !builder.Full()) {
             const char c = text[i];
             if (c == '\n') {
                 endWord();
@@ -182,9 +185,58 @@ std::vector<Line> LayOutLines(TTF_Font* font, const std::vector<ColorRun>& runs,
                 i = end;
             }
         }
+        if (builder.Full()) more = more || HasInk(text.substr(i));
     }
     endWord();
     return builder.TakeLines();
+}
+
+// Keeps the first `maxGlyphs` characters of the runs; true when something was cut.
+bool CapGlyphs(std::vector<ColorRun>& runs, size_t maxGlyphs) {
+    size_t left = maxGlyphs;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const size_t bytes = Utf8Prefix(runs[r].text, left);
+        left -= Utf8Length(std::string_view(runs[r].text).substr(0, bytes));
+        if (bytes < runs[r].text.size() || (left == 0 && r + 1 < runs.size())) {
+            runs[r].text.resize(bytes);
+            runs.resize(r + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Lines that fit a box `maxLines` high; the last one kept says with an ellipsis that more followed.
+void KeepLines(std::vector<Line>& lines, size_t maxLines, bool cut) {
+    for (size_t row = maxLines; row < lines.size(); ++row)
+        for (const auto& segment : lines[row]) cut = cut || HasInk(segment.text);
+    if (lines.size() > maxLines) lines.resize(maxLines);
+    if (cut && !lines.empty()) {
+        Line& last = lines.back();
+        if (last.empty()) last.push_back({"", Color{}});
+        last.back().text.append(kEllipsis);
+    }
+}
+
+// Cuts a line to `maxWidth` pixels between characters, ending it with an ellipsis where it was cut.
+void CutToWidth(TTF_Font* font, Line& line, int maxWidth) {
+    if (PiecesWidth(font, line) <= maxWidth) return;
+    const int room = std::max(0, maxWidth - TextWidth(font, kEllipsis));
+    int used = 0;
+    for (size_t s = 0; s < line.size(); ++s) {
+        const int width = TextWidth(font, line[s].text);
+        if (used + width <= room) {
+            used += width;
+            continue;
+        }
+        int extent = 0;
+        int count = 0;
+        TTF_MeasureUTF8(font, line[s].text.c_str(), room - used, &extent, &count);
+        line[s].text.resize(Utf8Prefix(line[s].text, static_cast<size_t>(std::max(count, 0))));
+        line[s].text.append(kEllipsis);
+        line.resize(s + 1);
+        return;
+    }
 }
 
 struct RenderedLine {
@@ -276,12 +328,24 @@ TTF_Font* TextRenderer::Font(const std::string& name, int pixelSize) {
     return font;
 }
 
+TextRenderer::Box TextRenderer::BoxFor(const TextDraw& text, TTF_Font* font) {
+    const auto floorOf = [](float v) { return std::isfinite(v) && v > 0 ? static_cast<int>(std::min(v, 16384.f)) : 0; };
+    const int lineSkip = std::max(TTF_FontLineSkip(font), 1);
+    const int rows = (floorOf(text.rect.h) - std::max(TTF_FontHeight(font), 1)) / lineSkip + 1;
+    return {std::max(floorOf(std::ceil(text.rect.w)), 1), static_cast<size_t>(std::max(rows, 1))};
+}
+
 SDL_Surface* TextRenderer::Render(const TextDraw& text, int wrapWidthPx) {
     if (text.text.empty()) return nullptr;
     TTF_Font* font = Font(text.font, PixelSizeFor(text.pixelSize));
     if (!font) return nullptr;
-    const int wrapWidth = text.wrap ? std::max(wrapWidthPx, 0) : 0;
-    const auto lines = LayOutLines(font, ParseColorTags(text.text, text.color), wrapWidth);
+    const Box box = BoxFor(text, font);
+    const int wrapWidth = text.wrap ? std::clamp(wrapWidthPx, 0, box.width) : 0;
+    auto runs = ParseColorTags(text.text, text.color);
+    bool cut = CapGlyphs(runs, kMaxGlyphs);
+    auto lines = LayOutLines(font, runs, wrapWidth, box.lines, cut);
+    KeepLines(lines, box.lines, cut);
+    for (Line& line : lines) CutToWidth(font, line, box.width);
     std::vector<RenderedLine> rendered;
     rendered.reserve(lines.size());
     for (const auto& line : lines) rendered.push_back(RenderLine(font, line));
