@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Log.h"
+
 namespace {
 
 std::string TextOf(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
@@ -40,5 +42,13 @@ std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& t
         if (!item.is_object()) return FeedError{"Feed item is not a JSON object: " + item.dump()};
         if (auto image = item.find("image"); image != item.end()) urls.push_back(TextOf(*image));
     }
+    return urls;
+}
+
+std::vector<std::string> CapFeed(std::vector<std::string> urls) {
+    if (urls.size() <= MAX_FEED_ITEMS) return urls;
+    eng::LogInfo("Feed has " + std::to_string(urls.size()) + " pictures; the first " + std::to_string(MAX_FEED_ITEMS) +
+                 " are shown, " + std::to_string(urls.size() - MAX_FEED_ITEMS) + " left out");
+    urls.resize(MAX_FEED_ITEMS);
     return urls;
 }

@@ -14,3 +14,8 @@ std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& t
 // The text parses as a 32-bit signed decimal integer (optional sign, digits,
 // surrounding white space allowed).
 bool IsInt32Text(const std::string& text);
+
+// A category shows at most this many pictures; the rest of a longer feed is left out (and logged).
+inline constexpr size_t MAX_FEED_ITEMS = 240;
+// The first MAX_FEED_ITEMS addresses; says in the log how many were left out.
+std::vector<std::string> CapFeed(std::vector<std::string> urls);

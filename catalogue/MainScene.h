@@ -2,6 +2,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class WebRequest;
 }
 
 struct ThumbContext;
+struct MenuMessage;
 
 // The menu scene's logic: categories, the thumbnail grid fed from the content
 // server, the size dialog, the connection dialog and the rate prompt.
@@ -73,6 +75,19 @@ private:
     void PutBorderOn(eng::SceneObject& thumb);
     void ShowBestTimes(eng::SceneObject& thumb, const std::string& pictureKey);
     void ShowCachedPicture(const std::shared_ptr<ThumbContext>& context);
+    static void ShowFailed(const std::shared_ptr<ThumbContext>& context);
+    void Retry(const std::shared_ptr<ThumbContext>& context);
+    eng::Task RetryThumb(std::shared_ptr<ThumbContext> context);
+    eng::Task DownloadThumb(std::shared_ptr<ThumbContext> context, std::string url);
+    // The grid: what it shows, the tasks that fill it, and the fall-back when the feed failed.
+    void StartGrid(std::vector<std::string> urls);
+    void ClearGrid();
+    eng::TaskRef StartGridTask(eng::Task task);
+    void SetGridLoading(bool loading);
+    void FallBackToCachedPictures();
+    // The message dialog: the connection dialog, saying why.
+    void ShowMessage(const MenuMessage& message);
+    bool DialogShown(const eng::Handle& dialog) const;  // shown or on its way in
     void RemoveThumb(eng::SceneObject& thumb);
     static void CompleteDownload(std::shared_ptr<ThumbContext> context);
 
@@ -89,6 +104,10 @@ private:
         float targetY = 0;
     };
     std::map<const eng::SceneObject*, RunningSlide> slides;
+    std::optional<std::vector<std::string>> shownFeed;  // the addresses the grid was made from
+    std::vector<eng::TaskRef> gridTasks;
+    std::vector<std::weak_ptr<ThumbContext>> thumbs;    // in grid order
+    bool feedFailed = false;  // the grid came from the cache and the server did not answer
 };
 
 void RegisterMainScene();

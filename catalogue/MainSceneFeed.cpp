@@ -1,38 +1,70 @@
-// The category feed: request, cache per category, fallback and the connection dialog.
+// The category feed: what is cached shows at once, the request runs meanwhile and its
+// answer replaces the grid only when it differs; the message dialog when there is nothing.
 #include <string>
 
 #include "catalogue/FeedCache.h"
 #include "catalogue/FeedDocument.h"
 #include "catalogue/MainScene.h"
+#include "catalogue/MenuMessages.h"
 #include "config/Endpoints.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/net/WebRequest.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 
 using namespace eng;
+
+namespace {
+
+// The feed's addresses, capped; nothing (and the error in the log) for a document that breaks the rules.
+std::optional<std::vector<std::string>> FeedUrls(const std::string& text) {
+    auto feed = ParseFeed(text);
+    if (auto* error = std::get_if<FeedError>(&feed)) {
+        LogError(error->message);
+        return std::nullopt;
+    }
+    return CapFeed(std::get<std::vector<std::string>>(std::move(feed)));
+}
+
+}  // namespace
 
 Task MainScene::LoadJSON(int cat) {
     const std::string url = FeedBaseUrl() + "feed.php?cat=" + std::to_string(cat);
     LogInfo("JSON URL: " + url);
+    const std::string name = "feed" + std::to_string(cat);
+    feedFailed = false;
+    shownFeed.reset();
+    const std::optional<std::string> cached = LoadJSONFileFromLocalStorage(name);
+    if (cached && !cached->empty()) co_await StartCoroutine(ProcessJSON(*cached));
+    SetGridLoading(!shownFeed);
+
     auto request = WebRequest::Get(url);
     co_await WaitForRequest(request);
-    const std::string name = "feed" + std::to_string(cat);
-    std::optional<std::string> text;
+    SetGridLoading(false);
     if (request->Failed()) {
         LogInfo("Connection error: " + request->Error());
-        text = LoadJSONFileFromLocalStorage(name);
-    } else {
-        text = request->Text();
-        SaveJSONFileToLocalStorage(*request, name);
-    }
-    if (text && !text->empty()) {
-        co_await StartCoroutine(ProcessJSON(*text));
+        if (shownFeed) {
+            FallBackToCachedPictures();
+        } else {
+            ShowMessage(NO_CONNECTION);
+        }
         co_return;
     }
-    if (!connectionDialogVisible) {
-        connectionDialogVisible = true;
-        Slide(connectionDialog, Shown(connectionDialog).y);
+    const std::string text = request->Text();
+    SaveJSONFileToLocalStorage(*request, name);
+    if (text.empty()) {
+        // A server that answered with nothing is working: the network is not to blame.
+        if (!shownFeed) ShowMessage(NO_PICTURES);
+        co_return;
     }
+    if (shownFeed && cached == text) co_return;
+    auto urls = FeedUrls(text);
+    // An answer that is no feed, or the same pictures: the grid stays as it is.
+    if (!urls || (shownFeed && *shownFeed == *urls)) co_return;
+    if (shownFeed) ClearGrid();
+    shownFeed = urls;
+    StartGrid(std::move(*urls));
 }
 
 void MainScene::SaveJSONFileToLocalStorage(const WebRequest& request, const std::string& name) {
@@ -42,11 +74,14 @@ void MainScene::SaveJSONFileToLocalStorage(const WebRequest& request, const std:
 std::optional<std::string> MainScene::LoadJSONFileFromLocalStorage(const std::string& name) { return LoadFeedCache(name); }
 
 Task MainScene::ProcessJSON(std::string jsonString) {
-    auto feed = ParseFeed(jsonString);
-    if (auto* error = std::get_if<FeedError>(&feed)) {
-        LogError(error->message);
-        co_return;
-    }
-    StartCoroutine(DownloadImages(std::get<std::vector<std::string>>(std::move(feed))));
+    auto urls = FeedUrls(jsonString);
+    if (!urls) co_return;
+    shownFeed = urls;
+    StartGrid(std::move(*urls));
     co_await WaitForNextFrame{};
+}
+
+void MainScene::SetGridLoading(bool loading) {
+    if (SceneObject* view = Find("Scroll View"))
+        if (SceneObject* sign = view->FindDescendant("Grid Loading")) sign->SetActive(loading);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "catalogue/MainScene.h"
+#include "catalogue/MenuMessages.h"
+#include "catalogue/PicturePipeline.h"
 #include "config/StoredKeys.h"
 #include "platform/app/AppServices.h"
 #include "platform/app/Screen.h"
@@ -12,6 +14,7 @@
 #include "platform/task/Motion.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "platform/task/NextTick.h"
 #include "platform/ui/Layout.h"
@@ -121,8 +124,7 @@ void MainScene::CategoryChange(int cat) {
     Prefs::SetInt(keys::LAST_CAT, cat);
     Prefs::Save();
     SetTitle(cat);
-    DetachBorder();
-    for (SceneObject* thumb : FindAllWithTag("Thumb")) Destroy(thumb);
+    ClearGrid();
     StartCoroutine(LoadJSON(cat));
 }
 
@@ -148,6 +150,13 @@ TaskRef MainScene::Slide(const Handle& dialog, float y) {
 void MainScene::Play() {
     EventManager::Sound("touch", 1.0f);
     if (sizeDialogVisible) return;
+    // The size dialog never opens beneath another one: the player closes that first.
+    if (connectionDialogVisible || DialogShown(connectionDialog) || DialogShown(rateDialog)) return;
+    // A puzzle needs its picture on this device: one that never came is refused here, not as a grey board.
+    if (!PictureFileDecodes(DataFolder::Path() + "/" + Prefs::GetString(keys::IMAGE, "") + ".jpg")) {
+        ShowMessage(PICTURE_MISSING);
+        return;
+    }
     sizeDialogVisible = true;
     Slide(sizeDialog, Shown(sizeDialog).y);
 }

@@ -32,10 +32,42 @@ std::shared_ptr<Texture> ToTexture(Image picture) {
 
 std::string MainScene::MD5(const std::string& text) { return Md5Hex(text); }
 
+void MainScene::StartGrid(std::vector<std::string> urls) { StartGridTask(DownloadImages(std::move(urls))); }
+
+TaskRef MainScene::StartGridTask(Task task) {
+    TaskRef ref = StartCoroutine(std::move(task));
+    if (!ref.Done()) gridTasks.push_back(ref);
+    return ref;
+}
+
+void MainScene::ClearGrid() {
+    for (const TaskRef& task : gridTasks) StopCoroutine(task);
+    gridTasks.clear();
+    thumbs.clear();
+    corotinesCount = 0;
+    DetachBorder();
+    for (SceneObject* thumb : FindAllWithTag("Thumb")) Destroy(thumb);
+}
+
+void MainScene::FallBackToCachedPictures() {
+    // The server is not answering: pictures still on their way give up waiting where a
+    // cached copy shows already; the ones not yet asked for take their copy at once.
+    feedFailed = true;
+    for (const auto& weak : thumbs) {
+        const auto context = weak.lock();
+        if (!context || context->settled || !context->client || context->client->Done()) continue;
+        if (!files::Exists(context->image_path)) continue;
+        context->settled = true;
+        --corotinesCount;
+        context->client->Abort();
+        if (!context->cachedShown) ShowCachedPicture(context);
+    }
+}
+
 Task MainScene::DownloadImages(std::vector<std::string> urls) {
     for (int i = 0; i < static_cast<int>(urls.size()); ++i) {
         ++corotinesCount;
-        StartCoroutine(CreateThumb(urls[static_cast<size_t>(i)], i));
+        StartGridTask(CreateThumb(urls[static_cast<size_t>(i)], i));
         while (corotinesCount > MAX_OUTSTANDING) co_await WaitForSeconds{POLL};
     }
     co_await WaitForNextFrame{};
@@ -63,6 +95,7 @@ Task MainScene::CreateThumb(std::string url, int i) {
     context->owner = Handle(&Owner());
     context->scene = this;
     context->i = i;
+    context->url = url;
     context->url_md5 = MD5(url);
     context->image_path = DataFolder::Path() + "/" + context->url_md5 + ".jpg";
 
@@ -78,23 +111,42 @@ Task MainScene::CreateThumb(std::string url, int i) {
     context->button->listener = [context] {
         MainScene* scene = context->Owner();
         if (!scene || !context->thumb) return;
+        // A picture that never came is asked for again rather than chosen.
+        if (context->failed) {
+            scene->Retry(context);
+            return;
+        }
         scene->PutBorderOn(*context->thumb);
         EventManager::Sound("select", 1.0f);
         Prefs::SetString(keys::IMAGE, context->url_md5);
         Prefs::Save();
     };
     ShowBestTimes(*thumb, context->url_md5);
+    thumbs.push_back(context);
+    // What is cached shows at once; the download replaces it when it comes.
+    if (files::Exists(context->image_path)) ShowCachedPicture(context);
+    co_await StartGridTask(DownloadThumb(context, std::move(url)));
+}
 
+Task MainScene::DownloadThumb(std::shared_ptr<ThumbContext> context, std::string url) {
+    if (feedFailed && files::Exists(context->image_path)) {
+        context->settled = true;
+        --corotinesCount;
+        if (!context->cachedShown) ShowCachedPicture(context);
+        co_return;
+    }
+    context->settled = false;
     context->client = WebRequest::Get(url);
     auto client = context->client;
     co_await WaitForRequest(client);
+    if (context->settled) co_return;
 
     // An error status is no picture whatever its body: a server's own "not found" picture
     // must never replace the cached one.
     if (client->Failed() || client->Body().empty()) {
         --corotinesCount;
         if (files::Exists(context->image_path)) {
-            ShowCachedPicture(context);
+            if (!context->cachedShown) ShowCachedPicture(context);
         } else if (context->thumb) {
             RemoveThumb(*context->thumb);
             co_await WaitForNextFrame{};
@@ -105,13 +157,30 @@ Task MainScene::CreateThumb(std::string url, int i) {
     ExecuteOnMainThread().push_back([context] { CompleteDownload(context); });
 }
 
+void MainScene::Retry(const std::shared_ptr<ThumbContext>& context) {
+    EventManager::Sound("touch", 1.0f);
+    context->failed = false;
+    if (SceneObject* failed = context->thumb->FindDescendant("Failed")) failed->SetActive(false);
+    if (SceneObject* loading = context->thumb->FindDescendant("Placeholder")) loading->SetActive(true);
+    ++corotinesCount;
+    StartCoroutine(DownloadThumb(context, context->url));
+}
+
+void MainScene::ShowFailed(const std::shared_ptr<ThumbContext>& context) {
+    context->failed = true;
+    if (!context->thumb) return;
+    if (SceneObject* loading = context->thumb->FindDescendant("Placeholder")) loading->SetActive(false);
+    if (SceneObject* failed = context->thumb->FindDescendant("Failed")) failed->SetActive(true);
+}
+
 void MainScene::RemoveThumb(SceneObject& thumb) {
     if (border && border->Parent() == &thumb) DetachBorder();
     Destroy(&thumb);
 }
 
 void MainScene::ShowCachedPicture(const std::shared_ptr<ThumbContext>& context) {
-    // The offline path: the cached copy, decoded off the main thread.
+    // The cached copy, decoded off the main thread.
+    context->cachedShown = true;
     Jobs::Run<std::optional<Image>>([path = context->image_path] { return LoadCachedDisplay(path); },
                                     [context](std::optional<Image> display) {
                                         if (!display || !context->thumb) return;
@@ -128,6 +197,8 @@ void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {
                                  if (result.display && context->thumb) {
                                      context->thumb->Get<UiImage>()->texture = ToTexture(std::move(*result.display));
                                      if (SceneObject* loading = context->thumb->FindDescendant("Placeholder")) loading->SetActive(false);
+                                 } else if (!result.cached) {
+                                     ShowFailed(context);
                                  }
                                  if (scene && context->i == 0 && context->thumb && result.cached) {
                                      scene->PutBorderOn(*context->thumb);

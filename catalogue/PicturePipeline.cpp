@@ -54,6 +54,11 @@ Image DisplayCopy(const Image& picture) {
     return ResizeImage(picture, w, h);
 }
 
+bool PictureFileDecodes(const std::string& path) {
+    const auto bytes = files::Exists(path) ? files::ReadAll(path) : std::nullopt;
+    return bytes && DecodeImage(*bytes).has_value();
+}
+
 std::optional<Image> LoadCachedDisplay(const std::string& cachePath) {
     if (!files::Exists(cachePath)) return std::nullopt;
     const auto bytes = files::ReadAll(cachePath);
@@ -66,7 +71,9 @@ PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::strin
     PictureResult result;
     const auto picture = DecodeImage(body);
     if (!picture) {
-        LogError("Downloaded picture does not decode; keeping " + cachePath);
+        const bool kept = files::Exists(cachePath);
+        LogError(kept ? "Downloaded picture does not decode; keeping " + cachePath
+                      : "Downloaded picture does not decode; no cached copy at " + cachePath);
         result.display = LoadCachedDisplay(cachePath);
         result.cached = result.display.has_value();
         return result;

@@ -20,6 +20,8 @@ inline constexpr int THUMB_DISPLAY_HEIGHT = 360;
 
 // A body that does not decode never replaces a cached picture; the cached one is shown instead.
 PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath);
+// The file is there and holds a picture: what a puzzle needs to start.
+bool PictureFileDecodes(const std::string& path);
 // The cached picture's display copy, if the file is there and decodes.
 std::optional<eng::Image> LoadCachedDisplay(const std::string& cachePath);
 // Shrinks to fit the display size, keeping the aspect; never enlarges.

@@ -21,6 +21,10 @@ struct ThumbContext {
     std::string image_path;
     eng::Handle thumb;
     int i = 0;
+    std::string url;
+    bool failed = false;
+    bool settled = false;
+    bool cachedShown = false;  // the cached copy was asked for already  // counted as finished already: its request's end changes nothing  // the download gave no picture and none is cached: a press retries
 
     MainScene* Owner() const { return owner ? scene : nullptr; }
 };

@@ -14,6 +14,7 @@
 #include "catalogue/MainScene.h"
 #include "config/Endpoints.h"
 #include "platform/storage/Files.h"
+#include "platform/ui/Widgets.h"
 #include "support/MenuFixture.h"
 
 namespace {
@@ -195,6 +196,7 @@ TEST_F(CatalogueFeed, NoFeedAndNoCacheSlidesTheConnectionDialogInOnceWhileShown)
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(Menu().ConnectionDialogVisible());
     EXPECT_EQ(Y("ConnectionDialog"), SHOWN);
+    EXPECT_EQ(h.Object("Connection Title").Get<eng::TextLabel>()->text, "No connection");
     EXPECT_TRUE(ThumbNames().empty());
 
     // A second failure while it is shown leaves it where it is.
@@ -233,7 +235,9 @@ TEST_F(CatalogueFeed, CategoryChangeDuringTheSlideLeavesNoConnectionDialogHalfwa
     }
 }
 
-TEST_F(CatalogueFeed, EmptyAnswerShowsTheConnectionDialogAndKeepsTheCache) {
+// A working server that answers with nothing: what is cached stays shown; with nothing
+// cached the dialog says that the server has no pictures, not that the network is down.
+TEST_F(CatalogueFeed, EmptyAnswerKeepsTheCachedGridAndTheCache) {
     CacheFeed(1, FeedText({AddPicture(1, "a.jpg")}));
     const auto cachedBytes = FileBytes(FeedCachePath(1));
     scripted.Set("/feed.php?cat=1", {200, ""});
@@ -243,10 +247,22 @@ TEST_F(CatalogueFeed, EmptyAnswerShowsTheConnectionDialogAndKeepsTheCache) {
 
     EXPECT_EQ(scripted.Requests("/feed.php?cat=1"), 1);
     EXPECT_FALSE(HasLineStartingWith("Connection error: "));
-    EXPECT_TRUE(Menu().ConnectionDialogVisible());
-    EXPECT_EQ(Y("ConnectionDialog"), SHOWN);
+    EXPECT_FALSE(Menu().ConnectionDialogVisible());
     EXPECT_EQ(FileBytes(FeedCachePath(1)), cachedBytes);
     EXPECT_FALSE(HasLineStartingWith("JSON File saved to storage: "));
+    EXPECT_EQ(ThumbNames(), std::vector<std::string>{"Thumb 0"});
+}
+
+TEST_F(CatalogueFeed, EmptyAnswerWithNothingCachedSaysTheServerHasNoPictures) {
+    scripted.Set("/feed.php?cat=1", {200, ""});
+    SetFeedBaseUrl(scripted.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    EXPECT_TRUE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Y("ConnectionDialog"), SHOWN);
+    EXPECT_EQ(h.Object("Connection Title").Get<eng::TextLabel>()->text, "No pictures here");
+    EXPECT_EQ(h.Object("Connection Text").Get<eng::TextLabel>()->text.find("network"), std::string::npos);
     EXPECT_TRUE(ThumbNames().empty());
 }
 
@@ -260,7 +276,8 @@ void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 
 class CatalogueFeedMalformed : public MenuFixture, public ::testing::WithParamInterface<MalformedCase> {};
 
-TEST_P(CatalogueFeedMalformed, KeepsTheCacheAndShowsNothing) {
+// The cached grid shows while the request runs; an answer that is no feed leaves it there.
+TEST_P(CatalogueFeedMalformed, KeepsTheCacheAndTheCachedGrid) {
     CacheFeed(1, FeedText({AddPicture(1, "a.jpg"), AddPicture(1, "b.jpg")}));
     const auto cachedBytes = FileBytes(FeedCachePath(1));
     scripted.Set("/feed.php?cat=1", {200, GetParam().body});
@@ -271,7 +288,7 @@ TEST_P(CatalogueFeedMalformed, KeepsTheCacheAndShowsNothing) {
     EXPECT_EQ(FileBytes(FeedCachePath(1)), cachedBytes);
     EXPECT_FALSE(h.Log().Contains("Delete olf JSON File"));
     EXPECT_TRUE(h.Log().Contains(GetParam().error));
-    EXPECT_TRUE(ThumbNames().empty());
+    EXPECT_EQ(ThumbNames(), (std::vector<std::string>{"Thumb 0", "Thumb 1"}));
     EXPECT_FALSE(Menu().ConnectionDialogVisible());
     EXPECT_EQ(Y("ConnectionDialog"), HIDDEN);
 }

@@ -11,6 +11,7 @@
 #include "config/StoredKeys.h"
 #include "platform/app/AppServices.h"
 #include "platform/resources/Resources.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
@@ -162,11 +163,15 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuGrid,
 
 class MenuSizeDialog : public MenuFixture {
   protected:
-    // A menu with a picture chosen, the size dialog in.
-    void OpenSizeDialog() {
+    // A menu with its first picture in and chosen.
+    void StartWithAPicture() {
         AddPicture(1, "a.jpg");
         StartMenu();
         ASSERT_TRUE(Settle());
+    }
+    // ... and the size dialog in.
+    void OpenSizeDialog() {
+        StartWithAPicture();
         Tap("Play");
         h.StepSeconds(0.4f);
         ASSERT_EQ(Y("SizeDialog"), SHOWN);
@@ -174,7 +179,7 @@ class MenuSizeDialog : public MenuFixture {
 };
 
 TEST_F(MenuSizeDialog, PlaySlidesTheDialogInOnce) {
-    StartMenu();
+    StartWithAPicture();
     Tap("Play");
     EXPECT_TRUE(Menu().SizeDialogVisible());
     EXPECT_EQ(Sounds("touch"), 1);
@@ -239,7 +244,7 @@ TEST_F(MenuSizeDialog, BackReloadsTheMenu) {
 }
 
 TEST_F(MenuSizeDialog, CategoryChangeDuringTheSlideLeavesNoDialogHalfway) {
-    StartMenu();
+    StartWithAPicture();
     Tap("Play");
     h.Step(2);
     Tap("Category 2");
@@ -253,6 +258,66 @@ TEST_F(MenuSizeDialog, CategoryChangeDuringTheSlideLeavesNoDialogHalfway) {
         h.StepSeconds(0.4f);
         EXPECT_EQ(Y("SizeDialog"), SHOWN);
     }
+}
+
+// Play needs the chosen picture on this device: without it the player is told, and stays.
+struct MissingPictureCase {
+    const char* name;
+    bool chosen;
+    const char* file;  // what the picture's cache file holds; null: there is none
+};
+void PrintTo(const MissingPictureCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayWithoutPicture : public MenuFixture, public ::testing::WithParamInterface<MissingPictureCase> {};
+
+TEST_P(PlayWithoutPicture, SaysSoAndOpensNoSizeDialog) {
+    const std::string key = MainScene::MD5("http://127.0.0.1:1/p/a.jpg");
+    if (GetParam().chosen) {
+        eng::Prefs::SetString(keys::IMAGE, key);
+        eng::Prefs::Save();
+    }
+    if (GetParam().file) eng::files::WriteAllAtomic(h.DataFolder() + "/" + key + ".jpg", std::string_view(GetParam().file));
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    Tap("Play");
+    h.StepSeconds(0.4f);
+    EXPECT_FALSE(Menu().SizeDialogVisible());
+    EXPECT_EQ(Y("SizeDialog"), HIDDEN);
+    EXPECT_TRUE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Y("ConnectionDialog"), SHOWN);
+    EXPECT_EQ(h.Object("Connection Title").Get<eng::TextLabel>()->text, "Picture not ready");
+    EXPECT_EQ(h.World().SceneName(), "MainScene");
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, PlayWithoutPicture,
+                         ::testing::Values(MissingPictureCase{"NothingChosen", false, nullptr},
+                                           MissingPictureCase{"NoCacheFile", true, nullptr},
+                                           MissingPictureCase{"CacheFileIsNoPicture", true, "not a picture"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(MenuSizeDialog, PlayWaitsUntilTheConnectionDialogIsGone) {
+    // Offline with no feed cached, but the chosen picture is on this device.
+    const std::string url = refused.BaseUrl() + "/p/a.jpg";
+    CachePicture(url);
+    eng::Prefs::SetString(keys::IMAGE, MainScene::MD5(url));
+    eng::Prefs::Save();
+    SetFeedBaseUrl(refused.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Menu().ConnectionDialogVisible());
+
+    Tap("Play");
+    h.StepSeconds(0.4f);
+    EXPECT_FALSE(Menu().SizeDialogVisible());
+    EXPECT_EQ(Y("SizeDialog"), HIDDEN) << "the size dialog opened beneath the connection dialog";
+
+    Tap("Connection OK");
+    h.StepSeconds(0.4f);
+    Tap("Play");
+    h.StepSeconds(0.4f);
+    EXPECT_TRUE(Menu().SizeDialogVisible());
+    EXPECT_EQ(Y("SizeDialog"), SHOWN);
 }
 
 // ---- The rate prompt ----

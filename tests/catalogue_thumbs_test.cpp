@@ -220,10 +220,25 @@ TEST_F(CatalogueThumbs, UndecodableBodyNeverReplacesTheCachedPicture) {
     EXPECT_EQ(PictureOf(0)->Width(), 300);
     EXPECT_EQ(PictureOf(0)->Height(), 200);
     EXPECT_TRUE(Framed(0));
-    // Nothing cached, nothing to show: the thumbnail keeps waiting.
+    // Nothing cached, nothing to show: the thumbnail says so instead of waiting for ever.
     EXPECT_FALSE(PictureOf(1));
     EXPECT_FALSE(eng::files::Exists(PictureCachePath(url1)));
+    EXPECT_FALSE(Thumb(1)->FindDescendant("Placeholder")->ActiveSelf());
+    EXPECT_TRUE(Thumb(1)->FindDescendant("Failed")->ActiveSelf());
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+
+    // A press asks again instead of choosing a picture that is not there.
+    ScriptPicture(PictureTarget(1), false, 200, 100, 4);
+    Tap("Thumb 1");
     EXPECT_TRUE(Thumb(1)->FindDescendant("Placeholder")->ActiveSelf());
+    EXPECT_FALSE(Thumb(1)->FindDescendant("Failed")->ActiveSelf());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(scripted.Requests(PictureTarget(1)), 2);
+    ASSERT_TRUE(PictureOf(1));
+    EXPECT_EQ(PictureOf(1)->Width(), 200);
+    EXPECT_FALSE(Thumb(1)->FindDescendant("Failed")->ActiveSelf());
+    EXPECT_TRUE(Framed(0)) << "the retry chose nothing";
+    EXPECT_EQ(SavedString(keys::IMAGE), MainScene::MD5(url0));
     EXPECT_EQ(Menu().CoroutinesCount(), 0);
 }
 

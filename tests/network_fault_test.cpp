@@ -28,9 +28,9 @@ using Names = std::vector<std::string>;
 enum class Outcome {
     Arrives,      // a good answer: shown, and it becomes the cached copy
     Fails,        // no good answer: the cached copy is used, else the dialog (feed) or no thumbnail (picture)
-    EmptyFeed,    // the connection dialog, cached copy or not
-    Malformed,    // the feed's error is logged and nothing is shown
-    Undecodable,  // the cached picture is shown; without one the thumbnail keeps its placeholder
+    EmptyFeed,    // the cached grid stays; without one the dialog says the server has no pictures
+    Malformed,    // the feed's error is logged; the cached grid stays, else nothing is shown
+    Undecodable,  // the cached picture is shown; without one the thumbnail shows that it failed
 };
 
 struct FaultCase {
@@ -159,9 +159,12 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
         cachedBytes = FileBytes(cachePath);
     }
 
+    // The cached grid shows while the request runs, and stays unless a good answer replaces it.
+    static bool KeepsCachedGrid(Outcome outcome, bool cached) { return cached && outcome != Outcome::Arrives; }
+
     void ExpectFeedSeen(Outcome outcome, bool cached) {
-        const bool fallsBack = outcome == Outcome::Fails && cached;
-        const bool dialog = outcome == Outcome::EmptyFeed || (outcome == Outcome::Fails && !cached);
+        const bool fallsBack = KeepsCachedGrid(outcome, cached);
+        const bool dialog = !cached && (outcome == Outcome::EmptyFeed || outcome == Outcome::Fails);
         const size_t thumbs = outcome == Outcome::Arrives ? servedUrls.size() : fallsBack ? cachedUrls.size() : 0;
         EXPECT_EQ(ThumbNames().size(), thumbs);
         for (int i = 0; i < static_cast<int>(thumbs); ++i) EXPECT_TRUE(PictureOf(i)) << "thumbnail " << i;
@@ -178,9 +181,11 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
             return;
         }
         ASSERT_EQ(ThumbNames(), (Names{"Thumb 0", "Thumb 1"}));
-        const bool placeholder = outcome == Outcome::Undecodable && !cached;
-        EXPECT_EQ(Thumb(1)->FindDescendant("Placeholder")->ActiveSelf(), placeholder);
-        if (placeholder) {
+        // Nothing to show: the thumbnail says the picture failed (a press retries it).
+        const bool failed = outcome == Outcome::Undecodable && !cached;
+        EXPECT_FALSE(Thumb(1)->FindDescendant("Placeholder")->ActiveSelf());
+        EXPECT_EQ(Thumb(1)->FindDescendant("Failed")->ActiveSelf(), failed);
+        if (failed) {
             EXPECT_FALSE(PictureOf(1));
             return;
         }
@@ -208,9 +213,12 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
     void ExpectOnlyCacheFiles(const Row& row) {
         std::set<std::string> expected;
         std::vector<std::string> downloaded;
+        std::set<std::string> maybe;  // pictures of a cached grid replaced while they downloaded
         if (row.target == Target::Feed) {
             if (row.Expected() == Outcome::Arrives) downloaded = servedUrls;
-            if (row.Expected() == Outcome::Fails && row.cached) downloaded = cachedUrls;
+            if (KeepsCachedGrid(row.Expected(), row.cached)) downloaded = cachedUrls;
+            if (row.Expected() == Outcome::Arrives && row.cached)
+                for (const auto& url : cachedUrls) maybe.insert(MainScene::MD5(url) + ".jpg");
         } else {
             downloaded = {goodUrl};
             expected.insert("feed1.json");
@@ -221,7 +229,7 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
         std::set<std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(h.DataFolder())) {
             const std::string name = entry.path().filename().string();
-            if (!name.starts_with("settings.db")) found.insert(name);
+            if (!name.starts_with("settings.db") && !maybe.contains(name)) found.insert(name);
         }
         EXPECT_EQ(found, expected);
     }
@@ -232,7 +240,8 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
         if (row.target == Target::Picture) {
             std::vector<std::string> lines = {"JSON File saved to storage: " + RegexEscape(FeedCachePath(1))};
             if (row.Expected() == Outcome::Undecodable)
-                lines.push_back("Downloaded picture does not decode; keeping " + path);
+                lines.push_back(row.cached ? "Downloaded picture does not decode; keeping " + path
+                                           : "Downloaded picture does not decode; no cached copy at " + path);
             return lines;
         }
         switch (row.Expected()) {

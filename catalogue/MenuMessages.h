@@ -1,0 +1,21 @@
+#pragma once
+
+// What the menu's message dialog (the scene's "ConnectionDialog") says, by cause.
+struct MenuMessage {
+    const char* icon;  // a glyph of the icon font
+    const char* title;
+    const char* text;
+};
+
+// No answer from the server and nothing cached.
+inline constexpr MenuMessage NO_CONNECTION = {
+    "\xee\x99\x88", "No connection",
+    "The pictures could not be loaded. Check your network and choose a category to try again."};
+// The server answered, with nothing in it.
+inline constexpr MenuMessage NO_PICTURES = {
+    "\xee\x8f\xb4", "No pictures here",
+    "The server has no pictures for this category right now. Choose another category."};
+// Play with a picture whose file is not on this device (or does not decode).
+inline constexpr MenuMessage PICTURE_MISSING = {
+    "\xee\x8e\xad", "Picture not ready",
+    "This picture is not on this device yet. Wait until it shows, or choose another one."};
