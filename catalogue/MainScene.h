@@ -82,6 +82,7 @@ private:
     // The grid: what it shows, the tasks that fill it, and the fall-back when the feed failed.
     void StartGrid(std::vector<std::string> urls);
     void ClearGrid();
+    void SettleGrid();
     eng::TaskRef StartGridTask(eng::Task task);
     void SetGridLoading(bool loading);
     void FallBackToCachedPictures();

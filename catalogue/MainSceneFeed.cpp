@@ -62,7 +62,10 @@ Task MainScene::LoadJSON(int cat) {
     auto urls = FeedUrls(text);
     // An answer that is no feed, or the same pictures: the grid stays as it is.
     if (!urls || (shownFeed && *shownFeed == *urls)) co_return;
-    if (shownFeed) ClearGrid();
+    if (shownFeed) {
+        SettleGrid();
+        ClearGrid();
+    }
     shownFeed = urls;
     StartGrid(std::move(*urls));
 }

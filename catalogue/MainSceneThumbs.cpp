@@ -44,9 +44,18 @@ void MainScene::ClearGrid() {
     for (const TaskRef& task : gridTasks) StopCoroutine(task);
     gridTasks.clear();
     thumbs.clear();
-    corotinesCount = 0;
     DetachBorder();
     for (SceneObject* thumb : FindAllWithTag("Thumb")) Destroy(thumb);
+}
+
+void MainScene::SettleGrid() {
+    // The grid is made anew: what its thumbnails still count is given back now, not by
+    // handlers that run after the new grid has started counting.
+    for (const auto& weak : thumbs)
+        if (const auto context = weak.lock(); context && !context->settled) {
+            context->settled = true;
+            --corotinesCount;
+        }
 }
 
 void MainScene::FallBackToCachedPictures() {
@@ -135,7 +144,6 @@ Task MainScene::DownloadThumb(std::shared_ptr<ThumbContext> context, std::string
         if (!context->cachedShown) ShowCachedPicture(context);
         co_return;
     }
-    context->settled = false;
     context->client = WebRequest::Get(url);
     auto client = context->client;
     co_await WaitForRequest(client);
@@ -144,6 +152,7 @@ Task MainScene::DownloadThumb(std::shared_ptr<ThumbContext> context, std::string
     // An error status is no picture whatever its body: a server's own "not found" picture
     // must never replace the cached one.
     if (client->Failed() || client->Body().empty()) {
+        context->settled = true;
         --corotinesCount;
         if (files::Exists(context->image_path)) {
             if (!context->cachedShown) ShowCachedPicture(context);
@@ -160,6 +169,7 @@ Task MainScene::DownloadThumb(std::shared_ptr<ThumbContext> context, std::string
 void MainScene::Retry(const std::shared_ptr<ThumbContext>& context) {
     EventManager::Sound("touch", 1.0f);
     context->failed = false;
+    context->settled = false;
     if (SceneObject* failed = context->thumb->FindDescendant("Failed")) failed->SetActive(false);
     if (SceneObject* loading = context->thumb->FindDescendant("Placeholder")) loading->SetActive(true);
     ++corotinesCount;
@@ -205,6 +215,9 @@ void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {
                                      Prefs::SetString(keys::IMAGE, context->url_md5);
                                      Prefs::Save();
                                  }
-                                 if (scene) --scene->corotinesCount;
+                                 if (scene && !context->settled) {
+                                     context->settled = true;
+                                     --scene->corotinesCount;
+                                 }
                              });
 }

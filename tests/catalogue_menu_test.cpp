@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/MainScene.h"
+#include "config/Endpoints.h"
 #include "config/Settings.h"
 #include "config/StoredKeys.h"
 #include "platform/app/AppServices.h"

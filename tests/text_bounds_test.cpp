@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -56,10 +55,6 @@ void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class TextBox : public ::testing::TestWithParam<BoxCase> {
   protected:
-    static void SetUpTestSuite() {
-        eng::TextRenderer::AddFontFolder(
-            (std::filesystem::path(JIGSAW_TEST_SOURCE_RESOURCES) / "Fonts").string());
-    }
     // The bytes of the one label's picture, drawn once.
     size_t Bytes(const TextDraw& text) {
         auto backend = eng::SdlRenderBackend::Offscreen(640, 360);
