@@ -1,4 +1,6 @@
 // The message dialog and the rule that one dialog never opens beneath another.
+#include <cmath>
+
 #include "catalogue/MainScene.h"
 #include "catalogue/MenuMessages.h"
 #include "platform/scene/SceneObject.h"
@@ -27,5 +29,6 @@ void MainScene::ShowMessage(const MenuMessage& message) {
 bool MainScene::DialogShown(const Handle& dialog) const {
     if (const auto slide = slides.find(dialog.Get()); slide != slides.end() && !slide->second.task.Done())
         return slide->second.targetY != Hidden(dialog).y;
-    return !SamePosition(dialog->Position(), Hidden(dialog));
+    // Placed through the canvas's scale, a resting dialog sits within a hair of its place.
+    return std::abs(dialog->Position().y - Hidden(dialog).y) > 0.5f;
 }
