@@ -35,11 +35,10 @@ Task MainScene::LoadJSON(int cat) {
     const std::string name = "feed" + std::to_string(cat);
     feedFailed = false;
     shownFeed.reset();
+    auto request = WebRequest::Get(url);
     const std::optional<std::string> cached = LoadJSONFileFromLocalStorage(name);
     if (cached && !cached->empty()) co_await StartCoroutine(ProcessJSON(*cached));
     SetGridLoading(!shownFeed);
-
-    auto request = WebRequest::Get(url);
     co_await WaitForRequest(request);
     SetGridLoading(false);
     if (request->Failed()) {

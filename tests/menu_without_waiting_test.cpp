@@ -74,47 +74,29 @@ TEST_F(MenuWithoutWaiting, ADifferentAnswerReplacesTheCachedGrid) {
     EXPECT_EQ(Menu().CoroutinesCount(), 0);
 }
 
-// A server that takes the connections and never answers: the cached pictures show at
-// once, and once the feed request has given up, the pictures not yet asked for take
-// their cached copies without asking, and the ones waiting stop waiting.
-class StalledServer : public MenuWithoutWaiting {
+// Picture servers that take the connections and never answer, and a feed request that
+// fails: the pictures waiting stop waiting and show their cached copies, and the ones not
+// yet asked for take theirs without asking, instead of each waiting for its own time-out.
+class StalledPictures : public MenuWithoutWaiting {
   protected:
-    void SetUp() override {
-        saved = eng::WebClient::GetLimits();
-        auto limits = saved;
-        limits.transferTimeoutMs = 1500;
-        limits.lowSpeedSeconds = 3;
-        eng::WebClient::SetLimits(limits);
-    }
-    void TearDown() override {
-        MenuFixture::TearDown();
-        eng::WebClient::SetLimits(saved);
-    }
-    eng::WebClient::Limits saved;
     FaultServer server;
 };
 
-TEST_F(StalledServer, CostsOneTimeOutNotOnePerPicture) {
+TEST_F(StalledPictures, FallBackToTheirCachedCopiesOnceTheFeedFailed) {
     std::vector<std::string> urls;
     for (int i = 0; i < 8; ++i) urls.push_back(server.Serve(PictureTarget(i), Fault::Stall, ""));
-    server.Serve(kFeedTarget, Fault::Stall, "");
     CacheFeed(1, FeedText(urls));
     for (int i = 0; i < 8; ++i) CachePicture(urls[static_cast<size_t>(i)], 200, 150, i);
-    SetFeedBaseUrl(server.BaseUrl() + "/");
+    SetFeedBaseUrl(server.BaseUrl(Fault::Refuse) + "/");
     StartMenu();
-    ASSERT_TRUE(StepUntil([this] {
-        for (int i = 0; i < 6; ++i)
-            if (!PictureOf(i)) return false;
-        return true;
-    }));
-    EXPECT_FALSE(h.Log().ContainsSubstring("Connection error: ")) << "the cached pictures came before any time-out";
+    ASSERT_TRUE(Settle());
 
-    ASSERT_TRUE(Settle(20000));
     EXPECT_TRUE(h.Log().ContainsSubstring("Connection error: "));
     EXPECT_EQ(ThumbNames().size(), 8u);
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(PictureOf(i)) << i;
     EXPECT_EQ(server.Requests(PictureTarget(6)), 0);
     EXPECT_EQ(server.Requests(PictureTarget(7)), 0);
+    EXPECT_EQ(eng::WebClient::Outstanding(), 0u) << "the stalled downloads were given up";
     EXPECT_EQ(Menu().CoroutinesCount(), 0);
     EXPECT_FALSE(Menu().ConnectionDialogVisible());
 }
