@@ -1,7 +1,8 @@
 # What `cmake --install` puts under the prefix for a player: the game, its data
 # folder (the board templates are installed beside the rule that cuts them, in
 # tools/), and what a desktop needs to show it: launcher, icons, metainfo and
-# man page. The content server installs itself from server/.
+# man page; and the content server's sample content (the server installs
+# itself from server/).
 set(JIGSAW_APP_ID com.pebblepine.jigsawtrails)
 set(JIGSAW_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 # Where the metainfo's screenshots (packaging/screenshots) are published.
@@ -38,3 +39,10 @@ install(FILES ${JIGSAW_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COM
 
 install(FILES ${JIGSAW_PACKAGING}/copyright
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME} COMPONENT game)
+
+# Whatever content/ holds when installing: the tracked records, and the pictures
+# once scripts/setup-content.sh has made them (with their CREDITS.md).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${JIGSAW_INSTALL_SERVER_CONTENTDIR} COMPONENT server
+  PATTERN ".*" EXCLUDE)
+install(FILES ${JIGSAW_PACKAGING}/copyright
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME}-server COMPONENT server)

@@ -8,7 +8,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR PebblePine)
 set(CPACK_PACKAGE_CONTACT "PebblePine games <games@pebblepine.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "jigsaw-puzzle game with pictures from a content server")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The prefix the build was configured with (the presets say /usr), since the
+# server's unit and configuration name absolute paths under it.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  message(STATUS "Debian packages want -DCMAKE_INSTALL_PREFIX=/usr (this build: ${CMAKE_INSTALL_PREFIX})")
+endif()
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -29,5 +34,10 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "content server for the Jigsaw Trails puzzle game
  Serves the game's category feeds and pictures, promotion records, click counts
  and house ads over HTTP from a folder of pictures, with sample content.")
+
+# The server's configuration is the administrator's: an upgrade keeps their edits.
+set(JIGSAW_SERVER_CONFFILES ${CMAKE_BINARY_DIR}/packaging/server/conffiles)
+file(WRITE ${JIGSAW_SERVER_CONFFILES} "${CMAKE_INSTALL_FULL_SYSCONFDIR}/jigsaw/content-server.conf\n")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${JIGSAW_SERVER_CONFFILES})
 
 include(CPack)

@@ -1,24 +1,62 @@
 #!/usr/bin/env bash
-# Unpacks the game's Debian package of a preset (made by package.sh) into a
-# scratch root with dpkg-deb -x, as dpkg would lay it out, checks that its
-# library dependencies were filled in, and starts the unpacked game headless
-# from another folder. Usage: package-check.sh [PRESET]
+# Unpacks the Debian packages of a preset (made by package.sh) into a scratch
+# root with dpkg-deb -x, as dpkg would lay them out, checks that their library
+# dependencies were filled in, starts the unpacked game headless from another
+# folder, and checks that the server's unit and configuration name files the
+# package holds, then starts the unpacked server on a free loopback port and asks
+# it for a feed. Usage: package-check.sh [PRESET]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
-deb="$(ls build/"$preset"/packages/jigsaw-trails_*.deb)"
+packages="build/$preset/packages"
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 fail() { echo "[package] FAIL: $*" >&2; exit 1; }
 
-depends="$(dpkg-deb --field "$deb" Depends)"
-echo "[package] $(basename "$deb") depends on: $depends"
-grep -q "libsdl2" <<< "$depends" || fail "no library dependencies from dpkg-shlibdeps"
-dpkg-deb -x "$deb" "$scratch/root"
+unpack() {  # package file
+  local depends
+  depends="$(dpkg-deb --field "$1" Depends)"
+  echo "[package] $(basename "$1") depends on: $depends"
+  grep -q "libc6" <<< "$depends" || fail "$(basename "$1") has no library dependencies from dpkg-shlibdeps"
+  dpkg-deb -x "$1" "$scratch/root"
+}
+
+root="$scratch/root"
+unpack "$(ls "$packages"/jigsaw-trails_*.deb)"
 mkdir -p "$scratch/cwd"
-cd "$scratch/cwd"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
-  "$scratch/root/usr/bin/jigsaw" --frames 3 --data "$scratch/data" --server http://127.0.0.1:9/ > "$scratch/run.log" 2>&1 \
-  || fail "the unpacked game did not start: $(cat "$scratch/run.log")"
-grep -q "first frame presented" "$scratch/run.log" || fail "the unpacked game showed no frame"
+(cd "$scratch/cwd" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
+  "$root/usr/bin/jigsaw" --frames 3 --data "$scratch/data" --server http://127.0.0.1:9/ > "$scratch/game.log" 2>&1) \
+  || fail "the unpacked game did not start: $(cat "$scratch/game.log")"
+grep -q "first frame presented" "$scratch/game.log" || fail "the unpacked game showed no frame"
 echo "[package] the unpacked game starts headless"
+
+server_deb="$(ls "$packages"/jigsaw-trails-server_*.deb 2> /dev/null || true)"
+[ -n "$server_deb" ] || { echo "[package] no server package"; exit 0; }
+unpack "$server_deb"
+unit="$root/usr/lib/systemd/system/jigsaw-content-server.service"
+[ -f "$unit" ] || fail "the server package has no systemd unit"
+exec_start="$(sed -n 's/^ExecStart=//p' "$unit")"
+program="${exec_start%% *}"
+config="$(sed -n 's/.*--config \([^ ]*\).*/\1/p' <<< "$exec_start")"
+[ -x "$root$program" ] || fail "the unit starts $program, which the package does not hold"
+[ -f "$root$config" ] || fail "the unit reads $config, which the package does not hold"
+content="$(sed -n 's/^content = "\(.*\)"$/\1/p' "$root$config")"
+[ -d "$root$content" ] || fail "the configuration serves $content, which the package does not hold"
+
+"$root$program" --content "$root$content" --host 127.0.0.1 --port 0 > "$scratch/server.log" 2>&1 &
+server_pid=$!
+address=""
+for _ in $(seq 1 50); do
+  address="$(grep -o 'on 127\.0\.0\.1:[0-9]*' "$scratch/server.log" | head -1 | cut -c4- || true)"
+  [ -n "$address" ] && break
+  kill -0 "$server_pid" 2>/dev/null || fail "the unpacked server did not start: $(cat "$scratch/server.log")"
+  sleep 0.1
+done
+[ -n "$address" ] || fail "the unpacked server named no address: $(cat "$scratch/server.log")"
+curl -fsS --max-time 5 "http://$address/feed.php?cat=1" | grep -q '"items"' || fail "the unpacked server answered no feed"
+echo "[package] the unpacked server's unit and configuration agree with its files, and it serves a feed"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds one preset (release unless named) and makes its Debian packages with
-# CPack into build/PRESET/packages/: jigsaw-trails (the game) and, when the
-# content server installs anything, jigsaw-trails-server.
+# CPack into build/PRESET/packages/: jigsaw-trails (the game) and
+# jigsaw-trails-server (the content server with content/ as its sample content;
+# for a release the sample pictures are made first).
 # Usage: package.sh [PRESET]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
+bash scripts/install-deps.sh
+if [ "$preset" = release ]; then bash scripts/setup-content.sh; fi
 bash scripts/build.sh "$preset"
 out="build/$preset/packages"
 rm -rf "$out"
