@@ -52,6 +52,10 @@ public:
     eng::Task CreateThumb(std::string url, int i);
     static std::string MD5(const std::string& text);
 
+    // The player's own pictures, the sixth category (catalogue/MainSceneMyPictures.cpp).
+    void AddOwnPicture(const std::string& file);
+    eng::Task LoadMyPictures();
+
     // The rate prompt.
     eng::Task CheckRate();
     void ShowRateDialog();
@@ -60,7 +64,8 @@ public:
     int CoroutinesCount() const { return corotinesCount; }
     bool SizeDialogVisible() const { return sizeDialogVisible; }
     bool ConnectionDialogVisible() const { return connectionDialogVisible; }
-    static std::string TitleFor(int cat);  // "" for a number outside 1 to 5
+    static std::string TitleFor(int cat);  // "" for a number outside 1 to 6
+    const std::string& RememberedPicture() const { return remembered; }
 
 private:
     friend struct ThumbContext;
@@ -74,6 +79,15 @@ private:
     void DetachBorder();
     void PutBorderOn(eng::SceneObject& thumb);
     void ShowBestTimes(eng::SceneObject& thumb, const std::string& pictureKey);
+    // A new thumbnail in the grid, with its click handler, best times and badges.
+    std::shared_ptr<ThumbContext> AddThumb(const std::string& pictureKey, int i);
+    // The picture last played (catalogue/MainScenePlayed.cpp).
+    void NoteGrid(const std::vector<std::string>& pictureKeys);
+    void FrameIfRemembered(eng::SceneObject& thumb, const std::string& pictureKey);
+    eng::Task BringIntoView(eng::Handle thumb);
+    void ShowProgressBadge(eng::SceneObject& thumb, const std::string& pictureKey);
+    void TakeOwnPictures();
+    void ShowMyPicturesButton();
     void ShowCachedPicture(const std::shared_ptr<ThumbContext>& context);
     static void ShowFailed(const std::shared_ptr<ThumbContext>& context);
     void Retry(const std::shared_ptr<ThumbContext>& context);
@@ -109,6 +123,8 @@ private:
     std::vector<eng::TaskRef> gridTasks;
     std::vector<std::weak_ptr<ThumbContext>> thumbs;    // in grid order
     bool feedFailed = false;  // the grid came from the cache and the server did not answer
+    std::string remembered;          // the picture of the last puzzle, framed when it is in the grid
+    bool rememberedInGrid = false;   // then the first thumbnail does not take the frame
 };
 
 void RegisterMainScene();

@@ -6,6 +6,7 @@
 #include "catalogue/FeedDocument.h"
 #include "catalogue/MainScene.h"
 #include "catalogue/MenuMessages.h"
+#include "catalogue/MyPictures.h"
 #include "config/Endpoints.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
@@ -30,6 +31,10 @@ std::optional<std::vector<std::string>> FeedUrls(const std::string& text) {
 }  // namespace
 
 Task MainScene::LoadJSON(int cat) {
+    if (cat == my_pictures::CATEGORY) {  // kept on this device, no server to ask
+        co_await StartCoroutine(LoadMyPictures());
+        co_return;
+    }
     const std::string url = FeedBaseUrl() + "feed.php?cat=" + std::to_string(cat);
     LogInfo("JSON URL: " + url);
     const std::string name = "feed" + std::to_string(cat);

@@ -47,6 +47,7 @@ std::string MainScene::TitleFor(int cat) {
         case 3: return "ARCHITECTURE";
         case 4: return "ANIMALS";
         case 5: return "VEHICLE";
+        case 6: return "MY PICTURES";
         default: return "";
     }
 }
@@ -60,6 +61,8 @@ void MainScene::Start() {
     }
     EventManager::Sound("soundvolume", Prefs::GetFloat(keys::SOUND_VOLUME, 1.0f));
     EventManager::Sound("musicvolume", Prefs::GetFloat(keys::MUSIC_VOLUME, 1.0f));
+    remembered = Prefs::GetString(keys::LAST_PICTURE, "");
+    ShowMyPicturesButton();
     const int cat = Prefs::GetInt(keys::LAST_CAT, 1);
     SetTitle(cat);
     StartCoroutine(LoadJSON(cat));
@@ -68,6 +71,7 @@ void MainScene::Start() {
 
 void MainScene::Update() {
     if (Input::BackDown()) app::Quit();
+    TakeOwnPictures();
     auto& queue = ExecuteOnMainThread();
     if (!queue.empty()) {
         auto action = std::move(queue.front());
@@ -83,7 +87,7 @@ void MainScene::SetTitle(int cat) {
     const std::string text = TitleFor(cat);
     if (title && !text.empty()) title->Get<TextLabel>()->text = text;
     // The chosen category's button stands out.
-    for (int c = 1; c <= 5; ++c)
+    for (int c = 1; c <= 6; ++c)
         if (SceneObject* button = Find("Category " + std::to_string(c)))
             if (auto* image = button->Get<UiImage>())
                 image->color = c == cat ? Color{0.16f, 0.33f, 0.37f, 0.95f} : Color{0.043f, 0.102f, 0.122f, 0.75f};

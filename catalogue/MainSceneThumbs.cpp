@@ -74,6 +74,9 @@ void MainScene::FallBackToCachedPictures() {
 }
 
 Task MainScene::DownloadImages(std::vector<std::string> urls) {
+    std::vector<std::string> pictureKeys;
+    for (const std::string& url : urls) pictureKeys.push_back(MD5(url));
+    NoteGrid(pictureKeys);
     for (int i = 0; i < static_cast<int>(urls.size()); ++i) {
         ++corotinesCount;
         StartGridTask(CreateThumb(urls[static_cast<size_t>(i)], i));
@@ -99,13 +102,12 @@ void MainScene::ShowBestTimes(SceneObject& thumb, const std::string& pictureKey)
     if (!any) panel->SetActive(false);
 }
 
-Task MainScene::CreateThumb(std::string url, int i) {
+std::shared_ptr<ThumbContext> MainScene::AddThumb(const std::string& pictureKey, int i) {
     auto context = std::make_shared<ThumbContext>();
     context->owner = Handle(&Owner());
     context->scene = this;
     context->i = i;
-    context->url = url;
-    context->url_md5 = MD5(url);
+    context->url_md5 = pictureKey;
     context->image_path = DataFolder::Path() + "/" + context->url_md5 + ".jpg";
 
     auto instance = Resources::Instantiate("Prefabs/Thumb");
@@ -132,6 +134,14 @@ Task MainScene::CreateThumb(std::string url, int i) {
     };
     ShowBestTimes(*thumb, context->url_md5);
     thumbs.push_back(context);
+    ShowProgressBadge(*thumb, context->url_md5);
+    FrameIfRemembered(*thumb, context->url_md5);
+    return context;
+}
+
+Task MainScene::CreateThumb(std::string url, int i) {
+    auto context = AddThumb(MD5(url), i);
+    context->url = url;
     // What is cached shows at once; the download replaces it when it comes.
     if (files::Exists(context->image_path)) ShowCachedPicture(context);
     co_await StartGridTask(DownloadThumb(context, std::move(url)));
@@ -210,7 +220,7 @@ void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {
                                  } else if (!result.cached) {
                                      ShowFailed(context);
                                  }
-                                 if (scene && context->i == 0 && context->thumb && result.cached) {
+                                 if (scene && context->i == 0 && context->thumb && result.cached && !scene->rememberedInGrid) {
                                      scene->PutBorderOn(*context->thumb);
                                      Prefs::SetString(keys::IMAGE, context->url_md5);
                                      Prefs::Save();

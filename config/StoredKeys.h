@@ -12,9 +12,20 @@ inline const std::string RUNS = "Runs";
 inline const std::string RATED = "Rated";
 inline const std::string ADS_COUNTER = "AdsCounter";
 inline const std::string UID = "UID";
+// The puzzles in progress, oldest first (config/StoredGames.h).
+inline const std::string STORED_GAMES = "StoredGames";
+// The player's own pictures, newest first (catalogue/MyPictures.h).
+inline const std::string MY_PICTURES = "MyPictures";
+// The picture of the last puzzle started, for the menu to frame on its return.
+inline const std::string LAST_PICTURE = "LastPicture";
 
 // Picture key, "Time", piece count in decimal digits.
 inline std::string BestTime(const std::string& pictureKey, int pieceCount) {
     return pictureKey + "Time" + std::to_string(pieceCount);
+}
+
+// Picture key, "Progress", piece count: the puzzle in progress at that count.
+inline std::string Progress(const std::string& pictureKey, int pieceCount) {
+    return pictureKey + "Progress" + std::to_string(pieceCount);
 }
 }  // namespace keys

@@ -7,6 +7,7 @@
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Handle.h"
 #include "platform/task/Task.h"
+#include "puzzle/PuzzleProgress.h"
 
 namespace eng {
 class TextLabel;
@@ -28,6 +29,9 @@ public:
     // Scene start and frame tick.
     void Start() override;
     void Update() override;
+    // Going to the background or quitting keeps the puzzle as it is.
+    void OnAppBackground() override;
+    void OnAppQuit() override;
 
     // Set-up.
     void Setup();
@@ -57,6 +61,11 @@ public:
     void Hint();
     void Pause();
     void Next();
+    void StartOver();
+
+    // The puzzle in progress, kept in the settings store (puzzle/GameSceneProgress.cpp).
+    PuzzleProgress CaptureProgress() const;
+    void SaveProgress();
 
     // Read-only views for tests and tools.
     const std::vector<eng::Handle>& Pieces() const { return pieces; }
@@ -89,6 +98,12 @@ private:
     void EnterPanel();
     float LooseDepth(const eng::SceneObject& dropped);
     void SetControlAlpha(const std::string& name, float alpha);
+    void ResumeProgress();
+    void ApplyProgress(const PuzzleProgress& progress);
+    void ForgetProgress(bool save);
+    void LeaveToMenu();
+    void NoteMove(const eng::Handle& piece, eng::Vec3 position, float duration);
+    eng::Vec3 RestingPosition(const eng::Handle& piece) const;
 
     eng::Handle panel;
     std::vector<eng::Handle> pieces;
@@ -119,6 +134,7 @@ private:
     float scrollTouchDelta = 0;
     // The finish sequence runs once, even when two counts find the puzzle complete.
     bool finishStarted = false;
+    ProgressKeeping keeping;
 };
 
 // Registers the class and its handlers with the engine.

@@ -32,12 +32,12 @@ void PlaceLabel(SceneObject& label, float y) {
 
 void GameScene::MainMenu() {
     EventManager::Sound("touch", 1.0f);
-    LoadScene("MainScene");
+    LeaveToMenu();
 }
 
 void GameScene::Next() {
     EventManager::Sound("touch", 1.0f);
-    LoadScene("MainScene");
+    LeaveToMenu();
 }
 
 void GameScene::Settings() {

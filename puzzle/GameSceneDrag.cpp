@@ -11,6 +11,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/storage/Prefs.h"
 #include "platform/task/NextTick.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
@@ -49,7 +50,7 @@ void GameScene::Update() {
 }
 
 void GameScene::HandleBackKey() {
-    if (Input::BackDown()) LoadScene("MainScene");
+    if (Input::BackDown()) LeaveToMenu();
 }
 
 void GameScene::AdvanceClock() {
@@ -118,6 +119,7 @@ void GameScene::EnterPanel() {
     PutPieceToPanel(currentPiece, putPosition);
     if (auto* r = currentPiece->Get<MeshRenderer>()) r->shadow = false;
     currentPiece = Handle();
+    SaveProgress();
 }
 
 void GameScene::Drop() {
@@ -135,6 +137,7 @@ void GameScene::Drop() {
     }
     if (piece.Position().x > PanelLeftEdge()) PutPieceToPanel(currentPiece, putPosition);
     currentPiece = Handle();
+    SaveProgress();
 }
 
 float GameScene::LooseDepth(const SceneObject& dropped) {
@@ -168,6 +171,9 @@ Task GameScene::CheckCollected() {
     }
     if (piecesCollected == needColect && !finishStarted) {
         finishStarted = true;
+        // The stored game goes in the same save as the best time.
+        ForgetProgress(false);
         StartCoroutine(ShowFinishDialog());
+        Prefs::Save();
     }
 }

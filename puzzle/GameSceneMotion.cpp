@@ -4,6 +4,9 @@
 
 using namespace eng;
 
-Task GameScene::MoveTo(Handle piece, Vec3 position, float duration) { return MovePosition(piece, position, duration); }
+Task GameScene::MoveTo(Handle piece, Vec3 position, float duration) {
+    NoteMove(piece, position, duration);
+    return MovePosition(piece, position, duration);
+}
 
 Task GameScene::ScaleTo(Handle piece, float endScale, float duration) { return ScaleUniform(piece, endScale, duration); }

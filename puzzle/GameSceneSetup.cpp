@@ -108,6 +108,7 @@ void GameScene::Start() {
     SetupPanel();
     SetupPieces();
     SetupBackground();
+    ResumeProgress();
     if (ADSManager* ads = ADSManager::GetInstance()) ads->Show();
 }
 
@@ -183,5 +184,6 @@ void RegisterGameScene() {
                                                    {"Hint", Registry::Method(&GameScene::Hint)},
                                                    {"Pause", Registry::Method(&GameScene::Pause)},
                                                    {"Next", Registry::Method(&GameScene::Next)},
+                                                   {"StartOver", Registry::Method(&GameScene::StartOver)},
                                                });
 }

@@ -96,7 +96,10 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             const double slept = paced ? WaitForFrame(*window, pacer, input, lastStart, untilDue) : 0;
             if (!paced) window->PollInput(input);
             if (options.scriptedInput) options.scriptedInput(frame, input);
-            if (input.quitRequested || app::QuitRequested()) break;
+            if (input.quitRequested || app::QuitRequested()) {
+                engine.Quit();
+                break;
+            }
             const bool last = options.exitAfterFrames > 0 && frame + 1 >= options.exitAfterFrames;
             if (last && !options.screenshotPath.empty()) engine.RequestRedraw();
             const double start = Now();

@@ -40,6 +40,8 @@ void Engine::LoadScene(const std::string& sceneName) {
     world.SwitchScene(sceneName, Resources::LoadSceneObjects(sceneName));
 }
 
+void Engine::Quit() { world.NotifyAppQuit(); }
+
 void Engine::FitCanvases() {
     std::vector<ScrollView*> views;
     world.Visit([&](SceneObject& o) {
@@ -57,6 +59,8 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     NextTick::Clear();
     pointerHeld = raw.pointerHeld;
     if (raw.exposed) redrawRequested = true;
+    // Out of sight (minimised, hidden, a phone's home screen) or out of focus: the scene keeps what it must.
+    const bool wentAway = (raw.Unseen() && !unseen) || raw.backgrounded;
     FollowVisibility(raw.Unseen());
     if (backend) Screen::Set(static_cast<float>(backend->Width()), static_cast<float>(backend->Height()));
     FitCanvases();
@@ -67,6 +71,7 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     if (frameInput.backDown && ads::TakeBackKey()) frameInput.backDown = false;
     Input::Set(ui.Process(world, frameInput));
     world.StartNewBehaviours();
+    if (wentAway) world.NotifyAppBackground();
     world.UpdateBehaviours();
     world.ResumeTasks(false);
     DrawIfChanged();

@@ -33,6 +33,8 @@ public:
     void LoadScene(const std::string& sceneName);
     // One frame that lasted `deltaSeconds`.
     void Frame(float deltaSeconds, const InputState& raw);
+    // The player closes the app: the scene may keep what it must before it goes.
+    void Quit();
 
     // Whether the last frame was drawn (headless: would have been).
     bool LastFrameDrawn() const { return lastFrameDrawn; }

@@ -182,6 +182,7 @@ void SdlWindow::HandleEvent(const SDL_Event& event, InputState& input) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 input.exposed = true;
             ApplyLifecycleEvent(event, input);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.backgrounded = true;
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -191,6 +192,10 @@ void SdlWindow::HandleEvent(const SDL_Event& event, InputState& input) {
         case SDL_APP_DIDENTERBACKGROUND:
         case SDL_APP_DIDENTERFOREGROUND:
             ApplyLifecycleEvent(event, input);
+            break;
+        case SDL_DROPFILE:
+            if (event.drop.file) input.droppedFiles.emplace_back(event.drop.file);
+            SDL_free(event.drop.file);
             break;
         case SDL_QUIT:
             input.quitRequested = true;

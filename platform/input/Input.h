@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "platform/core/Types.h"
 
 namespace eng {
@@ -17,13 +20,16 @@ struct InputState {
     bool exposed = false;          // the window's content was lost (uncovered, resized): draw it whole
     bool windowHidden = false;     // lasting: the window is minimised or hidden
     bool inBackground = false;     // lasting: the app is in the background (a phone's home screen)
+    bool backgrounded = false;     // the window lost the player's attention (its focus) in this frame
+    std::vector<std::string> droppedFiles;  // files dropped onto the window in this frame
 
     bool Unseen() const { return windowHidden || inBackground; }
 
     // Clears the per-frame edges and keeps what lasts (held, position).
     void BeginFrame() {
-        pointerDown = pointerUp = backDown = exposed = false;
+        pointerDown = pointerUp = backDown = exposed = backgrounded = false;
         wheel = 0;
+        droppedFiles.clear();
     }
 };
 
@@ -43,6 +49,7 @@ public:
     static Vec2 PointerPosition() { return state.pointerPosition; }
     static float Wheel() { return state.wheel; }
     static bool BackDown() { return state.backDown; }
+    static const std::vector<std::string>& DroppedFiles() { return state.droppedFiles; }
 
 private:
     static inline InputState state;

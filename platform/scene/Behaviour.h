@@ -22,6 +22,9 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The app went to the background, or is about to quit; the scene is still whole.
+    virtual void OnAppBackground() {}
+    virtual void OnAppQuit() {}
     // Fields set in the scene file ("fields" of the part); called before Awake.
     virtual void Configure(const nlohmann::json& fields);
 

@@ -112,6 +112,16 @@ void World::UpdateBehaviours() {
         if (b->started && b->wasLive) b->Update();
 }
 
+void World::NotifyAppBackground() {
+    for (Behaviour* b : LiveBehaviours())
+        if (b->started && b->wasLive) b->OnAppBackground();
+}
+
+void World::NotifyAppQuit() {
+    for (Behaviour* b : LiveBehaviours())
+        if (b->started && b->wasLive) b->OnAppQuit();
+}
+
 bool World::ResumeTasks(bool endOfFrame) {
     bool resumed = false;
     const std::vector<Behaviour*> snapshot = behaviours;

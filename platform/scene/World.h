@@ -64,6 +64,9 @@ public:
     // The game time by which the world needs its next frame: now for behaviours yet to start,
     // destroys or a scene switch waiting, else the earliest task wake-up (NextTick::NEVER if none).
     double NextWakeTime() const;
+    // Tells the started behaviours that the app went to the background, or quits.
+    void NotifyAppBackground();
+    void NotifyAppQuit();
 
     // Visits every object in scene order: the loaded scene first, then the objects that survive loads.
     void Visit(const std::function<void(SceneObject&)>& visitor) const;

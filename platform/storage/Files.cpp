@@ -39,13 +39,18 @@ class FileHandle {
 
 std::string ErrorText() { return std::strerror(errno); }
 
-bool ReadFully(int fd, std::vector<uint8_t>& bytes) {
+// False on a read error, and when the file holds more than `maxBytes` (`tooLarge` then says so).
+bool ReadFully(int fd, std::vector<uint8_t>& bytes, size_t maxBytes, bool& tooLarge) {
     uint8_t buffer[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got == 0) return true;
         if (got < 0) {
             if (errno == EINTR) continue;
+            return false;
+        }
+        if (static_cast<size_t>(got) > maxBytes - bytes.size()) {
+            tooLarge = true;
             return false;
         }
         bytes.insert(bytes.end(), buffer, buffer + got);
@@ -128,15 +133,19 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-std::optional<std::vector<uint8_t>> ReadAll(const std::string& path) {
+std::optional<std::vector<uint8_t>> ReadAll(const std::string& path) { return ReadAll(path, SIZE_MAX); }
+
+std::optional<std::vector<uint8_t>> ReadAll(const std::string& path, size_t maxBytes) {
     FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (handle.Get() < 0) return std::nullopt;
     struct stat info {};
     if (::fstat(handle.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    bool tooLarge = static_cast<uint64_t>(info.st_size) > maxBytes;
     std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(info.st_size));
-    if (!ReadFully(handle.Get(), bytes)) {
-        LogError("files: reading " + path + " failed: " + ErrorText());
+    if (!tooLarge) bytes.reserve(static_cast<size_t>(info.st_size));
+    if (tooLarge || !ReadFully(handle.Get(), bytes, maxBytes, tooLarge)) {
+        LogError("files: reading " + path + " failed: " +
+                 (tooLarge ? "larger than " + std::to_string(maxBytes) + " bytes" : ErrorText()));
         return std::nullopt;
     }
     return bytes;

@@ -13,6 +13,8 @@ namespace files {
 bool Exists(const std::string& path);
 // The whole content of a regular file; nullopt when it is missing or unreadable.
 std::optional<std::vector<uint8_t>> ReadAll(const std::string& path);
+// The same for a file of at most `maxBytes`; a larger one gives nullopt and a log line.
+std::optional<std::vector<uint8_t>> ReadAll(const std::string& path, size_t maxBytes);
 std::optional<std::string> ReadText(const std::string& path);
 // Replaces the file all at once: readers and crashes see the old content or the
 // new, never a mix. On failure the old file is left as it was and an error is logged.

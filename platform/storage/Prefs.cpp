@@ -48,6 +48,10 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
     if (SettingsStore* store = Attached().load()) store->SetString(key, value);
 }
 
+void Prefs::Remove(const std::string& key) {
+    if (SettingsStore* store = Attached().load()) store->Remove(key);
+}
+
 bool Prefs::Save() {
     SettingsStore* store = Attached().load();
     return store && store->Save();

@@ -20,6 +20,7 @@ class Prefs {
     static void SetInt(const std::string& key, int value);
     static void SetFloat(const std::string& key, float value);
     static void SetString(const std::string& key, const std::string& value);
+    static void Remove(const std::string& key);
     static bool Save();
 };
 

@@ -213,11 +213,19 @@ bool WriteRow(sqlite3_stmt* stmt, const std::string& key, const SettingsStore::V
            BindValue(stmt, value) && sqlite3_step(stmt) == SQLITE_DONE;
 }
 
-bool WriteAll(sqlite3* db, const std::map<std::string, SettingsStore::Value>& changes) {
+bool DeleteRow(sqlite3_stmt* stmt, const std::string& key) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK &&
+           sqlite3_step(stmt) == SQLITE_DONE;
+}
+
+bool WriteAll(sqlite3* db, const std::map<std::string, std::optional<SettingsStore::Value>>& changes) {
     Statement upsert = Prepare(db, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?1, ?2, ?3)");
-    if (!upsert) return false;
+    Statement remove = Prepare(db, "DELETE FROM settings WHERE key = ?1");
+    if (!upsert || !remove) return false;
     for (const auto& [key, value] : changes) {
-        if (!WriteRow(upsert.get(), key, value)) return false;
+        if (!(value ? WriteRow(upsert.get(), key, *value) : DeleteRow(remove.get(), key))) return false;
     }
     return true;
 }
@@ -283,6 +291,12 @@ void SettingsStore::Set(const std::string& key, Value value) {
     std::lock_guard lock(mutex);
     pending[key] = value;
     values[key] = std::move(value);
+}
+
+void SettingsStore::Remove(const std::string& key) {
+    std::lock_guard lock(mutex);
+    pending[key] = std::nullopt;
+    values.erase(key);
 }
 
 void SettingsStore::SetInt(const std::string& key, int value) { Set(key, value); }

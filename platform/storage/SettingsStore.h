@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -35,6 +36,8 @@ class SettingsStore {
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, std::string value);
+    // The key reads as absent at once; the next Save deletes it with the other changes.
+    void Remove(const std::string& key);
 
     // Writes every pending change in one transaction. On failure logs an error,
     // returns false and keeps the changes pending for the next Save.
@@ -51,7 +54,7 @@ class SettingsStore {
     sqlite3* db = nullptr;
     std::string file;
     std::map<std::string, Value> values;
-    std::map<std::string, Value> pending;
+    std::map<std::string, std::optional<Value>> pending;  // nullopt: delete the key
 };
 
 }  // namespace eng

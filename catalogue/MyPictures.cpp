@@ -1,0 +1,68 @@
+#include "catalogue/MyPictures.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/PicturePipeline.h"
+#include "config/StoredKeys.h"
+#include "platform/core/Hash.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Prefs.h"
+
+using namespace eng;
+
+namespace my_pictures {
+namespace {
+
+bool IsPictureKey(const std::string& key) {
+    return key.size() == 32 && std::all_of(key.begin(), key.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+           });
+}
+
+std::string CachePath(const std::string& dataFolder, const std::string& key) { return dataFolder + "/" + key + ".jpg"; }
+
+}  // namespace
+
+std::vector<std::string> List() {
+    const std::string text = Prefs::GetString(keys::MY_PICTURES, "");
+    if (text.empty()) return {};
+    const auto parsed = text.size() <= MAX_LIST_BYTES ? nlohmann::json::parse(text, nullptr, false)
+                                                      : nlohmann::json(nlohmann::json::value_t::discarded);
+    if (!parsed.is_array()) {
+        LogInfo("The list of my pictures is damaged; it starts afresh");
+        return {};
+    }
+    std::vector<std::string> pictures;
+    for (const auto& entry : parsed)
+        if (entry.is_string() && IsPictureKey(entry.get<std::string>()) && pictures.size() < MAX_PICTURES)
+            pictures.push_back(entry.get<std::string>());
+    return pictures;
+}
+
+void Add(const std::string& key) {
+    std::vector<std::string> pictures = List();
+    pictures.erase(std::remove(pictures.begin(), pictures.end(), key), pictures.end());
+    pictures.insert(pictures.begin(), key);
+    while (pictures.size() > MAX_PICTURES) {
+        files::Delete(CachePath(DataFolder::Path(), pictures.back()));
+        pictures.pop_back();
+    }
+    Prefs::SetString(keys::MY_PICTURES, nlohmann::json(pictures).dump());
+    Prefs::Save();
+}
+
+Imported Import(const std::string& file, const std::string& dataFolder, size_t maxBytes) {
+    const auto bytes = files::ReadAll(file, maxBytes);
+    if (!bytes) return {"", "cannot read it, or it is larger than a picture may be"};
+    const std::string key = Md5Hex(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const PictureResult result = ProcessDownload(*bytes, CachePath(dataFolder, key));
+    if (!result.decoded) return {"", "not a JPEG or PNG picture the game can use"};
+    if (!result.cached) return {"", "the picture cache cannot be written"};
+    return {key, ""};
+}
+
+}  // namespace my_pictures
