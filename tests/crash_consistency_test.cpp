@@ -48,6 +48,7 @@
 #include "catalogue/FeedDocument.h"
 #include "catalogue/MainScene.h"
 #include "config/Endpoints.h"
+#include "config/StoredGames.h"
 #include "config/StoredKeys.h"
 #include "crash/CrashBatch.h"
 #include "platform/core/Jobs.h"
@@ -60,6 +61,7 @@
 #include "platform/storage/TempFolder.h"
 #include "platform/ui/Widgets.h"
 #include "support/GameHarness.h"
+#include "support/KillCopy.h"
 #include "support/RefusedPort.h"
 #include "support/TestPictures.h"
 
@@ -299,10 +301,16 @@ Problems WrongValues(const eng::SettingsStore& store, const std::string& base, i
     checkInt(keys::SIZE, crash::Pieces(i));
     checkInt(keys::LAST_CAT, crash::Category(i));
     checkFloat(crash::BestTimeKey(base, i), crash::BestTime(i));
+    checkString(crash::ProgressKey(base, i), ProgressToJson(crash::ProgressOf(base, i)));
+    // The stored game is the newest in the list of stored games, and the list stays within its cap.
+    const auto games = nlohmann::json::parse(store.GetString(keys::STORED_GAMES), nullptr, false);
+    if (!games.is_array() || games.empty() || games.size() > stored_games::MAX_STORED_GAMES ||
+        games.back() != crash::ProgressKey(base, i))
+        wrong.push_back("the list of stored games is '" + store.GetString(keys::STORED_GAMES) + "'");
     return wrong;
 }
 
-constexpr int kValuesPerSave = crash::kCounters + crash::kFloats + crash::kStrings + 4;
+constexpr int kValuesPerSave = crash::kCounters + crash::kFloats + crash::kStrings + 6;
 
 // The store must hold a save in [atLeast, atMost], whole. It is looked at in a copy:
 // closing it would fold the write-ahead log into the database, and the next writer
@@ -311,10 +319,8 @@ StoreFindings CheckStore(const std::string& folder, const std::string& base, int
     StoreFindings found;
     eng::TempFolder copy;
     // A kill while the store is first made (before it switches to its write-ahead log)
-    // leaves SQLite's rollback journal: it belongs to the copy as well.
-    for (const std::string suffix : {"", "-wal", "-journal"})
-        if (fs::exists(folder + "/" + kSettings + suffix))
-            fs::copy_file(folder + "/" + kSettings + suffix, copy.File(kSettings + suffix));
+    // leaves SQLite's rollback journal: the copy takes it as well, with every other file.
+    CopyAsAKillLeavesIt(folder, copy.Path());
     eng::LogCapture log;
     eng::SettingsStore store;
     if (!store.Open(copy.File(kSettings))) found.problems.push_back("the settings store does not open");

@@ -66,23 +66,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ThinStripDisplay,
                          ::testing::Values(Shape{1794, 2}, Shape{2001, 1}, Shape{4000, 3}, Shape{2, 1794},
                                            Shape{1, 5000}, Shape{970, 20}, Shape{1920, 1080}));
 
-// The frame header of a JPEG rewritten to claim another size; the scan data
-// stays that of the small picture, so the body stays a few hundred bytes.
-std::vector<uint8_t> ClaimingSize(std::vector<uint8_t> jpeg, int width, int height) {
-    size_t at = 2;
-    while (at + 9 < jpeg.size() && jpeg[at] == 0xff) {
-        const uint8_t marker = jpeg[at + 1];
-        if (marker == 0xc0 || marker == 0xc2) {
-            jpeg[at + 5] = static_cast<uint8_t>(height >> 8), jpeg[at + 6] = static_cast<uint8_t>(height);
-            jpeg[at + 7] = static_cast<uint8_t>(width >> 8), jpeg[at + 8] = static_cast<uint8_t>(width);
-            return jpeg;
-        }
-        at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
-    }
-    ADD_FAILURE() << "no frame header";
-    return jpeg;
-}
-
 // A 400-byte body claiming 8192 x 4096 was decoded (grey padding and all) into
 // about a gigabyte across the decode, the copies and the re-encode.
 TEST(HugeDeclaredPicture, IsRefusedBeforeDecodingAndKeepsTheCache) {
@@ -95,6 +78,7 @@ TEST(HugeDeclaredPicture, IsRefusedBeforeDecodingAndKeepsTheCache) {
     for (const Shape shape : {Shape{8192, 4096}, Shape{4096, 8192}, Shape{5000, 5000}, Shape{4097, 4096}}) {
         SCOPED_TRACE(::testing::PrintToString(shape));
         const auto body = ClaimingSize(*small, shape.width, shape.height);
+        ASSERT_FALSE(body.empty()) << "no frame header";
         ASSERT_LT(body.size(), 1000u);
         LogCapture log;
         const PictureResult result = ProcessDownload(body, cache);

@@ -9,6 +9,7 @@
 
 #include "config/StoredKeys.h"
 #include "platform/core/Hash.h"
+#include "puzzle/PuzzleProgress.h"
 
 namespace crash {
 
@@ -44,6 +45,27 @@ inline std::string PictureUrl(const std::string& base, int n) { return base + "/
 inline int PictureOf(int i) { return i % kPictures; }
 inline std::string ImageKey(const std::string& base, int i) { return eng::Md5Hex(PictureUrl(base, PictureOf(i))); }
 inline std::string BestTimeKey(const std::string& base, int i) { return keys::BestTime(ImageKey(base, i), Pieces(i)); }
+
+// The puzzle in progress that iteration i stores, through the puzzle's own store.
+inline std::string ProgressKey(const std::string& base, int i) { return keys::Progress(ImageKey(base, i), Pieces(i)); }
+inline PuzzleProgress ProgressOf(const std::string& base, int i) {
+    PuzzleProgress p;
+    p.picture = ImageKey(base, i);
+    p.size = Pieces(i);
+    p.time = static_cast<float>(i) + 0.5f;
+    p.scroll = -0.25f * static_cast<float>(i % 9);
+    p.scrollLength = 20;
+    for (int n = 0; n < p.size; ++n) {
+        const std::string name = "Piece_" + std::to_string(n);
+        p.order.push_back(name);
+        // Which pieces are home, loose or in the tray moves on with i.
+        const int where = (n + i) % 3;
+        if (where == 0) p.home.push_back(name);
+        if (where == 1) p.loose.push_back({name, {0.1f * static_cast<float>(n), -0.05f * static_cast<float>(i % 50), -1.03f}});
+        if (where == 2) p.tray.push_back({name, 4.0f - 1.5f * static_cast<float>(p.tray.size())});
+    }
+    return p;
+}
 
 inline std::string FeedName(int i) { return "feed" + std::to_string(Category(i)); }
 // The feed of iteration i ends with the picture that iteration caches.

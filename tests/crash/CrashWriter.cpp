@@ -1,5 +1,5 @@
 // Writes the game's stored state over and over until it is killed: a batch of
-// settings saved in one go, then a feed cache file and a picture cache file
+// settings saved in one go (with a puzzle in progress), then a feed cache file and a picture cache file
 // through the menu's own code. The progress lines on stdout tell the kill test
 // what was complete when the kill struck:
 //   "saved <i>"  after Save() of iteration i returned,
@@ -15,6 +15,7 @@
 
 #include "catalogue/FeedCache.h"
 #include "catalogue/PicturePipeline.h"
+#include "config/StoredGames.h"
 #include "config/StoredKeys.h"
 #include "crash/CrashBatch.h"
 #include "platform/image/Image.h"
@@ -46,6 +47,8 @@ void StoreBatch(const std::string& base, int i) {
     Prefs::SetInt(keys::SIZE, crash::Pieces(i));
     Prefs::SetInt(keys::LAST_CAT, crash::Category(i));
     Prefs::SetFloat(crash::BestTimeKey(base, i), crash::BestTime(i));
+    // Last: storing a game saves, so the whole batch goes in that one transaction.
+    stored_games::Save(crash::ImageKey(base, i), crash::Pieces(i), ProgressToJson(crash::ProgressOf(base, i)));
 }
 
 // A body as the content server would send it; its size follows the iteration and

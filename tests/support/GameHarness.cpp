@@ -107,6 +107,10 @@ void GameHarness::Back() { input.backDown = true; }
 
 void GameHarness::SdlEvent(const SDL_Event& event) { ApplyLifecycleEvent(event, input); }
 
+void GameHarness::Background() { input.backgrounded = true; }
+
+void GameHarness::DropFile(const std::string& path) { input.droppedFiles.push_back(path); }
+
 void GameHarness::Tap(Vec2 screen) {
     PointerDown(screen);
     Step();

@@ -57,6 +57,9 @@ public:
     // A window or app life-cycle event from SDL (minimised, restored, sent to the background,
     // back in the foreground), as the window would pass it on.
     void SdlEvent(const union SDL_Event& event);
+    // The window loses the focus; a file is dropped onto it.
+    void Background();
+    void DropFile(const std::string& path);
     // Press, one frame, release, one frame.
     void Tap(eng::Vec2 screen);
     // Presses at `from`, moves in `steps` frames to `to`, releases there.

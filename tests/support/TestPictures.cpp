@@ -12,3 +12,17 @@ eng::Image GradientPicture(int width, int height, uint8_t blue) {
         }
     return picture;
 }
+
+std::vector<uint8_t> ClaimingSize(std::vector<uint8_t> jpeg, int width, int height) {
+    size_t at = 2;
+    while (at + 9 < jpeg.size() && jpeg[at] == 0xff) {
+        const uint8_t marker = jpeg[at + 1];
+        if (marker == 0xc0 || marker == 0xc2) {
+            jpeg[at + 5] = static_cast<uint8_t>(height >> 8), jpeg[at + 6] = static_cast<uint8_t>(height);
+            jpeg[at + 7] = static_cast<uint8_t>(width >> 8), jpeg[at + 8] = static_cast<uint8_t>(width);
+            return jpeg;
+        }
+        at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+    }
+    return {};
+}
