@@ -99,6 +99,10 @@ std::variant<GameCommand, cli::Exit> ParseGameCommandLine(const std::vector<std:
         ->type_name("N")
         ->check(CLI::IsMember({12, 48, 108}))
         ->needs(picture);
+    app.add_option("--add-picture", command.addPicture, "Add a JPEG or PNG picture to My pictures, then play")
+        ->type_name("FILE")
+        ->check((cli::MaxLength(cli::kMaxPathLength) & CLI::ExistingFile).description(""))
+        ->excludes(picture);
 
     if (auto exit = cli::Parse(app, args)) return *exit;
     if (const auto parsed = ParseWindowSize(size)) std::tie(command.app.width, command.app.height) = *parsed;

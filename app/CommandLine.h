@@ -13,6 +13,7 @@ struct GameCommand {
     std::string resources;   // empty: found beside the executable
     std::string putPicture;  // set: put this picture into the cache and stop
     int pieces = 0;          // with putPicture: 12, 48 or 108; 0 keeps the stored count
+    std::string addPicture;  // set: add this picture to My pictures, then play
 };
 
 // The environment variables that stand in for --server and --resources.

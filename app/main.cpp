@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/AddPicture.h"
 #include "app/CommandLine.h"
 #include "app/DevCommands.h"
 #include "config/Endpoints.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     const GameCommand& command = std::get<GameCommand>(parsed);
     if (!command.putPicture.empty())
         return PutPicture(command.putPicture, command.pieces, eng::PersistentFolder(command.app));
+    if (!command.addPicture.empty() && AddPicture(command.addPicture, eng::PersistentFolder(command.app)) != 0) return 1;
     if (!command.server.empty()) SetFeedBaseUrl(command.server);
     if (!command.resources.empty()) eng::SetResourceFolderOverride(command.resources);
     // The desktop build shows our own ads, from the content server.

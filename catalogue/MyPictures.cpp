@@ -9,6 +9,7 @@
 #include "config/StoredKeys.h"
 #include "platform/core/Hash.h"
 #include "platform/core/Log.h"
+#include "platform/image/Image.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 
@@ -60,7 +61,9 @@ Imported Import(const std::string& file, const std::string& dataFolder, size_t m
     if (!bytes) return {"", "cannot read it, or it is larger than a picture may be"};
     const std::string key = Md5Hex(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     const PictureResult result = ProcessDownload(*bytes, CachePath(dataFolder, key));
-    if (!result.decoded) return {"", "not a JPEG or PNG picture the game can use"};
+    if (!result.decoded)
+        return {"", "not a JPEG or PNG picture the game can use (at most " + std::to_string(kMaxImageSide) +
+                        " pixels a side and " + std::to_string(kMaxImagePixels / (1024 * 1024)) + " million pixels)"};
     if (!result.cached) return {"", "the picture cache cannot be written"};
     return {key, ""};
 }

@@ -25,6 +25,7 @@
 #include "puzzle/GameScene.h"
 #include "support/MenuFixture.h"
 #include "support/PuzzlePlayer.h"
+#include "support/Snapshot.h"
 #include "support/TestPictures.h"
 
 using namespace eng;
@@ -174,6 +175,7 @@ TEST_F(OwnGames, AnOwnPicturePlaysAndKeepsItsPuzzleLikeAnyOther) {
     EXPECT_TRUE(MyPicturesButton());
     EXPECT_TRUE(Framed(0));
     EXPECT_TRUE(InProgressBadge(0));
+    SnapshotIfAsked(h, "menu-my-pictures-in-progress");
     PlayAt("Size 12");
     EXPECT_TRUE(h.Log().ContainsSubstring("Resuming the stored game " + KeyOf(Photo()) + "Progress12"));
 }

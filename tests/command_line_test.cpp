@@ -77,6 +77,7 @@ const Mistake kMistakes[] = {
     {"pieces_not_offered", GameExit, {"--put-picture", JIGSAW_TEST_SOURCE_RESOURCES "/CREDITS.md", "--pieces", "13"}, {}, "--pieces"},
     {"pieces_without_picture", GameExit, {"--pieces", "48"}, {}, "--pieces requires --put-picture"},
     {"picture_missing", GameExit, {"--put-picture", "no-such-picture.jpg"}, {}, "no-such-picture.jpg"},
+    {"added_picture_missing", GameExit, {"--add-picture", "no-such-photo.jpg"}, {}, "no-such-photo.jpg"},
     {"screenshot_without_frames", GameExit, {"--screenshot", "a.png"}, {}, "--screenshot requires --frames"},
     {"scene_path", GameExit, {"--scene", "../Scenes/MainScene"}, {}, "--scene: expects a scene name"},
     {"server_ftp", GameExit, {"--server", "ftp://example.org/"}, {}, "--server: expects an http:// or https:// address"},
@@ -111,7 +112,7 @@ TEST(CommandLine, HelpListsEveryOptionOfBothPrograms) {
     ASSERT_TRUE(game);
     EXPECT_EQ(game->code, 0);
     for (const char* option : {"--help", "--version", "--server", "JIGSAW_SERVER", "--resources", "JIGSAW_DATA_DIR", "--data", "--scene", "--size",
-                               "--frames", "--screenshot", "--put-picture", "--pieces"})
+                               "--frames", "--screenshot", "--put-picture", "--pieces", "--add-picture"})
         EXPECT_NE(game->text.find(option), std::string::npos) << option << " missing from\n" << game->text;
     const auto cut = CutterExit({"--help"});
     ASSERT_TRUE(cut);

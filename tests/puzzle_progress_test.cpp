@@ -25,6 +25,7 @@
 #include "support/KillCopy.h"
 #include "support/PuzzlePlayer.h"
 #include "support/RefusedPort.h"
+#include "support/Snapshot.h"
 
 using namespace eng;
 
@@ -318,8 +319,10 @@ TEST_F(ProgressFixture, StartOverDiscardsTheStoredGame) {
     h->Step();
     StartGame();
     ASSERT_TRUE(h->Log().ContainsSubstring("Resuming the stored game"));
+    SnapshotIfAsked(*h, "puzzle-resumed");
     h->Tap(h->ScreenOfUi("SettingsButton"));
     h->StepSeconds(0.4f);
+    SnapshotIfAsked(*h, "puzzle-settings-start-over");
     h->Tap(h->ScreenOfUi("Settings Start Over"));
     h->Step();
     EXPECT_FALSE(stored_games::InProgress(picture));
