@@ -25,6 +25,7 @@
 #include "support/KillCopy.h"
 #include "support/PuzzlePlayer.h"
 #include "support/RefusedPort.h"
+#include "support/SdlEvents.h"
 #include "support/Snapshot.h"
 
 using namespace eng;
@@ -130,7 +131,10 @@ class ProgressFixture : public ::testing::Test {
 
 // ---- A kill after each kind of save ------------------------------------------------
 
-enum class Save { LooseDrop, Snap, BackIntoTheTray, MenuButton, BackKey, Background, WindowClose, HeldAtBackground };
+enum class Save {
+    LooseDrop, Snap, BackIntoTheTray, MenuButton, BackKey, FocusLost, Minimised, PhoneBackground, WindowClose, HeldAtBackground
+};
+
 
 struct KillCase {
     const char* name;
@@ -184,9 +188,21 @@ class KillAfterASave : public ProgressFixture, public ::testing::WithParamInterf
                     h->Step();
                 });
                 break;
-            case Save::Background:
+            case Save::FocusLost:
                 lookThenLeave([&] {
                     h->Background();
+                    h->Step();
+                });
+                break;
+            case Save::Minimised:
+                lookThenLeave([&] {
+                    h->SdlEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+                    h->Step();
+                });
+                break;
+            case Save::PhoneBackground:
+                lookThenLeave([&] {
+                    h->SdlEvent(AppEvent(SDL_APP_WILLENTERBACKGROUND));
                     h->Step();
                 });
                 break;
@@ -236,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
     Progress, KillAfterASave,
     ::testing::Values(KillCase{"LooseDrop", Save::LooseDrop}, KillCase{"Snap", Save::Snap},
                       KillCase{"BackIntoTheTray", Save::BackIntoTheTray}, KillCase{"MenuButton", Save::MenuButton},
-                      KillCase{"BackKey", Save::BackKey}, KillCase{"Background", Save::Background},
+                      KillCase{"BackKey", Save::BackKey}, KillCase{"FocusLost", Save::FocusLost},
+                      KillCase{"Minimised", Save::Minimised}, KillCase{"PhoneBackground", Save::PhoneBackground},
                       KillCase{"WindowClose", Save::WindowClose}, KillCase{"HeldAtBackground", Save::HeldAtBackground}),
     [](const auto& test) { return test.param.name; });
 

@@ -11,23 +11,11 @@
 #include "platform/core/Jobs.h"
 #include "sound/SoundManager.h"
 #include "support/PuzzleFixture.h"
+#include "support/SdlEvents.h"
 
 using namespace eng;
 
 namespace {
-
-SDL_Event WindowEvent(SDL_WindowEventID id) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = static_cast<Uint8>(id);
-    return e;
-}
-
-SDL_Event AppEvent(SDL_EventType type) {
-    SDL_Event e{};
-    e.type = type;
-    return e;
-}
 
 struct UnseenCase {
     const char* name;
