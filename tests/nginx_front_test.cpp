@@ -227,6 +227,9 @@ TEST_F(NginxFront, TheGamesRequestsGoThroughTheTlsFront) {
         ASSERT_FALSE(picture->Failed()) << url << ": " << picture->Error();
         EXPECT_EQ(picture->Text(), ReadTestFile(content / "1-other" / ("p" + std::to_string(i) + ".jpg")));
     }
+    // ... from nginx's copy alone: the content server never saw them.
+    EXPECT_EQ(server.LogLinesWith(R"("target":"/feed.php)"), 0);
+    EXPECT_EQ(server.LogLinesWith(R"("target":"/pictures/)"), 0);
 
     // The promotion, its picture and its click come from the content server behind it.
     const auto promo = Fetch(PromoServerUrl() + "?pid=" + std::string(kOwn) +
@@ -246,6 +249,7 @@ TEST_F(NginxFront, TheGamesRequestsGoThroughTheTlsFront) {
     EXPECT_EQ(click->Text(), "OK");
     const auto counted = Fetch(front + "/api/stats");
     EXPECT_EQ(nlohmann::json::parse(counted->Text()).at("clicks").at(std::string(kOther)), 1);
+    EXPECT_EQ(server.LogLinesWith(R"("target":"/api/click.php)"), 1);
 
     // The desktop build's house ad, the same way.
     const auto ad = Fetch(FeedBaseUrl() + "ads/interstitial.json?unit=ca-app-pub-1%2F2");
