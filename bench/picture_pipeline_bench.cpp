@@ -1,6 +1,6 @@
 // The menu's picture pipeline over 30 photographs of 1920x1080: a downloaded
-// JPEG body decoded, re-encoded at quality 75 into the cache (atomic write)
-// and shrunk to a thumbnail, all through ProcessDownload. Each iteration also
+// JPEG body re-encoded at quality 75 into the cache (atomic write, fsync) and
+// a thumbnail made from the cache file, all through ProcessDownload. Each iteration also
 // runs the same 30 files through `djpeg | cjpeg -quality 75`, moments apart,
 // so the ratio compares runs made under the same load. The pipeline's steps
 // are then timed one by one, and the reference's halves too.
@@ -95,12 +95,6 @@ const Inputs& TheInputs() {
     return *inputs;
 }
 
-std::vector<Image> DecodedInputs() {
-    std::vector<Image> decoded;
-    for (const auto& body : TheInputs().bodies) decoded.push_back(*DecodeImage(body));
-    return decoded;
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -168,29 +162,38 @@ void TimeSteps(benchmark::State& state, Step step) {
     state.counters["ms"] = PerPicture(wall);
 }
 
-void BM_StepDecode(benchmark::State& state) {
+void BM_StepReencode(benchmark::State& state) {
     const Inputs& inputs = TheInputs();
-    TimeSteps(state, [&](int i) { benchmark::DoNotOptimize(DecodeImage(inputs.bodies[i])); });
+    TimeSteps(state, [&](int i) { benchmark::DoNotOptimize(ReencodeAsJpeg(inputs.bodies[i], kCacheQuality)); });
 }
 
-void BM_StepEncode(benchmark::State& state) {
-    const auto decoded = DecodedInputs();
-    TimeSteps(state, [&](int i) { benchmark::DoNotOptimize(EncodeJpeg(decoded[i], kCacheQuality)); });
+std::vector<std::vector<uint8_t>> CacheFiles() {
+    std::vector<std::vector<uint8_t>> encoded;
+    for (const auto& body : TheInputs().bodies) encoded.push_back(*ReencodeAsJpeg(body, kCacheQuality));
+    return encoded;
 }
 
 void BM_StepWrite(benchmark::State& state) {
-    const auto decoded = DecodedInputs();
-    std::vector<std::vector<uint8_t>> encoded;
-    for (const auto& picture : decoded) encoded.push_back(*EncodeJpeg(picture, kCacheQuality));
+    const auto encoded = CacheFiles();
     TempFolder cache;
     TimeSteps(state, [&](int i) {
         benchmark::DoNotOptimize(files::WriteAllAtomic(cache.File("picture" + std::to_string(i) + ".jpg"), encoded[i]));
     });
 }
 
-void BM_StepResize(benchmark::State& state) {
-    const auto decoded = DecodedInputs();
-    TimeSteps(state, [&](int i) { benchmark::DoNotOptimize(DisplayCopy(decoded[i])); });
+// As ProcessDownload makes it: from the cache file, decoded at a quarter of its size.
+void BM_StepDisplayCopy(benchmark::State& state) {
+    const auto encoded = CacheFiles();
+    TimeSteps(state, [&](int i) {
+        const auto picture = DecodeImageToFit(encoded[i], THUMB_DISPLAY_WIDTH, THUMB_DISPLAY_HEIGHT);
+        benchmark::DoNotOptimize(DisplayCopy(*picture));
+    });
+}
+
+// Not part of the pipeline: a whole decode to RGBA, as the puzzle does with its picture.
+void BM_FullDecode(benchmark::State& state) {
+    const Inputs& inputs = TheInputs();
+    TimeSteps(state, [&](int i) { benchmark::DoNotOptimize(DecodeImage(inputs.bodies[i])); });
 }
 
 // The reference's halves, and what a shell loop of two processes costs on its own.
@@ -219,10 +222,10 @@ void BM_RefSpawnOnly(benchmark::State& state) { TimeShellLoop(state, "", "true <
 constexpr auto kUnit = benchmark::kMillisecond;
 
 BENCHMARK(BM_PipelineAgainstReference)->UseManualTime()->Unit(kUnit)->Iterations(2)->Apply(Repeated<5>);
-BENCHMARK(BM_StepDecode)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
-BENCHMARK(BM_StepEncode)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
+BENCHMARK(BM_StepReencode)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
 BENCHMARK(BM_StepWrite)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
-BENCHMARK(BM_StepResize)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
+BENCHMARK(BM_StepDisplayCopy)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
+BENCHMARK(BM_FullDecode)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
 BENCHMARK(BM_RefDecode)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
 BENCHMARK(BM_RefEncode)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
 BENCHMARK(BM_RefSpawnOnly)->UseManualTime()->Unit(kUnit)->Iterations(3)->Apply(Repeated<5>);
@@ -238,10 +241,10 @@ void Summary(const SummaryReporter& r) {
     PrintValue("  its CPU time (both processes)", r.Counter(pipeline, "ref_cpu_ms"), "ms");
     PrintGoal("ours / reference, same iterations", r.Counter(pipeline, "x_ref"), "x", 1.2);
     PrintValue("ours / reference, medians of each", Ratio(ours, ref), "x");
-    PrintValue("  step: decode (DecodeImage)", r.Counter("BM_StepDecode", "ms"), "ms");
-    PrintValue("  step: encode q75 (EncodeJpeg)", r.Counter("BM_StepEncode", "ms"), "ms");
+    PrintValue("  step: re-encode q75 (ReencodeAsJpeg)", r.Counter("BM_StepReencode", "ms"), "ms");
     PrintValue("  step: write (WriteAllAtomic, fsync)", r.Counter("BM_StepWrite", "ms"), "ms");
-    PrintValue("  step: thumbnail 480x270 (DisplayCopy)", r.Counter("BM_StepResize", "ms"), "ms");
+    PrintValue("  step: thumbnail 480x270 from the cache file", r.Counter("BM_StepDisplayCopy", "ms"), "ms");
+    PrintValue("  not in it: a whole decode to RGBA", r.Counter("BM_FullDecode", "ms"), "ms");
     PrintValue("  reference: djpeg, output dropped", r.Counter("BM_RefDecode", "ms"), "ms");
     PrintValue("  reference: cjpeg -quality 75 from a file", r.Counter("BM_RefEncode", "ms"), "ms");
     PrintValue("  reference: the same shell loop, no work", r.Counter("BM_RefSpawnOnly", "ms"), "ms");

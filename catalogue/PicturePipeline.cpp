@@ -56,21 +56,32 @@ Image DisplayCopy(const Image& picture) {
 
 bool PictureFileDecodes(const std::string& path) {
     const auto bytes = files::Exists(path) ? files::ReadAll(path) : std::nullopt;
-    return bytes && DecodeImage(*bytes).has_value();
+    // An eighth of the size is enough to know the whole file decodes, at a fraction of the cost.
+    return bytes && DecodeImageToFit(*bytes, 1, 1).has_value();
 }
 
-std::optional<Image> LoadCachedDisplay(const std::string& cachePath) {
-    if (!files::Exists(cachePath)) return std::nullopt;
-    const auto bytes = files::ReadAll(cachePath);
-    auto picture = bytes ? DecodeImage(*bytes) : std::nullopt;
+namespace {
+
+// A JPEG decodes at the smallest of its own scales that still covers the
+// display copy; what is left is shrunk as any picture is.
+std::optional<Image> DisplayCopyOf(std::span<const uint8_t> jpeg) {
+    const auto picture = DecodeImageToFit(jpeg, THUMB_DISPLAY_WIDTH, THUMB_DISPLAY_HEIGHT);
     if (!picture) return std::nullopt;
     return DisplayCopy(*picture);
 }
 
+}  // namespace
+
+std::optional<Image> LoadCachedDisplay(const std::string& cachePath) {
+    if (!files::Exists(cachePath)) return std::nullopt;
+    const auto bytes = files::ReadAll(cachePath);
+    return bytes ? DisplayCopyOf(*bytes) : std::nullopt;
+}
+
 PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath) {
     PictureResult result;
-    const auto picture = DecodeImage(body);
-    if (!picture) {
+    const auto jpeg = ReencodeAsJpeg(body, CACHE_QUALITY);
+    if (!jpeg) {
         const bool kept = files::Exists(cachePath);
         LogError(kept ? "Downloaded picture does not decode; keeping " + cachePath
                       : "Downloaded picture does not decode; no cached copy at " + cachePath);
@@ -79,9 +90,9 @@ PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::strin
         return result;
     }
     result.decoded = true;
-    const auto jpeg = EncodeJpeg(*picture, CACHE_QUALITY);
-    result.cached = jpeg && files::WriteAllAtomic(cachePath, *jpeg);
+    result.cached = files::WriteAllAtomic(cachePath, *jpeg);
     if (!result.cached) LogError("Cannot write the picture cache file " + cachePath);
-    result.display = DisplayCopy(*picture);
+    // From the cache copy just made: the same picture, and a JPEG whatever the download was.
+    result.display = DisplayCopyOf(*jpeg);
     return result;
 }

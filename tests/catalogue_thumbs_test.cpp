@@ -139,9 +139,9 @@ TEST_F(CatalogueThumbs, DownloadFillsTheCacheAndFramesTheFirstPicture) {
     for (size_t i = 0; i < pictures.size(); ++i) {
         const int n = static_cast<int>(i);
         SCOPED_TRACE(n);
-        const auto source = eng::DecodeImage(PictureBytes(pictures[i].width, pictures[i].height, n));
-        ASSERT_TRUE(source);
-        EXPECT_EQ(FileBytes(PictureCachePath(urls[i])), *eng::EncodeJpeg(*source, 75));
+        const auto cached = eng::ReencodeAsJpeg(PictureBytes(pictures[i].width, pictures[i].height, n), 75);
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(FileBytes(PictureCachePath(urls[i])), *cached);
         const auto texture = PictureOf(n);
         ASSERT_TRUE(texture);
         EXPECT_EQ(texture->Width(), pictures[i].shownWidth);

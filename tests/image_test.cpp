@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <array>
 #include <cmath>
@@ -197,6 +198,9 @@ TEST_P(UndecodableBytes, GiveNothingAndLogWhy) {
     EXPECT_EQ(DecodeImage(GetParam().bytes), std::nullopt);
     EXPECT_TRUE(log.ContainsSubstring(GetParam().logged)) << ::testing::PrintToString(log.Lines());
 
+    EXPECT_EQ(ReencodeAsJpeg(GetParam().bytes, 75), std::nullopt);
+    EXPECT_EQ(DecodeImageToFit(GetParam().bytes, 480, 360), std::nullopt);
+
     Texture texture(1, 1, {1, 2, 3, 4});
     const uint64_t version = texture.Version();
     EXPECT_FALSE(DecodeInto(texture, GetParam().bytes));
@@ -206,6 +210,95 @@ TEST_P(UndecodableBytes, GiveNothingAndLogWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UndecodableBytes, ::testing::ValuesIn(BadInputs()),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A JPEG straight from TurboJPEG with the chroma sampling asked for.
+std::vector<uint8_t> TurboJpeg(const Image& image, int subsampling) {
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int result = tjCompress2(handle, image.rgba.data(), image.width, image.width * 4, image.height, TJPF_RGBA,
+                                   &out, &size, subsampling, 90, 0);
+    EXPECT_EQ(result, 0) << tjGetErrorStr2(handle);
+    std::vector<uint8_t> bytes(out, out + size);
+    tjFree(out);
+    tjDestroy(handle);
+    return bytes;
+}
+
+int Subsampling(const std::vector<uint8_t>& jpeg) {
+    tjhandle handle = tjInitDecompress();
+    int width = 0, height = 0, subsampling = -1, colorspace = -1;
+    tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling,
+                        &colorspace);
+    tjDestroy(handle);
+    return subsampling;
+}
+
+Image Grey(Image image) {
+    for (size_t i = 0; i < image.rgba.size(); i += 4) image.rgba[i] = image.rgba[i + 1] = image.rgba[i + 2] = image.rgba[i + 1];
+    return image;
+}
+
+struct ReencodeCase {
+    const char* name;
+    std::vector<uint8_t> (*source)(const Image&);
+    bool grey;
+    int subsampling;  // of the re-encoded file
+};
+
+const ReencodeCase kReencodes[] = {
+    {"Jpeg420", [](const Image& i) { return TurboJpeg(i, TJSAMP_420); }, false, TJSAMP_420},
+    {"Jpeg444", [](const Image& i) { return TurboJpeg(i, TJSAMP_444); }, false, TJSAMP_420},
+    {"Jpeg422", [](const Image& i) { return TurboJpeg(i, TJSAMP_422); }, false, TJSAMP_420},
+    {"JpegGrey", [](const Image& i) { return TurboJpeg(i, TJSAMP_GRAY); }, true, TJSAMP_GRAY},
+    {"Png", [](const Image& i) { return SaveWithSdl(i, Codec::Png); }, false, TJSAMP_420},
+};
+
+class Reencode : public ::testing::TestWithParam<ReencodeCase> {};
+
+// Whatever came in, the cache gets a JPEG of the same picture, 4:2:0 unless grey.
+TEST_P(Reencode, GivesTheSamePictureAsAJpeg) {
+    const Image original = GetParam().grey ? Grey(Gradient(97, 61)) : Gradient(97, 61);
+    const auto jpeg = ReencodeAsJpeg(GetParam().source(original), 75);
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(Subsampling(*jpeg), GetParam().subsampling);
+    const auto decoded = DecodeImage(*jpeg);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 97);
+    EXPECT_EQ(decoded->height, 61);
+    EXPECT_LT(MeanAbsoluteDifference(original, *decoded), 4.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, Reencode, ::testing::ValuesIn(kReencodes),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct FitCase {
+    int width, height;
+    int decodedWidth, decodedHeight;  // the smallest scale of the decoder that still covers the fitted copy
+};
+
+class DecodeToFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(DecodeToFit, DecodesNoLargerThanTheFittedCopyNeeds) {
+    const auto c = GetParam();
+    const Image original = Gradient(c.width, c.height);
+    const auto jpeg = EncodeJpeg(original, 90);
+    ASSERT_TRUE(jpeg);
+    const auto decoded = DecodeImageToFit(*jpeg, 480, 360);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, c.decodedWidth);
+    EXPECT_EQ(decoded->height, c.decodedHeight);
+    EXPECT_NEAR(Average(*decoded)[0], Average(original)[0], 2.0);
+
+    const auto png = DecodeImageToFit(SaveWithSdl(original, Codec::Png), 480, 360);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, c.width) << "a PNG decodes whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DecodeToFit,
+                         ::testing::Values(FitCase{1920, 1080, 480, 270}, FitCase{960, 720, 480, 360},
+                                           FitCase{300, 900, 150, 450}, FitCase{200, 100, 200, 100},
+                                           FitCase{2000, 300, 500, 75}));
 
 TEST(DecodeInto, SetsThePixelsOfTheTexture) {
     const Image original = Noise(5, 3, 11);

@@ -203,9 +203,9 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
         } else if (row.target == Target::Feed) {
             EXPECT_EQ(FileBytes(cachePath), std::vector<uint8_t>(servedBody.begin(), servedBody.end()));
         } else {
-            const auto served = eng::DecodeImage(std::vector<uint8_t>(servedBody.begin(), servedBody.end()));
+            const auto served = eng::ReencodeAsJpeg(std::vector<uint8_t>(servedBody.begin(), servedBody.end()), 75);
             ASSERT_TRUE(served);
-            EXPECT_EQ(FileBytes(cachePath), *eng::EncodeJpeg(*served, 75));
+            EXPECT_EQ(FileBytes(cachePath), *served);
         }
     }
 

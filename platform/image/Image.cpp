@@ -10,7 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/image/ImageHeader.h"
-#include "platform/image/MemoryWriter.h"
+#include "platform/image/Jpeg.h"
 #include "platform/render/Texture.h"
 
 namespace eng {
@@ -19,9 +19,10 @@ namespace {
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
 // IMG_Init is not thread-safe; a function-local static runs it exactly once.
+// SDL_image reads PNG; JPEG goes through TurboJPEG (Jpeg.h).
 void EnsureCodecs() {
     static const bool ready = [] {
-        const int wanted = IMG_INIT_JPG | IMG_INIT_PNG;
+        const int wanted = IMG_INIT_PNG;
         const int got = IMG_Init(wanted);
         if ((got & wanted) != wanted) LogError(std::string("image: codecs missing: ") + IMG_GetError());
         return (got & wanted) == wanted;
@@ -39,25 +40,26 @@ bool IsValid(const Image& image) {
            image.rgba.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
 }
 
-Surface LoadSurface(std::span<const uint8_t> bytes, ImageFormat format) {
+// Converted straight into the Image's own pixels: no second full-size copy.
+std::optional<Image> DecodePng(std::span<const uint8_t> bytes, std::string& error) {
+    EnsureCodecs();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return Surface(nullptr, &SDL_FreeSurface);
-    return Surface(IMG_LoadTyped_RW(rw, 1, format == ImageFormat::Png ? "PNG" : "JPG"), &SDL_FreeSurface);
-}
-
-Image CopyPixels(SDL_Surface* rgbaSurface) {
-    Image image;
-    image.width = rgbaSurface->w;
-    image.height = rgbaSurface->h;
-    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
-    image.rgba.resize(rowBytes * static_cast<size_t>(image.height));
-    SDL_LockSurface(rgbaSurface);
-    const auto* pixels = static_cast<const uint8_t*>(rgbaSurface->pixels);
-    for (int y = 0; y < image.height; ++y) {
-        std::memcpy(image.rgba.data() + rowBytes * static_cast<size_t>(y),
-                    pixels + static_cast<ptrdiff_t>(y) * rgbaSurface->pitch, rowBytes);
+    const Surface decoded(rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr, &SDL_FreeSurface);
+    if (!decoded) {
+        error = IMG_GetError();
+        return std::nullopt;
     }
-    SDL_UnlockSurface(rgbaSurface);
+    if (!WithinLimits(decoded->w, decoded->h)) {
+        error = "decoded picture is too large";
+        return std::nullopt;
+    }
+    Image image{decoded->w, decoded->h, {}};
+    image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+    if (SDL_ConvertPixels(image.width, image.height, decoded->format->format, decoded->pixels, decoded->pitch,
+                          SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4) != 0) {
+        error = SDL_GetError();
+        return std::nullopt;
+    }
     return image;
 }
 
@@ -68,21 +70,44 @@ std::optional<Image> Refuse(const std::string& why) {
 
 }  // namespace
 
-std::optional<Image> DecodeImage(std::span<const uint8_t> bytes) {
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return Refuse("file too large");
-    const ImageHeader header = ReadImageHeader(bytes);
-    if (!header.ok) return Refuse(header.error);
-    if (!WithinLimits(header.width, header.height)) {
-        return Refuse("picture of " + std::to_string(header.width) + "x" + std::to_string(header.height) +
-                      " is too large");
+namespace {
+
+// The header read and the size checked before anything is decoded or allocated.
+std::optional<ImageHeader> CheckedHeader(std::span<const uint8_t> bytes) {
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        LogError("image: cannot decode: file too large");
+        return std::nullopt;
     }
-    EnsureCodecs();
-    const Surface decoded = LoadSurface(bytes, header.format);
-    if (!decoded) return Refuse(IMG_GetError());
-    if (!WithinLimits(decoded->w, decoded->h)) return Refuse("decoded picture is too large");
-    const Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
-    if (!rgba) return Refuse(SDL_GetError());
-    return CopyPixels(rgba.get());
+    ImageHeader header = ReadImageHeader(bytes);
+    if (!header.ok) {
+        LogError("image: cannot decode: " + header.error);
+        return std::nullopt;
+    }
+    if (!WithinLimits(header.width, header.height)) {
+        LogError("image: cannot decode: picture of " + std::to_string(header.width) + "x" +
+                 std::to_string(header.height) + " is too large");
+        return std::nullopt;
+    }
+    return header;
+}
+
+std::optional<Image> Decode(std::span<const uint8_t> bytes, int boxWidth, int boxHeight) {
+    const auto header = CheckedHeader(bytes);
+    if (!header) return std::nullopt;
+    std::string error;
+    auto image = header->format == ImageFormat::Png
+                     ? DecodePng(bytes, error)
+                     : jpeg::Decode(bytes, header->width, header->height, error, boxWidth, boxHeight);
+    if (!image) return Refuse(error);
+    return image;
+}
+
+}  // namespace
+
+std::optional<Image> DecodeImage(std::span<const uint8_t> bytes) { return Decode(bytes, 0, 0); }
+
+std::optional<Image> DecodeImageToFit(std::span<const uint8_t> bytes, int boxWidth, int boxHeight) {
+    return Decode(bytes, boxWidth, boxHeight);
 }
 
 std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality) {
@@ -90,25 +115,23 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality) 
         LogError("image: cannot encode JPEG: invalid picture or quality " + std::to_string(quality));
         return std::nullopt;
     }
-    EnsureCodecs();
-    // SDL only reads through the pointer; the surface never outlives this call.
-    const Surface surface(
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height,
-                                           32, image.width * 4, SDL_PIXELFORMAT_RGBA32),
-        &SDL_FreeSurface);
-    std::vector<uint8_t> jpeg;
-    SDL_RWops* out = surface ? OpenMemoryWriter(jpeg) : nullptr;
-    if (!out) {
-        LogError(std::string("image: cannot encode JPEG: ") + SDL_GetError());
-        return std::nullopt;
+    std::string error;
+    auto encoded = jpeg::Encode(image, quality, error);
+    if (!encoded) LogError("image: cannot encode JPEG: " + error);
+    return encoded;
+}
+
+std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> bytes, int quality) {
+    const auto header = CheckedHeader(bytes);
+    if (!header) return std::nullopt;
+    if (header->format == ImageFormat::Png) {
+        const auto picture = Decode(bytes, 0, 0);
+        return picture ? EncodeJpeg(*picture, quality) : std::nullopt;
     }
-    const int result = IMG_SaveJPG_RW(surface.get(), out, 0, quality);
-    SDL_RWclose(out);
-    if (result != 0 || jpeg.empty()) {
-        LogError(std::string("image: cannot encode JPEG: ") + IMG_GetError());
-        return std::nullopt;
-    }
-    return jpeg;
+    std::string error;
+    auto encoded = jpeg::Reencode(bytes, header->width, header->height, quality, error);
+    if (!encoded) LogError("image: cannot re-encode JPEG: " + error);
+    return encoded;
 }
 
 bool DecodeInto(Texture& texture, std::span<const uint8_t> bytes) {

@@ -25,8 +25,16 @@ inline constexpr int64_t kMaxImagePixels = 16LL * 1024 * 1024;
 // PNG or JPEG bytes to RGBA8. Empty, unknown, truncated, undecodable or too large
 // input gives nullopt and an error line in the log.
 std::optional<Image> DecodeImage(std::span<const uint8_t> bytes);
-// JPEG bytes of the picture (alpha is dropped); quality 1..100, the game uses 75.
+// The same, for a copy to be fitted into a box: a JPEG decodes only as large
+// as that copy needs (the decoder scales by 1/2, 1/4 or 1/8 as it goes, far
+// cheaper than a full decode and a shrink); the caller shrinks the rest. PNG
+// decodes whole.
+std::optional<Image> DecodeImageToFit(std::span<const uint8_t> bytes, int boxWidth, int boxHeight);
+// JPEG bytes of the picture (alpha is dropped, chroma 4:2:0); quality 1..100, the game uses 75.
 std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality);
+// A PNG or JPEG file as a JPEG of the given quality, under the same limits as
+// DecodeImage; a JPEG source skips the RGB round trip where it can.
+std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> bytes, int quality);
 // A copy at another size: area average when shrinking, bilinear when growing.
 // An empty Image for an invalid source or size.
 Image ResizeImage(const Image& image, int width, int height);

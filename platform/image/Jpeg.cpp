@@ -1,0 +1,145 @@
+#include "platform/image/Jpeg.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace eng::jpeg {
+namespace {
+
+struct HandleCloser {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+struct BufferFree {
+    void operator()(unsigned char* buffer) const { tjFree(buffer); }
+};
+
+// Scans beyond a few hundred only make a progressive file slow to decode.
+constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
+constexpr int kEncodeFlags = 0;
+constexpr int kPlaneAlign = 4;
+
+struct Frame {
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+};
+
+std::string Reason(tjhandle handle) { return tjGetErrorStr2(handle); }
+
+// TurboJPEG also reports what libjpeg calls a warning (a few stray bytes, say)
+// as a failure; the picture it decoded is whole, as other decoders would give it.
+bool Succeeded(int result, tjhandle handle) { return result == 0 || tjGetErrorCode(handle) == TJERR_WARNING; }
+
+std::optional<Frame> ReadFrame(tjhandle handle, std::span<const uint8_t> bytes, int expectedWidth,
+                               int expectedHeight, std::string& error) {
+    Frame f;
+    if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &f.width, &f.height,
+                            &f.subsampling, &f.colorspace) != 0) {
+        error = Reason(handle);
+        return std::nullopt;
+    }
+    if (f.width != expectedWidth || f.height != expectedHeight) {
+        error = "the JPEG frame is not the size its header gave";
+        return std::nullopt;
+    }
+    return f;
+}
+
+// The smallest size the decoder can scale to that is still no smaller than the
+// picture fitted into the box (keeping its aspect, never enlarged); the whole
+// picture when there is no box.
+std::pair<int, int> ScaledSize(const Frame& f, int boxWidth, int boxHeight) {
+    if (boxWidth <= 0 || boxHeight <= 0) return {f.width, f.height};
+    const double fit = std::min({1.0, static_cast<double>(boxWidth) / f.width, static_cast<double>(boxHeight) / f.height});
+    const long needWidth = std::max(1L, std::lround(f.width * fit));
+    const long needHeight = std::max(1L, std::lround(f.height * fit));
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    std::pair<int, int> best{f.width, f.height};
+    for (int i = 0; i < count; ++i) {
+        const tjscalingfactor s = factors[i];
+        if (s.num > s.denom) continue;
+        const int w = TJSCALED(f.width, s), h = TJSCALED(f.height, s);
+        if (w >= needWidth && h >= needHeight && int64_t{w} * h < int64_t{best.first} * best.second) best = {w, h};
+    }
+    return best;
+}
+
+std::vector<uint8_t> Take(unsigned char* buffer, unsigned long size) {
+    const std::unique_ptr<unsigned char, BufferFree> owned(buffer);
+    return std::vector<uint8_t>(buffer, buffer + size);
+}
+
+}  // namespace
+
+std::optional<Image> Decode(std::span<const uint8_t> bytes, int expectedWidth, int expectedHeight, std::string& error,
+                            int boxWidth, int boxHeight) {
+    const Handle handle(tjInitDecompress());
+    if (!handle) {
+        error = tjGetErrorStr2(nullptr);
+        return std::nullopt;
+    }
+    const auto frame = ReadFrame(handle.get(), bytes, expectedWidth, expectedHeight, error);
+    if (!frame) return std::nullopt;
+    const auto [width, height] = ScaledSize(*frame, boxWidth, boxHeight);
+    Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+    const int result = tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
+                                     image.rgba.data(), width, width * 4, height, TJPF_RGBA, kDecodeFlags);
+    if (!Succeeded(result, handle.get())) {
+        error = Reason(handle.get());
+        return std::nullopt;
+    }
+    return image;
+}
+
+std::optional<std::vector<uint8_t>> Encode(const Image& image, int quality, std::string& error) {
+    const Handle handle(tjInitCompress());
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (!handle || tjCompress2(handle.get(), image.rgba.data(), image.width, image.width * 4, image.height, TJPF_RGBA,
+                               &out, &size, TJSAMP_420, quality, kEncodeFlags) != 0) {
+        error = Reason(handle.get());
+        tjFree(out);
+        return std::nullopt;
+    }
+    return Take(out, size);
+}
+
+std::optional<std::vector<uint8_t>> Reencode(std::span<const uint8_t> bytes, int expectedWidth, int expectedHeight,
+                                             int quality, std::string& error) {
+    const Handle decoder(tjInitDecompress());
+    const Handle encoder(tjInitCompress());
+    if (!decoder || !encoder) {
+        error = tjGetErrorStr2(nullptr);
+        return std::nullopt;
+    }
+    const auto frame = ReadFrame(decoder.get(), bytes, expectedWidth, expectedHeight, error);
+    if (!frame) return std::nullopt;
+    const bool planes = (frame->subsampling == TJSAMP_420 || frame->subsampling == TJSAMP_GRAY) &&
+                        (frame->colorspace == TJCS_YCbCr || frame->colorspace == TJCS_GRAY);
+    if (!planes) {
+        const auto pixels = Decode(bytes, expectedWidth, expectedHeight, error);
+        return pixels ? Encode(*pixels, quality, error) : std::nullopt;
+    }
+    std::vector<uint8_t> yuv(tjBufSizeYUV2(frame->width, kPlaneAlign, frame->height, frame->subsampling));
+    const int decoded = tjDecompressToYUV2(decoder.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
+                                           yuv.data(), frame->width, kPlaneAlign, frame->height, kDecodeFlags);
+    if (!Succeeded(decoded, decoder.get())) {
+        error = Reason(decoder.get());
+        return std::nullopt;
+    }
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (tjCompressFromYUV(encoder.get(), yuv.data(), frame->width, kPlaneAlign, frame->height, frame->subsampling,
+                          &out, &size, quality, kEncodeFlags) != 0) {
+        error = Reason(encoder.get());
+        tjFree(out);
+        return std::nullopt;
+    }
+    return Take(out, size);
+}
+
+}  // namespace eng::jpeg
