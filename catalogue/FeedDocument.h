@@ -16,6 +16,6 @@ std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& t
 bool IsInt32Text(const std::string& text);
 
 // A category shows at most this many pictures; the rest of a longer feed is left out (and logged).
-inline constexpr size_t MAX_FEED_ITEMS = 240;
+inline constexpr size_t MAX_FEED_ITEMS = 120;
 // The first MAX_FEED_ITEMS addresses; says in the log how many were left out.
 std::vector<std::string> CapFeed(std::vector<std::string> urls);

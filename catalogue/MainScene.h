@@ -13,6 +13,7 @@
 #include "platform/task/Task.h"
 
 namespace eng {
+class Texture;
 class WebRequest;
 }
 
@@ -91,11 +92,15 @@ private:
     void ShowCachedPicture(const std::shared_ptr<ThumbContext>& context);
     static void ShowFailed(const std::shared_ptr<ThumbContext>& context);
     void Retry(const std::shared_ptr<ThumbContext>& context);
+    void DownloadAgain(const std::shared_ptr<ThumbContext>& context);
     eng::Task RetryThumb(std::shared_ptr<ThumbContext> context);
     eng::Task DownloadThumb(std::shared_ptr<ThumbContext> context, std::string url);
     // The grid: what it shows, the tasks that fill it, and the fall-back when the feed failed.
     void StartGrid(std::vector<std::string> urls);
     void ClearGrid();
+    // Rows far from the view give their pictures up; rows coming near take them back from the cache.
+    void KeepNearRowsLoaded();
+    static void ShowPicture(const std::shared_ptr<ThumbContext>& context, std::shared_ptr<eng::Texture> picture);
     void SettleGrid();
     eng::TaskRef StartGridTask(eng::Task task);
     void SetGridLoading(bool loading);

@@ -72,6 +72,7 @@ void MainScene::Start() {
 void MainScene::Update() {
     if (Input::BackDown()) app::Quit();
     TakeOwnPictures();
+    KeepNearRowsLoaded();
     auto& queue = ExecuteOnMainThread();
     if (!queue.empty()) {
         auto action = std::move(queue.front());

@@ -178,12 +178,16 @@ Task MainScene::DownloadThumb(std::shared_ptr<ThumbContext> context, std::string
 
 void MainScene::Retry(const std::shared_ptr<ThumbContext>& context) {
     EventManager::Sound("touch", 1.0f);
+    DownloadAgain(context);
+}
+
+void MainScene::DownloadAgain(const std::shared_ptr<ThumbContext>& context) {
     context->failed = false;
     context->settled = false;
     if (SceneObject* failed = context->thumb->FindDescendant("Failed")) failed->SetActive(false);
     if (SceneObject* loading = context->thumb->FindDescendant("Placeholder")) loading->SetActive(true);
     ++corotinesCount;
-    StartCoroutine(DownloadThumb(context, context->url));
+    StartGridTask(DownloadThumb(context, context->url));
 }
 
 void MainScene::ShowFailed(const std::shared_ptr<ThumbContext>& context) {
@@ -203,9 +207,7 @@ void MainScene::ShowCachedPicture(const std::shared_ptr<ThumbContext>& context) 
     context->cachedShown = true;
     Jobs::Run<std::optional<Image>>([path = context->image_path] { return LoadCachedDisplay(path); },
                                     [context](std::optional<Image> display) {
-                                        if (!display || !context->thumb) return;
-                                        context->thumb->Get<UiImage>()->texture = ToTexture(std::move(*display));
-                                        if (SceneObject* loading = context->thumb->FindDescendant("Placeholder")) loading->SetActive(false);
+                                        if (display) ShowPicture(context, ToTexture(std::move(*display)));
                                     });
 }
 
@@ -214,9 +216,8 @@ void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {
     Jobs::Run<PictureResult>([body = context->client->Body(), path = context->image_path] { return ProcessDownload(body, path); },
                              [context](PictureResult result) {
                                  MainScene* scene = context->Owner();
-                                 if (result.display && context->thumb) {
-                                     context->thumb->Get<UiImage>()->texture = ToTexture(std::move(*result.display));
-                                     if (SceneObject* loading = context->thumb->FindDescendant("Placeholder")) loading->SetActive(false);
+                                 if (result.display) {
+                                     ShowPicture(context, ToTexture(std::move(*result.display)));
                                  } else if (!result.cached) {
                                      ShowFailed(context);
                                  }

@@ -24,7 +24,9 @@ struct ThumbContext {
     std::string url;
     bool failed = false;
     bool settled = false;
-    bool cachedShown = false;  // the cached copy was asked for already  // counted as finished already: its request's end changes nothing  // the download gave no picture and none is cached: a press retries
+    bool cachedShown = false;  // the cached copy was asked for already
+    bool near = true;          // its row is in or near the view: it may hold its picture
+    bool unloaded = false;     // its picture was dropped (or never taken) for being far  // counted as finished already: its request's end changes nothing  // the download gave no picture and none is cached: a press retries
 
     MainScene* Owner() const { return owner ? scene : nullptr; }
 };

@@ -26,6 +26,12 @@ Clip Intersect(const Clip& a, const Rect& b) {
     return {true, Overlap(a.rect, b)};
 }
 
+bool IsGridCell(const SceneObject& object) { return object.Parent() && object.Parent()->Get<GridLayout>(); }
+
+bool Outside(const Rect& a, const Rect& b) {
+    return a.x > b.x + b.w || b.x > a.x + a.w || a.y > b.y + b.h || b.y > a.y + a.h;
+}
+
 void CollectTree(SceneObject& object, Canvas* canvas, Clip clip, std::vector<UiElement>& out) {
     if (!object.ActiveSelf() || object.PendingDestroy()) return;
     if (auto* rect = object.Get<RectTransform>()) {
@@ -36,6 +42,9 @@ void CollectTree(SceneObject& object, Canvas* canvas, Clip clip, std::vector<UiE
         const Mat4 m = object.LocalToWorld();
         const float scaleY = glm::length(Vec3(m[1]));
         const Rect screen{std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y)};
+        // A grid cell scrolled out of its view is skipped whole: cells hold their content within
+        // themselves, and a long grid then costs what its view shows.
+        if (clip.active && IsGridCell(object) && Outside(screen, clip.rect)) return;
         out.push_back({&object, canvas, screen, scaleY * canvas->PixelsPerUnit(), clip.active, clip.rect});
         // Children of a scroll view are clipped to its viewport.
         if (object.Get<ScrollView>()) clip = Intersect(clip, screen);
