@@ -24,8 +24,11 @@ namespace {
 constexpr int MAX_OUTSTANDING = 5;  // the scheduler waits while more than this many are outstanding
 constexpr double POLL = 0.1;
 
+// The display copy lives on in the renderer only, once it is drawn.
 std::shared_ptr<Texture> ToTexture(Image picture) {
-    return std::make_shared<Texture>(picture.width, picture.height, std::move(picture.rgba));
+    auto texture = std::make_shared<Texture>(picture.width, picture.height, std::move(picture.rgba));
+    texture->KeepOnlyTheUploadedCopy();
+    return texture;
 }
 
 }  // namespace

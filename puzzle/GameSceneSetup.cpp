@@ -65,6 +65,7 @@ std::shared_ptr<Texture> LoadPicture(const std::string& path) {
         LogError("Picture " + path + " does not decode; the board has no picture");
         return nullptr;
     }
+    texture->KeepOnlyTheUploadedCopy();  // the board and the hint draw it; nothing reads it back
     return texture;
 }
 

@@ -373,6 +373,24 @@ TEST_F(RenderBackendTest, TexturesInUseStayCached) {
     EXPECT_EQ(backend->CachedTextureCount(), 1u);
 }
 
+// A picture only the renderer reads is kept once: its pixels go after the
+// upload, its uploaded copy stays however long it is unused, and goes with it.
+TEST_F(RenderBackendTest, UploadOnlyPicturesAreKeptOnceAndGoWhenThePictureGoes) {
+    Make(16, 16);
+    auto texture = QuadrantTexture();
+    texture->KeepOnlyTheUploadedCopy();
+    Draw([&] { DrawQuad(texture.get(), {0, 0, 16, 16}); });
+    EXPECT_TRUE(texture->Pixels().empty());
+    EXPECT_EQ(texture->Width(), 8);
+    for (uint64_t i = 0; i < SdlRenderBackend::kEvictAfterFrames * 2; ++i) Draw([] {});
+    EXPECT_EQ(backend->CachedTextureCount(), 1u);
+    const Frame frame = Draw([&] { DrawQuad(texture.get(), {0, 0, 16, 16}); });
+    EXPECT_TRUE(IsRed(frame.At(2, 2)));
+    texture.reset();
+    Draw([] {});
+    EXPECT_EQ(backend->CachedTextureCount(), 0u);
+}
+
 TEST_F(RenderBackendTest, TextShowsEachColourOfItsTags) {
     Make(480, 100);
     const TextDraw text{"<color=#ff0000>RED</color> <color=#00ff00ff>GREEN</color> WHITE",

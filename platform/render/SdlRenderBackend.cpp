@@ -145,7 +145,7 @@ bool SyncFile(const std::string& path) {
 template <typename Map>
 void EvictOlderThan(Map& cache, uint64_t frame, uint64_t maxAge) {
     for (auto it = cache.begin(); it != cache.end();) {
-        if (frame - it->second.lastUsedFrame > maxAge) {
+        if (frame - it->second.lastUsedFrame > maxAge && !it->second.soleCopy) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = cache.erase(it);
         } else {
@@ -418,6 +418,10 @@ SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
         MakeSmooth(entry.texture);
     }
     SDL_UpdateTexture(entry.texture, nullptr, texture.Pixels().data(), w * 4);
+    if (texture.UploadOnly()) {
+        texture.ReleasePixelsAfterUpload();
+        entry.soleCopy = true;
+    }
     return entry.texture;
 }
 
@@ -489,6 +493,13 @@ size_t SdlRenderBackend::CachedTextBytes() const {
 int SdlRenderBackend::DrawCallsLastFrame() const { return lastFrameDrawCalls; }
 
 void SdlRenderBackend::EvictUnused() {
+    for (const uint64_t id : Texture::TakeReleasedIds()) {
+        const auto it = textures.find(id);
+        if (it == textures.end()) continue;
+        if (batch->texture == it->second.texture) Flush();
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        textures.erase(it);
+    }
     EvictOlderThan(textures, frame, kEvictAfterFrames);
     EvictOlderThan(texts, frame, kEvictAfterFrames);
 }

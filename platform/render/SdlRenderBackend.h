@@ -68,6 +68,7 @@ class SdlRenderBackend final : public RenderBackend {
         int width = 0;
         int height = 0;
         uint64_t lastUsedFrame = 0;
+        bool soleCopy = false;  // the picture's pixels were freed: kept until the picture ends
     };
     struct Batch;  // geometry waiting for one SDL_RenderGeometry call
 

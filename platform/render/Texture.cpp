@@ -1,8 +1,36 @@
 #include "platform/render/Texture.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace eng {
+namespace {
+
+// Textures may end on the worker (a picture handed back in a job), the renderer drains on the main thread.
+std::mutex releasedMutex;
+std::vector<uint64_t>& Released() {
+    static std::vector<uint64_t> ids;
+    return ids;
+}
+
+}  // namespace
+
+Texture::~Texture() {
+    if (!uploaded) return;
+    std::lock_guard lock(releasedMutex);
+    Released().push_back(id);
+}
+
+void Texture::ReleasePixelsAfterUpload() const {
+    uploaded = true;
+    std::vector<uint8_t>().swap(rgba);
+}
+
+std::vector<uint64_t> Texture::TakeReleasedIds() {
+    std::lock_guard lock(releasedMutex);
+    return std::exchange(Released(), {});
+}
 
 uint64_t Texture::NextId() {
     static std::atomic<uint64_t> next{1};

@@ -11,6 +11,10 @@ class Texture {
 public:
     Texture() : id(NextId()) {}
     Texture(int w, int h, std::vector<uint8_t> rgbaPixels) : id(NextId()), width(w), height(h), rgba(std::move(rgbaPixels)) {}
+    ~Texture();
+    // One id, one picture: a copy would share the renderer's copy of it.
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
     uint64_t Id() const { return id; }
     int Width() const { return width; }
@@ -24,6 +28,17 @@ public:
         rgba = std::move(rgbaPixels);
         ++version;
     }
+
+    // For pictures nothing but the renderer reads: once uploaded, the renderer
+    // holds the only copy and the pixels here are freed (Pixels() empties, the
+    // size stays), so a picture is not kept twice.
+    void KeepOnlyTheUploadedCopy() { uploadOnly = true; }
+    bool UploadOnly() const { return uploadOnly; }
+    // The renderer's, after the upload of an upload-only texture.
+    void ReleasePixelsAfterUpload() const;
+    // Ids of upload-only textures that were uploaded and are gone since the
+    // last call, so the renderer frees the copies no one can draw any more.
+    static std::vector<uint64_t> TakeReleasedIds();
     // A 1x1 white texture: untextured materials draw with it so everything batches alike.
     static std::shared_ptr<Texture> White();
 
@@ -32,8 +47,10 @@ private:
     uint64_t id;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;
+    mutable std::vector<uint8_t> rgba;  // emptied by ReleasePixelsAfterUpload
     uint64_t version = 1;
+    bool uploadOnly = false;
+    mutable bool uploaded = false;
 };
 
 }  // namespace eng

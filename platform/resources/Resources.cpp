@@ -134,6 +134,7 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
         LogError("Picture resource " + *file + " does not decode");
         return nullptr;
     }
+    texture->KeepOnlyTheUploadedCopy();  // artwork is only drawn
     cache[path] = texture;
     return texture;
 }
