@@ -5,19 +5,13 @@
 
 #include <cstdio>
 
+#include "plain/Renderer.h"
+
 namespace {
 
 double MillisecondsSince(Uint64 from) {
     return static_cast<double>(SDL_GetPerformanceCounter() - from) * 1000.0 /
            static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
-    const Uint32 attempts[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, SDL_RENDERER_ACCELERATED,
-                               SDL_RENDERER_SOFTWARE};
-    for (Uint32 flags : attempts)
-        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags)) return renderer;
-    return nullptr;
 }
 
 }  // namespace
@@ -30,7 +24,7 @@ int main(int, char**) {
     }
     SDL_Window* window = SDL_CreateWindow("bare_sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? CreateRenderer(window) : nullptr;
+    SDL_Renderer* renderer = window ? CreateRendererLikeTheGame(window) : nullptr;
     if (!renderer) {
         std::fprintf(stderr, "bare_sdl: no window or renderer: %s\n", SDL_GetError());
         if (window) SDL_DestroyWindow(window);

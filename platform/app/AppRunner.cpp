@@ -86,7 +86,9 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             exitCode = 1;
         }
         InputState input;
-        const double refresh = window->RefreshInterval();
+        // A little under the display's interval: where vsync works, the present already waits for
+        // the refresh, and waiting the full interval on top would now and then miss one.
+        const double refresh = 0.9 * window->RefreshInterval();
         FramePacer pacer(refresh);
         // A run of a fixed number of frames (screenshots, start-up timing) never sleeps.
         const bool paced = options.exitAfterFrames <= 0;

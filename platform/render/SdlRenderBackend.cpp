@@ -492,6 +492,11 @@ size_t SdlRenderBackend::CachedTextBytes() const {
 
 int SdlRenderBackend::DrawCallsLastFrame() const { return lastFrameDrawCalls; }
 
+std::string SdlRenderBackend::RendererName() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "?";
+}
+
 void SdlRenderBackend::EvictUnused() {
     for (const uint64_t id : Texture::TakeReleasedIds()) {
         const auto it = textures.find(id);

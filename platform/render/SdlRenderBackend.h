@@ -53,6 +53,9 @@ class SdlRenderBackend final : public RenderBackend {
     // ReadPixels as a PNG file, written to a temporary name and renamed into place.
     bool SavePng(const std::string& path) const;
 
+    // SDL's name for the renderer in use ("opengl", "software", ...).
+    std::string RendererName() const;
+
     // Textures currently uploaded (pictures and text labels); lets tests see eviction.
     size_t CachedTextureCount() const { return textures.size() + texts.size(); }
     // Bytes held by the uploaded text labels (four a pixel): what a long text costs.
