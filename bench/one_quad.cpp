@@ -4,7 +4,9 @@
 // software one), vsync off unless SDL_RENDER_VSYNC says otherwise. The picture is 1920x1080,
 // filtered bilinearly like the game's.
 //
-//   one_quad [FRAMES]      prints: frame_ms MEDIAN MIN MAX FRAMES RENDERER
+//   one_quad [FRAMES]      prints: frame_ms MEDIAN MIN MAX FRAMES RENDERER CPU_MS_PER_FRAME
+// (wall clock per frame; then CPU time per frame of the whole process, every thread, the
+// rasteriser's too, which a busy machine disturbs less).
 #include <SDL.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "plain/ProcessCpu.h"
 #include "plain/Renderer.h"
 
 namespace {
@@ -74,16 +77,20 @@ int main(int argc, char** argv) {
 
     std::vector<double> times;
     times.reserve(static_cast<size_t>(frames));
+    double cpu = 0;
     for (int i = 0; i < kWarmUpFrames + frames; ++i) {
         DrainEvents();
+        const double cpuStart = ProcessCpuMilliseconds();
         const Uint64 start = SDL_GetPerformanceCounter();
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
-        if (i >= kWarmUpFrames) times.push_back(Milliseconds(start, SDL_GetPerformanceCounter()));
+        if (i < kWarmUpFrames) continue;
+        times.push_back(Milliseconds(start, SDL_GetPerformanceCounter()));
+        cpu += ProcessCpuMilliseconds() - cpuStart;
     }
     std::sort(times.begin(), times.end());
-    std::printf("frame_ms %.3f %.3f %.3f %zu %s\n", times[times.size() / 2], times.front(), times.back(), times.size(),
-                info.name ? info.name : "?");
+    std::printf("frame_ms %.3f %.3f %.3f %zu %s %.3f\n", times[times.size() / 2], times.front(), times.back(),
+                times.size(), info.name ? info.name : "?", cpu / static_cast<double>(times.size()));
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

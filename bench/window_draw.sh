@@ -29,31 +29,39 @@ fail() {
     exit 1
 }
 
-# Runs a program; prints its median frame time and its renderer's name.
+# Runs a program; prints its median frame time, its CPU time per frame and its renderer's name.
 frame_ms() {
     local line
     line=$("$@" "$frames" 2>/dev/null | grep '^frame_ms ') || return 1
-    awk '{ print $2, $6 }' <<<"$line"
+    awk '{ print $2, $7, $6 }' <<<"$line"
 }
 
 measure_renderer() {
-    local label=$1 i game quad game_ms=() quad_ms=() ratios=() name=""
+    local label=$1 i game quad game_cpu quad_cpu name=""
+    local game_ms=() quad_ms=() ratios=() game_cpus=() quad_cpus=() cpu_ratios=()
     echo
     echo "== $label renderer, $rounds rounds of $frames frames each"
     for ((i = 1; i <= rounds; i++)); do
-        read -r quad name < <(frame_ms "$build/bench/one_quad") || fail "one_quad failed"
-        read -r game name < <(frame_ms "$build/bench/window_frame") || fail "window_frame failed"
+        read -r quad quad_cpu name < <(frame_ms "$build/bench/one_quad") || fail "one_quad failed"
+        read -r game game_cpu name < <(frame_ms "$build/bench/window_frame") || fail "window_frame failed"
         quad_ms+=("$quad")
         game_ms+=("$game")
+        quad_cpus+=("$quad_cpu")
+        game_cpus+=("$game_cpu")
         ratios+=("$(awk -v g="$game" -v q="$quad" 'BEGIN { print g / q }')")
-        printf '   round %d (%s): game %7.2f ms   one quad %7.2f ms   ratio %5.2f\n' "$i" "$name" "$game" "$quad" "${ratios[-1]}"
+        cpu_ratios+=("$(awk -v g="$game_cpu" -v q="$quad_cpu" 'BEGIN { print g / q }')")
+        printf '   round %d (%s): game %6.2f ms (CPU %6.2f)   one quad %6.2f ms (CPU %6.2f)   ratio %5.2f (CPU %5.2f)\n' \
+            "$i" "$name" "$game" "$game_cpu" "$quad" "$quad_cpu" "${ratios[-1]}" "${cpu_ratios[-1]}"
     done
-    printf '   game frame, drag + scroll   %s ms\n' "$(printf '%s\n' "${game_ms[@]}" | spread 2)"
-    printf '   one-quad frame              %s ms\n' "$(printf '%s\n' "${quad_ms[@]}" | spread 2)"
+    printf '   game frame, drag + scroll   %s ms   CPU of the process %s ms\n' \
+        "$(printf '%s\n' "${game_ms[@]}" | spread 2)" "$(printf '%s\n' "${game_cpus[@]}" | spread 2)"
+    printf '   one-quad frame              %s ms   CPU of the process %s ms\n' \
+        "$(printf '%s\n' "${quad_ms[@]}" | spread 2)" "$(printf '%s\n' "${quad_cpus[@]}" | spread 2)"
     local ratio
     ratio=$(printf '%s\n' "${ratios[@]}" | median)
-    printf '   ratio game / quad           %s x   (goal <= 1.3): %s\n' "$(printf '%s\n' "${ratios[@]}" | spread 2)" \
-        "$(awk -v r="$ratio" 'BEGIN { print r <= 1.3 ? "met" : "MISSED" }')"
+    printf '   ratio game / quad           %s x   (goal <= 1.3): %s;   in CPU time %s x\n' \
+        "$(printf '%s\n' "${ratios[@]}" | spread 2)" "$(awk -v r="$ratio" 'BEGIN { print r <= 1.3 ? "met" : "MISSED" }')" \
+        "$(printf '%s\n' "${cpu_ratios[@]}" | spread 2)"
 }
 
 if [[ ${1:-} == --in-xvfb ]]; then

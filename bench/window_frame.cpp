@@ -5,7 +5,8 @@
 // Each timed frame is Engine::Frame with its draw and present, wall clock; only frames that
 // drew count (all of them do while the piece or the tray moves).
 //
-//   window_frame [FRAMES]  prints: frame_ms MEDIAN MIN MAX FRAMES RENDERER
+//   window_frame [FRAMES]  prints: frame_ms MEDIAN MIN MAX FRAMES RENDERER CPU_MS_PER_FRAME
+// (as one_quad does: wall clock per frame, then CPU time per frame of the whole process).
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "plain/ProcessCpu.h"
 #include "platform/app/SdlWindow.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "puzzle/GameScene.h"
@@ -36,12 +38,16 @@ public:
     void Frame(bool timed) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        const double cpuStart = ProcessCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         h.Step();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        if (timed && h.FrameDrawn()) times.push_back(took.count());
+        if (!timed || !h.FrameDrawn()) return;
+        times.push_back(took.count());
+        cpu += ProcessCpuMilliseconds() - cpuStart;
     }
     std::vector<double> times;
+    double cpu = 0;
 
 private:
     GameHarness& h;
@@ -101,8 +107,8 @@ int main(int argc, char** argv) {
     }
     auto& times = timer.times;
     std::sort(times.begin(), times.end());
-    std::printf("frame_ms %.3f %.3f %.3f %zu %s\n", times[times.size() / 2], times.front(), times.back(), times.size(),
-                backend->RendererName().c_str());
+    std::printf("frame_ms %.3f %.3f %.3f %zu %s %.3f\n", times[times.size() / 2], times.front(), times.back(),
+                times.size(), backend->RendererName().c_str(), timer.cpu / static_cast<double>(times.size()));
     h->Engine().SetBackend(nullptr);
     return 0;
 }
