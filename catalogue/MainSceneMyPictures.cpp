@@ -2,6 +2,7 @@
 // checked and cached like a download, and listed in the sixth category.
 #include "catalogue/MainScene.h"
 #include "catalogue/MyPictures.h"
+#include "catalogue/PicturePipeline.h"
 #include "catalogue/ThumbContext.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
@@ -45,7 +46,7 @@ void MainScene::ShowMyPicturesButton() {
 Task MainScene::LoadMyPictures() {
     std::vector<std::string> pictures;
     for (const std::string& key : my_pictures::List())
-        if (files::Exists(DataFolder::Path() + "/" + key + ".jpg")) pictures.push_back(key);
+        if (files::Exists(PictureCachePath(DataFolder::Path(), key))) pictures.push_back(key);
     NoteGrid(pictures);
     for (int i = 0; i < static_cast<int>(pictures.size()); ++i) {
         auto context = AddThumb(pictures[static_cast<size_t>(i)], i);

@@ -24,8 +24,6 @@ bool IsPictureKey(const std::string& key) {
            });
 }
 
-std::string CachePath(const std::string& dataFolder, const std::string& key) { return dataFolder + "/" + key + ".jpg"; }
-
 }  // namespace
 
 std::vector<std::string> List() {
@@ -49,7 +47,7 @@ void Add(const std::string& key) {
     pictures.erase(std::remove(pictures.begin(), pictures.end(), key), pictures.end());
     pictures.insert(pictures.begin(), key);
     while (pictures.size() > MAX_PICTURES) {
-        files::Delete(CachePath(DataFolder::Path(), pictures.back()));
+        files::Delete(PictureCachePath(DataFolder::Path(), pictures.back()));
         pictures.pop_back();
     }
     Prefs::SetString(keys::MY_PICTURES, nlohmann::json(pictures).dump());
@@ -60,7 +58,7 @@ Imported Import(const std::string& file, const std::string& dataFolder, size_t m
     const auto bytes = files::ReadAll(file, maxBytes);
     if (!bytes) return {"", "cannot read it, or it is larger than a picture may be"};
     const std::string key = Md5Hex(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    const PictureResult result = ProcessDownload(*bytes, CachePath(dataFolder, key));
+    const PictureResult result = ProcessDownload(*bytes, PictureCachePath(dataFolder, key));
     if (!result.decoded)
         return {"", "not a JPEG or PNG picture the game can use (at most " + std::to_string(kMaxImageSide) +
                         " pixels a side and " + std::to_string(kMaxImagePixels / (1024 * 1024)) + " million pixels)"};

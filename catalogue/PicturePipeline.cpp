@@ -72,6 +72,10 @@ std::optional<Image> DisplayCopyOf(std::span<const uint8_t> jpeg) {
 
 }  // namespace
 
+std::string PictureCachePath(const std::string& dataFolder, const std::string& pictureKey) {
+    return dataFolder + "/" + pictureKey + ".jpg";
+}
+
 std::optional<Image> LoadCachedDisplay(const std::string& cachePath) {
     if (!files::Exists(cachePath)) return std::nullopt;
     const auto bytes = files::ReadAll(cachePath);

@@ -222,3 +222,26 @@ TEST_F(OwnGames, AfterAPuzzleTheMenuFramesThePictureJustPlayed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MyPicturesList, KeepsTheNewestWithinTheCapAndLetsTheOldestPictureGo) {
+    GameHarness h;
+    const auto key = [](size_t n) {
+        std::string text = std::to_string(n);
+        return std::string(32 - text.size(), 'A') + text;
+    };
+    const std::string oldest = h.DataFolder() + "/" + key(0) + ".jpg";
+    ASSERT_TRUE(files::WriteAllAtomic(oldest, std::string_view("a picture")));
+    for (size_t n = 0; n <= my_pictures::MAX_PICTURES; ++n) my_pictures::Add(key(n));
+    const auto list = my_pictures::List();
+    ASSERT_EQ(list.size(), my_pictures::MAX_PICTURES);
+    EXPECT_EQ(list.front(), key(my_pictures::MAX_PICTURES));
+    EXPECT_EQ(list.back(), key(1));
+    EXPECT_FALSE(files::Exists(oldest));
+    // Anything but picture keys in a damaged list is left out.
+    Prefs::SetString(keys::MY_PICTURES, "[\"../../etc/passwd\", 7, \"" + key(3) + "\"]");
+    EXPECT_EQ(my_pictures::List(), std::vector<std::string>{key(3)});
+}
+
+}  // namespace

@@ -166,6 +166,16 @@ TEST(Files, DeleteRemovesFilesAndAcceptsMissingOnes) {
     EXPECT_TRUE(files::Exists(folder.File("dir/sub")));
 }
 
+TEST(Files, ABoundedReadRefusesALargerFile) {
+    TempFolder folder;
+    const std::string path = folder.File("f");
+    ASSERT_TRUE(files::WriteAllAtomic(path, std::string(1000, 'x')));
+    EXPECT_EQ(files::ReadAll(path, 1000)->size(), 1000u);
+    LogCapture log;
+    EXPECT_FALSE(files::ReadAll(path, 999));
+    EXPECT_TRUE(log.ContainsSubstring("larger than 999 bytes"));
+}
+
 TEST(DataFolder, SetPathCreatesTheFolder) {
     TempFolder folder;
     const std::string previous = DataFolder::Path();

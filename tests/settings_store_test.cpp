@@ -77,6 +77,30 @@ TEST_F(SettingsStoreTest, DestructionWithoutSaveLosesWrites) {
     EXPECT_FALSE(store.HasKey("dropped"));
 }
 
+TEST_F(SettingsStoreTest, ARemovedKeyIsGoneAtOnceAndOnDiskOnlyAfterTheSave) {
+    ASSERT_TRUE(store.Open(file));
+    store.SetString("game", "kept");
+    store.SetString("other", "stays");
+    ASSERT_TRUE(store.Save());
+    store.Remove("game");
+    EXPECT_FALSE(store.HasKey("game"));
+    EXPECT_EQ(store.GetString("game", "none"), "none");
+    store.Close();  // unsaved: the removal is lost like any write
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetString("game"), "kept");
+
+    store.Remove("game");
+    store.SetString("game", "again");  // the last change wins
+    store.Remove("never there");
+    ASSERT_TRUE(store.Save());
+    store.Remove("game");
+    ASSERT_TRUE(store.Save());
+    store.Close();
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_FALSE(store.HasKey("game"));
+    EXPECT_EQ(store.GetString("other"), "stays");
+}
+
 TEST_F(SettingsStoreTest, OtherTypeGivesDefaultBeforeAndAfterReopen) {
     ASSERT_TRUE(store.Open(file));
     store.SetInt("i", 5);
