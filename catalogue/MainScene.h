@@ -100,6 +100,7 @@ private:
     void ClearGrid();
     // Rows far from the view give their pictures up; rows coming near take them back from the cache.
     void KeepNearRowsLoaded();
+    void TrimPictureCache();
     static void ShowPicture(const std::shared_ptr<ThumbContext>& context, std::shared_ptr<eng::Texture> picture);
     void SettleGrid();
     eng::TaskRef StartGridTask(eng::Task task);

@@ -44,6 +44,7 @@ Task MainScene::LoadJSON(int cat) {
     const std::optional<std::string> cached = LoadJSONFileFromLocalStorage(name);
     if (cached && !cached->empty()) co_await StartCoroutine(ProcessJSON(*cached));
     SetGridLoading(!shownFeed);
+    TrimPictureCache();  // once the grid's first pictures are there to be kept
     co_await WaitForRequest(request);
     SetGridLoading(false);
     if (request->Failed()) {

@@ -4,6 +4,7 @@
 
 #include "catalogue/MainScene.h"
 #include "catalogue/MenuMessages.h"
+#include "catalogue/PictureCacheBudget.h"
 #include "catalogue/PicturePipeline.h"
 #include "config/StoredKeys.h"
 #include "platform/app/AppServices.h"
@@ -158,10 +159,12 @@ void MainScene::Play() {
     // The size dialog never opens beneath another one: the player closes that first.
     if (connectionDialogVisible || DialogShown(connectionDialog) || DialogShown(rateDialog)) return;
     // A puzzle needs its picture on this device: one that never came is refused here, not as a grey board.
-    if (!PictureFileDecodes(DataFolder::Path() + "/" + Prefs::GetString(keys::IMAGE, "") + ".jpg")) {
+    const std::string picture = DataFolder::Path() + "/" + Prefs::GetString(keys::IMAGE, "") + ".jpg";
+    if (!PictureFileDecodes(picture)) {
         ShowMessage(PICTURE_MISSING);
         return;
     }
+    picture_cache::NoteUse(picture);
     sizeDialogVisible = true;
     Slide(sizeDialog, Shown(sizeDialog).y);
 }

@@ -1,6 +1,7 @@
 // The thumbnail grid: one thumbnail per picture URL, at most six downloads at a
 // time, the picture cache, the best-time badges and the selection frame.
 #include "catalogue/MainScene.h"
+#include "catalogue/PictureCacheBudget.h"
 #include "catalogue/PicturePipeline.h"
 #include "catalogue/ThumbContext.h"
 #include "config/StoredKeys.h"
@@ -208,7 +209,11 @@ void MainScene::RemoveThumb(SceneObject& thumb) {
 void MainScene::ShowCachedPicture(const std::shared_ptr<ThumbContext>& context) {
     // The cached copy, decoded off the main thread.
     context->cachedShown = true;
-    Jobs::Run<std::optional<Image>>([path = context->image_path] { return LoadCachedDisplay(path); },
+    Jobs::Run<std::optional<Image>>(
+        [path = context->image_path] {
+            picture_cache::NoteUse(path);
+            return LoadCachedDisplay(path);
+        },
                                     [context](std::optional<Image> display) {
                                         if (display) ShowPicture(context, ToTexture(std::move(*display)));
                                     });
@@ -229,6 +234,7 @@ void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {
                                      Prefs::SetString(keys::IMAGE, context->url_md5);
                                      Prefs::Save();
                                  }
+                                 if (scene && result.decoded) scene->TrimPictureCache();
                                  if (scene && !context->settled) {
                                      context->settled = true;
                                      --scene->corotinesCount;
