@@ -48,7 +48,7 @@ TEST_F(MenuWithoutWaiting, ACachedFeedShowsWithItsPicturesWhileTheRequestRuns) {
     SetFeedBaseUrl(scripted.BaseUrl());
     StartMenu();
     ASSERT_TRUE(StepUntil([this] { return PictureOf(0) && PictureOf(1); }));
-    EXPECT_EQ(scripted.Held(), 1) << "the feed is still on its way";
+    EXPECT_FALSE(h.Log().ContainsSubstring("JSON File saved to storage")) << "the feed is still on its way";
     EXPECT_FALSE(LoadingShown());
     EXPECT_EQ(ThumbNames(), (Names{"Thumb 0", "Thumb 1"}));
 
