@@ -9,6 +9,7 @@
 # PICTURE is any photo; it is scaled to exactly 1920x1080. Without one a
 # picture is generated with ImageMagick. Sound goes to OpenAL Soft's null
 # output unless ALSOFT_DRIVERS says otherwise (build machines have no sound).
+# Builds nothing: build the release preset first.
 set -euo pipefail
 export LC_ALL=C
 
@@ -114,13 +115,8 @@ done
 gnu_time=$(type -P time || true)
 [[ -n $gnu_time ]] || fail "GNU time is needed (apt-get install time)"
 
-cd "$repo"
-if [[ ! -f $build/build.ninja ]]; then
-    say "configuring the release build (cmake --preset release)"
-    cmake --preset release
-fi
-say "building the game and bare_sdl (release)"
-cmake --build --preset release --target jigsaw bare_sdl
+# Measures the build as it is: building here would measure a tree other than the one asked about.
+[[ -x $game && -x $bare ]] || fail "no $game or $bare: build the release preset first (cmake --build --preset release)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

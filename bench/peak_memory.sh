@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Peak resident memory (VmHWM from /proc/PID/status) of the game in a real 1280x720 window under
+# Xvfb: the 108-piece puzzle with a cached 1920x1080 picture, and the menu showing 8 thumbnails
+# from a content server on loopback; with the default renderer, and with SDL's software renderer
+# drawing into a window surface that is no GL framebuffer (SDL_RENDER_DRIVER=software,
+# SDL_FRAMEBUFFER_ACCELERATION=0). The yardstick, in the same run: bare_sdl, a bare SDL window
+# presenting one frame, with each renderer. ROUNDS rounds taking turns; medians with min-max.
+#
+#   bash bench/peak_memory.sh            (ROUNDS=3, SETTLE=6 s: time the game gets before it is read)
+#
+# Measures the release build as it is (cmake --build --preset release builds it; this script
+# builds nothing). BUILD=DIR measures another build folder. Needs xvfb-run and ImageMagick.
+set -euo pipefail
+export LC_ALL=C
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/.." && pwd)
+build=${BUILD:-$repo/build/release}
+rounds=${ROUNDS:-3}
+settle=${SETTLE:-6}
+game=$build/jigsaw
+server=$build/server/content_server
+bare=$build/bench/bare_sdl
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+export SDL_VIDEODRIVER=x11
+
+fail() {
+    printf 'peak_memory: %s\n' "$*" >&2
+    exit 1
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+spread() {
+    local numbers m
+    numbers=$(cat)
+    m=$(median <<<"$numbers")
+    sort -n <<<"$numbers" | awk -v m="$m" 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.1f (%.1f-%.1f)", m, lo, hi }'
+}
+
+# Runs "$@" for SETTLE s (or until it ends by itself) and prints its VmHWM in MiB, read just before the end.
+peak_mib() {
+    local pid hwm="" t t_hwm
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    # Read often: bare_sdl is gone a few hundred milliseconds after it starts.
+    for ((t = 0; t < settle * 50; t++)); do
+        t_hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) || break
+        [[ -n $t_hwm ]] && hwm=$t_hwm
+        sleep 0.02
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [[ -n $hwm ]] || fail "no reading of $1"
+    awk -v kb="$hwm" 'BEGIN { printf "%.1f\n", kb / 1024 }'
+}
+
+# env runs the program itself, so $! is the program and not a shell around it.
+software=(env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0)
+
+measure() {
+    local work=$1 port=$2 i
+    local -a puzzle=() menu=() bare_gl=() puzzle_sw=() menu_sw=() bare_sw=()
+    echo "display $DISPLAY, 1280x720; each run read after ${settle} s"
+    for ((i = 1; i <= rounds; i++)); do
+        rm -rf "$work/menu-data" "$work/menu-data-sw"
+        puzzle+=("$(peak_mib "$game" --scene GameScene --data "$work/puzzle-data")")
+        menu+=("$(peak_mib "$game" --server "http://127.0.0.1:$port" --data "$work/menu-data")")
+        bare_gl+=("$(peak_mib "$bare")")
+        puzzle_sw+=("$(peak_mib "${software[@]}" "$game" --scene GameScene --data "$work/puzzle-data")")
+        menu_sw+=("$(peak_mib "${software[@]}" "$game" --server "http://127.0.0.1:$port" --data "$work/menu-data-sw")")
+        bare_sw+=("$(peak_mib "${software[@]}" "$bare")")
+        printf '   round %d: default renderer: puzzle %s, menu %s, bare SDL %s MiB;   software: puzzle %s, menu %s, bare SDL %s MiB\n' \
+            "$i" "${puzzle[-1]}" "${menu[-1]}" "${bare_gl[-1]}" "${puzzle_sw[-1]}" "${menu_sw[-1]}" "${bare_sw[-1]}"
+    done
+    echo
+    echo "Peak resident memory, MiB, median (min-max) of $rounds:"
+    local m
+    m=$(printf '%s\n' "${puzzle[@]}" | median)
+    printf '   puzzle, 108 pieces, default renderer      %s   (goal < 120 MB = 114.4 MiB, aim <= 100 MiB): %s\n' \
+        "$(printf '%s\n' "${puzzle[@]}" | spread)" "$(awk -v v="$m" 'BEGIN { print v * 1048576 < 120e6 ? "met" : "MISSED" }')"
+    printf '   menu, 8 thumbnails, default renderer      %s\n' "$(printf '%s\n' "${menu[@]}" | spread)"
+    printf '   bare SDL window, default renderer         %s\n' "$(printf '%s\n' "${bare_gl[@]}" | spread)"
+    m=$(printf '%s\n' "${puzzle_sw[@]}" | median)
+    printf '   puzzle, 108 pieces, software renderer     %s   (goal <= 60 MiB): %s\n' \
+        "$(printf '%s\n' "${puzzle_sw[@]}" | spread)" "$(awk -v v="$m" 'BEGIN { print v <= 60 ? "met" : "MISSED" }')"
+    printf '   menu, 8 thumbnails, software renderer     %s\n' "$(printf '%s\n' "${menu_sw[@]}" | spread)"
+    printf '   bare SDL window, software renderer        %s\n' "$(printf '%s\n' "${bare_sw[@]}" | spread)"
+}
+
+if [[ ${1:-} == --in-xvfb ]]; then
+    measure "$2" "$3"
+    exit 0
+fi
+
+for tool in xvfb-run convert python3; do
+    command -v "$tool" >/dev/null || fail "$tool is needed (apt-get install xvfb imagemagick python3)"
+done
+[[ -x $game && -x $server && -x $bare ]] || fail "no $game, $server or $bare: build the release preset first (cmake --build --preset release)"
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+    [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "==> making 8 pictures of 1920x1080 for the menu, the first also for the puzzle (ImageMagick)"
+mkdir -p "$work/content/1-other"
+for seed in 1 2 3 4 5 6 7 8; do
+    convert -size 1920x1080 -seed "$seed" plasma:fractal -blur 0x2 -quality 90 "$work/content/1-other/picture-$seed.jpg"
+done
+"$game" --put-picture "$work/content/1-other/picture-1.jpg" --pieces 108 --data "$work/puzzle-data" >/dev/null
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+echo "==> content server on 127.0.0.1:$port"
+"$server" --content "$work/content" --host 127.0.0.1 --port "$port" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 50); do
+    python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
+    sleep 0.1
+done
+kill -0 "$server_pid" 2>/dev/null || fail "the content server did not start: $(cat "$work/server.log")"
+
+xvfb-run -a -s "-screen 0 1280x720x24" bash "${BASH_SOURCE[0]}" --in-xvfb "$work" "$port"
