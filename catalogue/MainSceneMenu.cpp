@@ -159,7 +159,7 @@ void MainScene::Play() {
     // The size dialog never opens beneath another one: the player closes that first.
     if (connectionDialogVisible || DialogShown(connectionDialog) || DialogShown(rateDialog)) return;
     // A puzzle needs its picture on this device: one that never came is refused here, not as a grey board.
-    const std::string picture = DataFolder::Path() + "/" + Prefs::GetString(keys::IMAGE, "") + ".jpg";
+    const std::string picture = PictureCachePath(DataFolder::Path(), Prefs::GetString(keys::IMAGE, ""));
     if (!PictureFileDecodes(picture)) {
         ShowMessage(PICTURE_MISSING);
         return;

@@ -112,7 +112,7 @@ std::shared_ptr<ThumbContext> MainScene::AddThumb(const std::string& pictureKey,
     context->scene = this;
     context->i = i;
     context->url_md5 = pictureKey;
-    context->image_path = DataFolder::Path() + "/" + context->url_md5 + ".jpg";
+    context->image_path = PictureCachePath(DataFolder::Path(), context->url_md5);
 
     auto instance = Resources::Instantiate("Prefabs/Thumb");
     instance->SetName("Thumb " + std::to_string(i));

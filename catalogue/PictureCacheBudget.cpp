@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "catalogue/PicturePipeline.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Files.h"
 
@@ -63,7 +64,7 @@ size_t Trim(const std::string& folder, const std::function<bool(const std::strin
     for (const Entry& entry : entries) {
         if (total <= Budget()) break;
         if (keep(entry.key)) continue;
-        if (!eng::files::Delete(folder + "/" + entry.key + ".jpg")) continue;
+        if (!eng::files::Delete(PictureCachePath(folder, entry.key))) continue;
         total -= entry.bytes;
         ++removed;
     }
