@@ -82,6 +82,8 @@ public:
     bool SettingsVisible() const { return settingsVisible; }
     bool FromPanel() const { return fromPanel; }
     float PanelLeftEdge() const;
+    // The piece a press at a screen point picks, if any.
+    eng::SceneObject* PieceAt(eng::Vec2 screen) const;
     float PanelColumnX() const;
 
     // The clock label's text and the finish message, as pure functions.

@@ -28,13 +28,6 @@ constexpr float PUT_BACK_DURATION = 0.2f;
 constexpr float SCALE_DURATION = 0.08f;
 constexpr float COUNT_DELAY = 0.3f;
 
-SceneObject* PieceUnder(Vec2 screen) {
-    auto hit = Raycast(ScreenPointToRay(screen));
-    if (!hit) return nullptr;
-    SceneObject& o = hit->collider->Owner();
-    return o.Tag() == "Piece" ? &o : nullptr;
-}
-
 }  // namespace
 
 std::string GameScene::ClockText(float seconds) { return ::ClockText(seconds); }
@@ -62,8 +55,17 @@ void GameScene::AdvanceClock() {
     NextTick::Within(std::floor(time) + 1.0 - time);
 }
 
+SceneObject* GameScene::PieceAt(Vec2 screen) const {
+    // The nearest collider is the topmost drawn shape: each collider is its piece's outline
+    // and no two loose pieces share a depth.
+    auto hit = Raycast(ScreenPointToRay(screen));
+    if (!hit) return nullptr;
+    SceneObject& o = hit->collider->Owner();
+    return o.Tag() == "Piece" ? &o : nullptr;
+}
+
 void GameScene::Pick() {
-    SceneObject* piece = PieceUnder(Input::PointerPosition());
+    SceneObject* piece = PieceAt(Input::PointerPosition());
     if (!piece) return;
     currentPiece = Handle(piece);
     previousPosition = Vec3(Input::PointerPosition(), 0);

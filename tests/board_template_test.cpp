@@ -218,8 +218,6 @@ TEST_P(BoardTemplate, TrianglesCoverTheOutlineExactlyOnce) {
         const std::vector<P> outline = OutlinePoints(p);
         EXPECT_NEAR(meshArea, Area(outline), 1e-9);
         EXPECT_TRUE(IsSimple(outline));
-        const double cellArea = CellWidth() * CellHeight();
-        EXPECT_NEAR(Area(p.collider), Area(outline), 0.03 * cellArea) << "collider strays from the mesh";
     }
 }
 
@@ -290,12 +288,19 @@ TEST_P(BoardTemplate, XIsMirroredAndUvsFollowThePicture) {
     EXPECT_EQ(top->col, 0);
 }
 
-TEST_P(BoardTemplate, CollidersAreSimpleCounterClockwiseOutlines) {
+// A press picks what the player sees: each collider is the drawn outline, point for point.
+TEST_P(BoardTemplate, CollidersAreTheDrawnOutlines) {
     for (const Piece& p : board().pieces) {
         SCOPED_TRACE(p.name);
-        EXPECT_GE(p.collider.size(), 4u);
-        EXPECT_LE(p.collider.size(), 64u);
-        EXPECT_GT(Area(p.collider), 0) << "not counter-clockwise in local coordinates";
+        const std::vector<P> outline = OutlinePoints(p);
+        ASSERT_EQ(p.collider.size(), outline.size());
+        for (const P& c : p.collider) {
+            const bool onOutline = std::any_of(outline.begin(), outline.end(), [&](const P& o) {
+                return std::abs(o.x - c.x) < 1e-9 && std::abs(o.y - c.y) < 1e-9;
+            });
+            EXPECT_TRUE(onOutline) << c.x << ", " << c.y;
+        }
+        EXPECT_NEAR(Area(p.collider), Area(outline), 1e-9) << "not counter-clockwise in local coordinates";
         EXPECT_TRUE(IsSimple(p.collider));
     }
 }

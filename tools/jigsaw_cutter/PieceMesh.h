@@ -21,7 +21,7 @@ struct PieceMesh {
     std::vector<Point> positions;
     std::vector<Rgba> colors;
     std::vector<std::array<int, 3>> triangles;  // counter-clockwise in picture coordinates
-    Ring collider;                              // simplified outline, counter-clockwise
+    Ring collider;                              // the outline, counter-clockwise
 };
 
 struct BandLook {
@@ -33,8 +33,5 @@ struct BandLook {
 };
 
 PieceMesh BuildPieceMesh(const PieceOutline& outline, double knobScale, const BandLook& look = {});
-
-// At most `maxPoints` points, simple, counter-clockwise.
-Ring ColliderOutline(const Ring& contour, double knobScale, size_t maxPoints = 64);
 
 }  // namespace cutter
