@@ -23,6 +23,8 @@ public:
 
     void AdmobShowInterstitial();
     bool AdmobInterstitialLoaded();
+    // A full-screen ad covers the game, from its opening to its closing.
+    bool InterstitialOnScreen() const { return interstitialOnScreen; }
     void AdmobShowBanner();
     void AdmobHideBanner();
     void AdmobDestroyBanner();
@@ -72,6 +74,7 @@ private:
     std::shared_ptr<eng::ads::RewardedAd> rewarded;
     std::shared_ptr<eng::ads::InterstitialAd> interstitial;
     static inline ADSManager* instance = nullptr;
+    bool interstitialOnScreen = false;
     std::shared_ptr<const int> lifetime = std::make_shared<const int>(0);
 };
 

@@ -36,10 +36,14 @@ void ADSManager::HandleOnInterstitialAdFailedToLoad(const std::string& message) 
     LogInfo("HandleFailedToReceiveAd event received with message: " + message);
 }
 
-void ADSManager::HandleOnInterstitialAdOpened() { LogInfo("HandleAdOpened event received"); }
+void ADSManager::HandleOnInterstitialAdOpened() {
+    LogInfo("HandleAdOpened event received");
+    interstitialOnScreen = true;
+}
 
 void ADSManager::HandleOnInterstitialAdClosed() {
     LogInfo("HandleAdClosed event received");
+    interstitialOnScreen = false;
     AdmobInitInterstitial();
 }
 

@@ -34,6 +34,8 @@ class CrossPromo : public eng::Behaviour {
     void Close();
     void Download();
 
+    // The card has come up over the game (it stays until it is gone).
+    bool OnScreen() const { return onScreen; }
     void UseStoreButton();
     std::string GetOS() const;
     // The installation identifier, made once and kept under "UID" (saved with the next save of the store).
@@ -69,6 +71,7 @@ class CrossPromo : public eng::Behaviour {
     std::optional<std::string> clickURL;
     std::optional<std::string> statsURL;
     bool closing = false;
+    bool onScreen = false;
     std::string contentName;
 };
 

@@ -63,6 +63,7 @@ Task CrossPromo::LoadXML(std::optional<std::string> packageId) {
         co_return;
     }
     FillIn(answer);
+    onScreen = true;
     const TaskRef slide = StartCoroutine(MoveUp(ContentRect(), 0.35f));
     co_await slide;
 }

@@ -8,6 +8,7 @@
 #include "platform/scene/Handle.h"
 #include "platform/task/Task.h"
 #include "puzzle/PuzzleProgress.h"
+#include "puzzle/ClockHold.h"
 
 namespace eng {
 class TextLabel;
@@ -72,6 +73,9 @@ public:
     const std::map<std::string, eng::Vec3>& HomePositions() const { return startPosiitons; }
     eng::Handle CurrentPiece() const { return currentPiece; }
     float PlayTime() const { return time; }
+    // Why the clock stands still; each part of the game sets or clears its own reason.
+    ClockHold& ClockHolds() { return clockHold; }
+    const ClockHold& ClockHolds() const { return clockHold; }
     float ScrollLength() const { return scrollLength; }
     float CurrentScrollPosition() const { return currentScrollPosition; }
     float MaxPieceHeight() const { return maxPieceHeight; }
@@ -88,11 +92,12 @@ public:
 
     // The clock label's text and the finish message, as pure functions.
     static std::string ClockText(float seconds);
-    static std::string DurationText(float seconds);  // "M minutes and S seconds."
+    static std::string DurationText(float seconds);  // "M minutes and S seconds.", singular for 1
 
 private:
     void HandleBackKey();
     void AdvanceClock();
+    void RefreshClockHold();
     void Pick();
     void Drag();
     void Drop();
@@ -106,6 +111,7 @@ private:
     void LeaveToMenu();
     void NoteMove(const eng::Handle& piece, eng::Vec3 position, float duration);
     eng::Vec3 RestingPosition(const eng::Handle& piece) const;
+    void PlaceBoardBelowTopBar(eng::SceneObject& board);
 
     eng::Handle panel;
     std::vector<eng::Handle> pieces;
@@ -125,6 +131,7 @@ private:
     int piecesCollected = 0;
     float panelMinScale = 0.5f;
     float time = 0;
+    ClockHold clockHold;
     eng::TextLabel* timeLabel = nullptr;
     bool pause = false;
     eng::Handle pauseLabel;

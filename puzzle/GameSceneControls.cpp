@@ -28,6 +28,15 @@ void PlaceLabel(SceneObject& label, float y) {
     label.SetPosition({p.x, y, p.z});
 }
 
+// While paused the pause control offers what a press on it does: play.
+constexpr const char* PAUSE_ICON = "\ue034";
+constexpr const char* PLAY_ICON = "\ue037";
+
+void ShowPauseIcon(bool paused) {
+    if (SceneObject* icon = Find("PauseButton Icon"))
+        if (auto* label = icon->Get<TextLabel>()) label->text = paused ? PLAY_ICON : PAUSE_ICON;
+}
+
 }  // namespace
 
 void GameScene::MainMenu() {
@@ -61,12 +70,16 @@ void GameScene::Pause() {
     EventManager::Sound("touch", 1.0f);
     if (pause) {
         pause = false;
+        clockHold.Set(ClockHoldReason::Paused, false);
         PlaceLabel(*pauseLabel, 1.5f * Screen::Height());
+        ShowPauseIcon(false);
         EventManager::Sound("soundvolume", Prefs::GetFloat(keys::SOUND_VOLUME, 1));
         EventManager::Sound("musicvolume", Prefs::GetFloat(keys::MUSIC_VOLUME, 1));
     } else {
         pause = true;
+        clockHold.Set(ClockHoldReason::Paused, true);
         PlaceLabel(*pauseLabel, 0.5f * Screen::Height());
+        ShowPauseIcon(true);
         EventManager::Sound("soundvolume", 0);
         EventManager::Sound("musicvolume", 0);
     }

@@ -265,6 +265,19 @@ TEST_F(AdsEndToEnd, TheNinthStartShowsTheOtherAppsCardAndItsCloseControlTakesItA
     EXPECT_TRUE(h().World().PendingScene().empty());
 }
 
+TEST_F(AdsEndToEnd, TheClockStandsStillWhileTheCardCoversThePuzzle) {
+    StartAppWithLoadedAd();
+    StartPuzzleWithCard();
+    const float before = h().Logic<GameScene>().PlayTime();
+    h().StepSeconds(2.0f);
+    EXPECT_FLOAT_EQ(h().Logic<GameScene>().PlayTime(), before) << "time on the card was counted";
+    h().Tap(h().ScreenOfUi("PromoClose"));
+    StepUntilCardGone();
+    const float after = h().Logic<GameScene>().PlayTime();
+    h().StepSeconds(1.0f);
+    EXPECT_NEAR(h().Logic<GameScene>().PlayTime(), after + 1.0f, 2 * GameHarness::FRAME);
+}
+
 TEST_F(AdsEndToEnd, TheDownloadControlCountsOneClickOnTheServerAndOpensTheOtherAppsLink) {
     StartAppWithLoadedAd();
     StartPuzzleWithCard();

@@ -49,6 +49,23 @@ TEST_F(Controls, PauseFreezesClockAndInputAndResumeRaisesTheStoredVolumes) {
     EXPECT_GT(Game().PlayTime(), frozen);
 }
 
+// While paused the control shows play, and a press on it, on the "PAUSED" label or
+// on the label's icon resumes.
+TEST_F(Controls, PauseShowsAPlayIconAndAPressOnItOrOnTheLabelResumes) {
+    const auto icon = [&] { return h.Object("PauseButton Icon").Get<TextLabel>()->text; };
+    const std::string pauseIcon = icon();
+    for (const char* resume : {"PauseButton", "Pause Text", "Pause Icon"}) {
+        SCOPED_TRACE(resume);
+        Press("PauseButton");
+        ASSERT_TRUE(Game().Paused());
+        EXPECT_EQ(icon(), "\ue037") << "the play icon";
+        Press(resume);
+        EXPECT_FALSE(Game().Paused());
+        EXPECT_EQ(icon(), pauseIcon);
+        EXPECT_FLOAT_EQ(h.Object("PauseLabel").Position().y, 1.5f * 720);
+    }
+}
+
 TEST_F(Controls, TheFinishSequenceRunsToItsEndWhilePaused) {
     Game().StartCoroutine(Game().ShowFinishDialog());
     Press("PauseButton");
