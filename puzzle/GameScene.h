@@ -44,6 +44,8 @@ public:
     // Motion tasks; callers start them and neither wait for nor stop them.
     eng::Task MoveTo(eng::Handle piece, eng::Vec3 position, float duration);
     eng::Task ScaleTo(eng::Handle piece, float endScale, float duration);
+    // Moves a piece by an offset, adding up with the tray's scrolling while it runs.
+    eng::Task SlideBy(eng::Handle piece, eng::Vec3 offset, float duration);
 
     // Placement and re-flow.
     eng::Task CheckCollected();

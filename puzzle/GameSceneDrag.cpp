@@ -4,7 +4,6 @@
 
 #include "config/TimeFormat.h"
 
-#include "platform/app/Visibility.h"
 #include "platform/core/Clock.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
@@ -12,7 +11,6 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/storage/Prefs.h"
-#include "platform/task/NextTick.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
 #include "puzzle/LooseDepth.h"
@@ -34,6 +32,7 @@ std::string GameScene::ClockText(float seconds) { return ::ClockText(seconds); }
 
 void GameScene::Update() {
     HandleBackKey();
+    RefreshClockHold();
     if (pause || piecesCollected == needColect) return;
     AdvanceClock();
     if (Input::PointerDown()) Pick();
@@ -44,15 +43,6 @@ void GameScene::Update() {
 
 void GameScene::HandleBackKey() {
     if (Input::BackDown()) LeaveToMenu();
-}
-
-void GameScene::AdvanceClock() {
-    // Out of sight (minimised, in the background) the clock holds, as with the pause control.
-    if (!Visibility::Seen()) return;
-    time += Clock::DeltaTime();
-    timeLabel->text = ClockText(time);
-    // The label next changes at the coming whole second; nothing else needs a tick till then.
-    NextTick::Within(std::floor(time) + 1.0 - time);
 }
 
 SceneObject* GameScene::PieceAt(Vec2 screen) const {
@@ -161,7 +151,8 @@ float GameScene::LooseDepth(const SceneObject& dropped) {
 }
 
 void GameScene::PutPieceToPanel(Handle piece, Vec3 m_putPosition) {
-    StartCoroutine(MoveTo(piece, m_putPosition, PUT_BACK_DURATION));
+    // By the way to the slot, so the tray scrolling meanwhile carries the piece along.
+    if (piece) StartCoroutine(SlideBy(piece, m_putPosition - piece->Position(), PUT_BACK_DURATION));
 }
 
 Task GameScene::CheckCollected() {

@@ -9,4 +9,9 @@ Task GameScene::MoveTo(Handle piece, Vec3 position, float duration) {
     return MovePosition(piece, position, duration);
 }
 
+Task GameScene::SlideBy(Handle piece, Vec3 offset, float duration) {
+    if (piece) NoteMove(piece, piece->Position() + offset, duration);
+    return ShiftPosition(piece, offset, duration);
+}
+
 Task GameScene::ScaleTo(Handle piece, float endScale, float duration) { return ScaleUniform(piece, endScale, duration); }

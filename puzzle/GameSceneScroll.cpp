@@ -63,6 +63,8 @@ void GameScene::ScrollPieces() {
     }
 }
 
+// The column's own slides move by a pitch rather than to a place, so a scroll made while
+// they run adds up with them and no wheel turn is undone.
 void GameScene::MovePiecesUp(Vec3 m_fromPanelStartPosition) {
     scrollLength -= maxPieceHeight;
     const float edge = PanelLeftEdge();
@@ -70,7 +72,7 @@ void GameScene::MovePiecesUp(Vec3 m_fromPanelStartPosition) {
         if (piece->LocalScale().x >= 1.0f || piece == currentPiece) continue;
         const Vec3 p = piece->Position();
         if (p.x > edge && p.y < m_fromPanelStartPosition.y)
-            StartCoroutine(MoveTo(piece, {p.x, p.y + maxPieceHeight, p.z}, CLOSE_GAP_DURATION));
+            StartCoroutine(SlideBy(piece, {0, maxPieceHeight, 0}, CLOSE_GAP_DURATION));
     }
 }
 
@@ -91,7 +93,7 @@ Vec3 GameScene::MovePiecesDown(Vec3 m_fromPanelStartPosition) {
             result = q;
             found = true;
         }
-        StartCoroutine(MoveTo(piece, {q.x, q.y - maxPieceHeight, q.z}, OPEN_GAP_DURATION));
+        StartCoroutine(SlideBy(piece, {0, -maxPieceHeight, 0}, OPEN_GAP_DURATION));
     }
     if (found) return result;
     for (const Handle& piece : pieces) {

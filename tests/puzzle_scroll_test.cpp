@@ -76,6 +76,33 @@ TEST_F(Scroll, WheelMovesTheColumnByItsAxisOnlyOverThePanel) {
     EXPECT_NEAR(Game().CurrentScrollPosition(), -0.75f, 1e-5f);
 }
 
+// Fast wheel turns while the column still closes the gap a piece left: every turn
+// scrolls every piece, and the column stays evenly spaced.
+TEST_F(Scroll, EveryWheelTurnCountsWhileTheColumnSlides) {
+    GameScene& game = Game();
+    const float pitch = game.MaxPieceHeight();
+    Handle taken = player.PickablePanelPiece();
+    const float takenY = taken->Position().y;
+    std::vector<std::pair<Handle, float>> column;
+    for (const Handle& piece : game.Pieces())
+        if (piece != taken) column.emplace_back(piece, piece->Position().y);
+    h.PointerDown(h.ScreenOf(taken->Position()));
+    h.Step();
+    h.PointerMove(h.ScreenOf({-5, -2, 0}));
+    h.Step();  // out of the tray: the pieces below it start to close the gap
+    h.PointerUp(h.ScreenOf({-5, -2, 0}));
+    h.Step();
+    h.PointerMove(OverPanel());
+    for (int turn = 0; turn < 5; ++turn) {
+        h.Wheel(-0.3f);
+        h.Step();
+    }
+    h.StepSeconds(0.3f);
+    EXPECT_NEAR(game.CurrentScrollPosition(), 1.5f, 1e-4f);
+    for (const auto& [piece, y] : column)
+        EXPECT_NEAR(piece->Position().y, y + 1.5f + (y < takenY ? pitch : 0.0f), 1e-4f) << piece->Name();
+}
+
 TEST_F(Scroll, HeldControlAndWheelAddUpAndTheWheelLimitDoesNotApply) {
     h.PointerDown(Control("ScrollDown"));
     h.Wheel(1.0f);  // forward at the top would be refused on its own

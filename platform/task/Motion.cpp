@@ -26,6 +26,18 @@ Task MovePosition(Handle object, Vec3 position, float duration) {
     }
 }
 
+Task ShiftPosition(Handle object, Vec3 offset, float duration) {
+    const double startTime = Clock::Time();
+    float done = 0;
+    while (object && done < 1.0f) {
+        const double elapsed = Clock::Time() - startTime;
+        const float f = duration > 0 ? std::clamp(static_cast<float>(elapsed / duration), 0.0f, 1.0f) : 1.0f;
+        object->SetPosition(object->Position() + offset * (f - done));
+        done = f;
+        co_await WaitForEndOfFrame{};
+    }
+}
+
 Task ScaleUniform(Handle object, float endScale, float duration) {
     if (!object) co_return;
     const double startTime = Clock::Time();

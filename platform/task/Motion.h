@@ -14,6 +14,11 @@ namespace eng {
 // object at its target, or the step after it has arrived.
 Task MovePosition(Handle object, Vec3 position, float duration);
 
+// Moves an object by `offset` in `duration` seconds of game time, adding each step's share
+// to wherever the object is then: a move made meanwhile by something else (the tray's
+// scrolling) adds up with it instead of being undone. Ends the step after the last share.
+Task ShiftPosition(Handle object, Vec3 offset, float duration);
+
 // Scales an object uniformly from its local x scale to `endScale` in `duration` seconds of
 // game time, one step at the end of every frame; the last step writes `endScale` itself.
 // The task ends at the step that finds that scale, or the step after it wrote it.
