@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -20,7 +21,11 @@
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/ui/UiTree.h"
 #include "support/MenuFixture.h"
+
+#include <SDL2/SDL.h>
 
 namespace {
 
@@ -371,6 +376,46 @@ TEST_F(ThumbBadges, ShowStoredBestTimes) {
     EXPECT_TRUE(Thumb(0)->FindDescendant("TimePanel")->ActiveSelf());
     EXPECT_TRUE(Thumb(2)->FindDescendant("TimePanel")->ActiveSelf());
     EXPECT_FALSE(Thumb(1)->FindDescendant("TimePanel")->ActiveSelf());
+}
+
+// Every badge reads as a count and a time apart: the drawn texts fit their own boxes
+// and the boxes do not touch ("12" and "00:52", never "1200:52").
+TEST_F(ThumbBadges, TheCountAndTheTimeStandApart) {
+    const std::string url = AddPicture(1, "a.jpg");
+    for (int count : {12, 48, 108}) eng::Prefs::SetFloat(keys::BestTime(MainScene::MD5(url), count), 3599.0f);
+    eng::Prefs::Save();
+    StartMenu();
+    ASSERT_TRUE(Settle());
+    std::map<std::string, eng::Rect> boxes;
+    std::map<std::string, const eng::TextLabel*> labels;
+    std::map<std::string, float> scales;
+    for (const eng::UiElement& e : eng::CollectUi(h.World()))
+        if (auto* label = e.object->Get<eng::TextLabel>()) {
+            const std::string key = e.object->Parent()->Name() + "/" + e.object->Name();
+            boxes[key] = e.screenRect;
+            labels[key] = label;
+            scales[key] = e.pixelsPerUnit;
+        }
+    eng::TextRenderer text;
+    const auto drawnWidth = [&](const std::string& key) {
+        eng::TextDraw draw;
+        draw.text = labels.at(key)->text;
+        draw.font = labels.at(key)->font;
+        draw.pixelSize = labels.at(key)->fontSize * scales.at(key);
+        SDL_Surface* surface = text.Render(draw, 0);
+        const int w = surface ? surface->w : 0;
+        SDL_FreeSurface(surface);
+        return static_cast<float>(w);
+    };
+    for (const char* badge : {"Icon1", "Icon2", "Icon3"}) {
+        SCOPED_TRACE(badge);
+        const std::string countKey = std::string(badge) + "/" + badge + " Count", timeKey = std::string(badge) + "/Time";
+        ASSERT_TRUE(boxes.count(countKey) && boxes.count(timeKey));
+        const eng::Rect c = boxes.at(countKey), t = boxes.at(timeKey);
+        EXPECT_LT(c.x + c.w, t.x) << "the count's box runs into the time's";
+        EXPECT_LE(drawnWidth(countKey), c.w);
+        EXPECT_LE(drawnWidth(timeKey), t.w);
+    }
 }
 
 }  // namespace
