@@ -16,6 +16,9 @@ MinutesSeconds Split(float seconds) {
     return {(ms / 60000) % 60, (ms / 1000) % 60};
 }
 
+// "1 minute", "2 minutes", "0 seconds": a player reads the singular for one.
+std::string Count(long long n, const char* unit) { return fmt::format("{} {}{}", n, unit, n == 1 ? "" : "s"); }
+
 }  // namespace
 
 std::string ClockText(float seconds) {
@@ -25,5 +28,5 @@ std::string ClockText(float seconds) {
 
 std::string DurationText(float seconds) {
     const auto t = Split(seconds);
-    return fmt::format("{} minutes and {} seconds.", t.minutes, t.seconds);
+    return Count(t.minutes, "minute") + " and " + Count(t.seconds, "second") + ".";
 }

@@ -142,6 +142,7 @@ void GameScene::Setup() {
 
     substrance = Find("Substrance");
     substrance->SetLocalScale(Vec3(scale.board));
+    PlaceBoardBelowTopBar(*board);
 
     const float sound = Prefs::GetFloat(keys::SOUND_VOLUME, 1.0f);
     SetSlider("Sound Slider", sound);

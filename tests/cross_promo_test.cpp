@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -581,6 +582,25 @@ TEST_F(CrossPromoCard, TwoClicksBeforeTheCounterAnswersCountTwiceAndOpenTwice) {
 
 // Over the puzzle, on two landscape screens; with JIGSAW_SNAPSHOT_DIR set the
 // frames are saved to look at (JIGSAW_SNAPSHOT_PICTURE: a picture file to promote).
+// The close cross sits on the card's corner, clear of the banner picture it would hide.
+TEST_F(CrossPromoCard, TheCloseCrossSitsClearOfTheBanner) {
+    ScriptPictures();
+    ScriptPromo(PromoXml({FullRecord()}));
+    Open();
+    ASSERT_TRUE(StepUntilShown());
+    std::optional<Rect> cross, banner;
+    for (const UiElement& e : CollectUi(h.World())) {
+        if (e.object->Name() == "PromoClose") cross = e.screenRect;
+        if (e.object->Name() == "PromoImage") banner = e.screenRect;
+    }
+    ASSERT_TRUE(cross && banner);
+    const bool overlap = cross->x < banner->x + banner->w && banner->x < cross->x + cross->w &&
+                         cross->y < banner->y + banner->h && banner->y < cross->y + cross->h;
+    EXPECT_FALSE(overlap);
+    EXPECT_GE(cross->x, 0);
+    EXPECT_LE(cross->y + cross->h, Screen::Height());
+}
+
 TEST_F(CrossPromoCard, LooksLikeAFinishedCardOverThePuzzle) {
     struct Case {
         int width, height;

@@ -29,10 +29,11 @@ TEST_P(FinishMessage, ReadsWholeMinutesAndSecondsWithinTheHour) {
     EXPECT_EQ(GameScene::DurationText(GetParam().seconds), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Times, FinishMessage,
-                         ::testing::Values(TextCase{65.4f, "1 minutes and 5 seconds."},
+                         ::testing::Values(TextCase{65.4f, "1 minute and 5 seconds."},
                                            TextCase{3725, "2 minutes and 5 seconds."},
-                                           TextCase{59.9996f, "1 minutes and 0 seconds."},
-                                           TextCase{59.4f, "0 minutes and 59 seconds."}));
+                                           TextCase{59.9996f, "1 minute and 0 seconds."},
+                                           TextCase{59.4f, "0 minutes and 59 seconds."},
+                                           TextCase{61.0f, "1 minute and 1 second."}));
 
 class Finish : public PuzzleFixture {
 protected:
@@ -60,7 +61,7 @@ TEST_F(Finish, SlowerOrEqualToTheStoredBestKeepsIt) {
     Prefs::Save();
     SolveAndFinish();
     EXPECT_FLOAT_EQ(Prefs::GetFloat(Key()), 1.0f);
-    EXPECT_NE(Message().find("Best time: 0 minutes and 1 seconds."), std::string::npos);
+    EXPECT_NE(Message().find("Best time: 0 minutes and 1 second."), std::string::npos);
 }
 
 TEST_F(Finish, TheSequenceHidesThePanelGrowsTheBoardAndSlidesTheDialogInOnTime) {
