@@ -107,6 +107,7 @@ private:
     void EnterPanel();
     float LooseDepth(const eng::SceneObject& dropped);
     void SetControlAlpha(const std::string& name, float alpha);
+    void ClipTrayPieces();
     void ResumeProgress();
     void ApplyProgress(const PuzzleProgress& progress);
     void ForgetProgress(bool save);

@@ -39,6 +39,7 @@ void GameScene::Update() {
     if (Input::PointerHeld() && currentPiece) Drag();
     if (Input::PointerUp() && currentPiece) Drop();
     ScrollPieces();
+    ClipTrayPieces();
 }
 
 void GameScene::HandleBackKey() {

@@ -1,4 +1,5 @@
 // The two motion tasks every other part of the scene starts.
+#include "platform/scene/SceneObject.h"
 #include "platform/task/Motion.h"
 #include "puzzle/GameScene.h"
 

@@ -68,4 +68,22 @@ void GameScene::SetupPieces() {
         piece.SetPosition({columnX, top - maxPieceHeight * i, depth::REST});
     }
     scrollLength = maxPieceHeight * (n + 1) - view.size.y;
+    ClipTrayPieces();
+}
+
+void GameScene::ClipTrayPieces() {
+    // Pieces in the tray show only between its arrow bars; the piece in the hand is never cut.
+    SceneObject* down = Find("ScrollDown");
+    SceneObject* up = Find("ScrollUp");
+    if (!down || !up) return;
+    const Bounds bottom = down->Get<MeshRenderer>()->WorldBounds();
+    const Bounds top = up->Get<MeshRenderer>()->WorldBounds();
+    const float edge = PanelLeftEdge(), right = CameraBounds().Right();
+    const Rect tray{edge, bottom.max.y, right - edge, top.min.y - bottom.max.y};
+    for (const Handle& piece : pieces) {
+        auto* r = piece ? piece->Get<MeshRenderer>() : nullptr;
+        if (!r) continue;
+        const bool inTray = piece != currentPiece && piece->Position().x > edge;
+        r->clip = inTray ? tray : Rect{};
+    }
 }

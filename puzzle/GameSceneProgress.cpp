@@ -14,6 +14,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
+#include "puzzle/LooseDepth.h"
 #include "sound/EventManager.h"
 
 using namespace eng;
@@ -25,7 +26,7 @@ constexpr double MOVE_MARGIN = 0.1;
 // A loose piece stays this far left of the tray's edge when a narrower window would put it under the tray.
 constexpr float TRAY_CLEARANCE = 0.5f;
 // Where a piece held since the last store goes when that store does not know it.
-constexpr float HELD_LOOSE_Z = -1.03f;
+constexpr float HELD_LOOSE_Z = depth::LOOSE_FIRST;
 
 // A piece held off the board goes back to where the last store had it.
 void KeepHeld(PuzzleProgress& progress, const std::optional<PuzzleProgress>& stored, const std::string& name,

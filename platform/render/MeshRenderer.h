@@ -26,6 +26,9 @@ public:
     bool shadow = false;
     Vec2 shadowOffset{0.06f, -0.08f};
     float shadowAlpha = 0.35f;
+    // Only the part inside this world rectangle is drawn (a piece in the tray stays under
+    // the tray's arrow bars); zero size: no clip.
+    Rect clip;
     // Part of the still backdrop (background, board substrate, tray): drawn behind everything
     // else, such meshes are composed once into a cached layer and the layer is drawn each frame.
     bool staticLayer = false;

@@ -59,8 +59,17 @@ size_t SceneRenderer::DrawBackdrop(RenderBackend& backend) {
 }
 
 void SceneRenderer::EmitItem(const MeshItem& item, RenderBackend& backend) {
+    const Rect& clip = item.renderer->clip;
+    const Camera* cam = Camera::Main();
+    const bool clipped = clip.w > 0 && clip.h > 0 && cam;
+    if (clipped) {
+        const Vec3 low = cam->WorldToScreen({clip.x, clip.y, 0});
+        const Vec3 high = cam->WorldToScreen({clip.x + clip.w, clip.y + clip.h, 0});
+        backend.SetClip({low.x, low.y, high.x - low.x, high.y - low.y});
+    }
     if (item.renderer->shadow) EmitMesh(*item.renderer, backend, true);
     EmitMesh(*item.renderer, backend, false);
+    if (clipped) backend.SetClip({});
 }
 
 void SceneRenderer::EmitMesh(const MeshRenderer& r, RenderBackend& backend, bool asShadow) {
