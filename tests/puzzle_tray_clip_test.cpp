@@ -14,8 +14,10 @@ namespace {
 
 class TrayClip : public PuzzleFixture {
   protected:
+    // One backend for every frame: a picture is uploaded once and its pixels let go.
+    std::unique_ptr<SdlRenderBackend> backend = SdlRenderBackend::Offscreen(1280, 720);
+    void TearDown() override { h.Engine().SetBackend(nullptr); }
     std::array<int, 3> DrawnAt(Vec2 screen) {
-        auto backend = SdlRenderBackend::Offscreen(1280, 720);
         h.Engine().SetBackend(backend.get());
         h.Step();
         h.Engine().SetBackend(nullptr);
