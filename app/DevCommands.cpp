@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "platform/core/Hash.h"
 #include "platform/image/Image.h"
@@ -16,12 +17,12 @@ int PutPicture(const std::string& file, int pieces, const std::string& dataFolde
         std::fprintf(stderr, "%s: not a readable JPEG or PNG picture\n", file.c_str());
         return 1;
     }
-    const auto jpeg = eng::EncodeJpeg(*image, 75);
+    const auto jpeg = eng::EncodeJpeg(*image, PICTURE_CACHE_QUALITY);
     // The picture key is the MD5 of the picture's address, as for downloaded pictures.
     const std::string url = "file://" + std::filesystem::absolute(file).lexically_normal().string();
     const std::string key = eng::Md5Hex(url);
     eng::DataFolder::SetPath(dataFolder);
-    const std::string target = eng::DataFolder::Path() + "/" + key + ".jpg";
+    const std::string target = PictureCachePath(key);
     if (!jpeg || !eng::files::WriteAllAtomic(target, *jpeg)) {
         std::fprintf(stderr, "cannot write %s\n", target.c_str());
         return 1;

@@ -6,6 +6,7 @@
 #include "catalogue/MenuMessages.h"
 #include "catalogue/PictureCacheBudget.h"
 #include "catalogue/PicturePipeline.h"
+#include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "platform/app/AppServices.h"
 #include "platform/app/Screen.h"
@@ -159,7 +160,7 @@ void MainScene::Play() {
     // The size dialog never opens beneath another one: the player closes that first.
     if (connectionDialogVisible || DialogShown(connectionDialog) || DialogShown(rateDialog)) return;
     // A puzzle needs its picture on this device: one that never came is refused here, not as a grey board.
-    const std::string picture = PictureCachePath(DataFolder::Path(), Prefs::GetString(keys::IMAGE, ""));
+    const std::string picture = PictureCachePath(Prefs::GetString(keys::IMAGE, ""));
     if (!PictureFileDecodes(picture)) {
         ShowMessage(PICTURE_MISSING);
         return;

@@ -4,6 +4,7 @@
 #include "catalogue/MyPictures.h"
 #include "catalogue/PicturePipeline.h"
 #include "catalogue/ThumbContext.h"
+#include "config/PictureCache.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/input/PhotoPicker.h"

@@ -4,6 +4,7 @@
 #include "catalogue/PictureCacheBudget.h"
 #include "catalogue/PicturePipeline.h"
 #include "catalogue/ThumbContext.h"
+#include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "config/TimeFormat.h"
 #include "platform/core/Hash.h"
@@ -112,7 +113,7 @@ std::shared_ptr<ThumbContext> MainScene::AddThumb(const std::string& pictureKey,
     context->scene = this;
     context->i = i;
     context->url_md5 = pictureKey;
-    context->image_path = PictureCachePath(DataFolder::Path(), context->url_md5);
+    context->image_path = PictureCachePath(context->url_md5);
 
     auto instance = Resources::Instantiate("Prefabs/Thumb");
     instance->SetName("Thumb " + std::to_string(i));

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/PicturePipeline.h"
+#include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "platform/core/Hash.h"
 #include "platform/core/Log.h"
@@ -47,7 +48,7 @@ void Add(const std::string& key) {
     pictures.erase(std::remove(pictures.begin(), pictures.end(), key), pictures.end());
     pictures.insert(pictures.begin(), key);
     while (pictures.size() > MAX_PICTURES) {
-        files::Delete(PictureCachePath(DataFolder::Path(), pictures.back()));
+        files::Delete(PictureCachePath(pictures.back()));
         pictures.pop_back();
     }
     Prefs::SetString(keys::MY_PICTURES, nlohmann::json(pictures).dump());

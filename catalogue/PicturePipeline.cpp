@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/PictureCache.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Files.h"
 
 using namespace eng;
-
-namespace {
-
-constexpr int CACHE_QUALITY = 75;
-
-}  // namespace
 
 namespace {
 
@@ -72,10 +67,6 @@ std::optional<Image> DisplayCopyOf(std::span<const uint8_t> jpeg) {
 
 }  // namespace
 
-std::string PictureCachePath(const std::string& dataFolder, const std::string& pictureKey) {
-    return dataFolder + "/" + pictureKey + ".jpg";
-}
-
 std::optional<Image> LoadCachedDisplay(const std::string& cachePath) {
     if (!files::Exists(cachePath)) return std::nullopt;
     const auto bytes = files::ReadAll(cachePath);
@@ -84,7 +75,7 @@ std::optional<Image> LoadCachedDisplay(const std::string& cachePath) {
 
 PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath) {
     PictureResult result;
-    const auto jpeg = ReencodeAsJpeg(body, CACHE_QUALITY);
+    const auto jpeg = ReencodeAsJpeg(body, PICTURE_CACHE_QUALITY);
     if (!jpeg) {
         const bool kept = files::Exists(cachePath);
         LogError(kept ? "Downloaded picture does not decode; keeping " + cachePath

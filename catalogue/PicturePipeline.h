@@ -18,8 +18,6 @@ struct PictureResult {
 inline constexpr int THUMB_DISPLAY_WIDTH = 480;
 inline constexpr int THUMB_DISPLAY_HEIGHT = 360;
 
-// The picture cache file of a picture key: "<data folder>/<key>.jpg".
-std::string PictureCachePath(const std::string& dataFolder, const std::string& pictureKey);
 // A body that does not decode never replaces a cached picture; the cached one is shown instead.
 PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath);
 // The file is there and holds a picture: what a puzzle needs to start.

@@ -16,6 +16,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "ads/ADSManager.h"
+#include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "puzzle/GameScene.h"
 #include "sound/EventManager.h"
@@ -116,7 +117,7 @@ void GameScene::Start() {
 void GameScene::Setup() {
     const int count = Prefs::GetInt(keys::SIZE, 12);
     needColect = count;
-    const std::string picturePath = DataFolder::Path() + "/" + Prefs::GetString(keys::IMAGE, "") + ".jpg";
+    const std::string picturePath = PictureCachePath(Prefs::GetString(keys::IMAGE, ""));
     const BoardScale scale = ScalesFor(count, panelMinScale);
     panelMinScale = scale.panel;
 

@@ -14,6 +14,7 @@
 
 #include "catalogue/MainScene.h"
 #include "config/Endpoints.h"
+#include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "platform/core/Jobs.h"
 #include "platform/image/Image.h"
@@ -144,7 +145,7 @@ TEST_F(CatalogueThumbs, DownloadFillsTheCacheAndFramesTheFirstPicture) {
     for (size_t i = 0; i < pictures.size(); ++i) {
         const int n = static_cast<int>(i);
         SCOPED_TRACE(n);
-        const auto cached = eng::ReencodeAsJpeg(PictureBytes(pictures[i].width, pictures[i].height, n), 75);
+        const auto cached = eng::ReencodeAsJpeg(PictureBytes(pictures[i].width, pictures[i].height, n), PICTURE_CACHE_QUALITY);
         ASSERT_TRUE(cached);
         EXPECT_EQ(FileBytes(PictureCachePath(urls[i])), *cached);
         const auto texture = PictureOf(n);

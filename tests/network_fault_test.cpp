@@ -14,6 +14,7 @@
 
 #include "catalogue/MainScene.h"
 #include "config/Endpoints.h"
+#include "config/PictureCache.h"
 #include "platform/image/Image.h"
 #include "platform/net/WebClient.h"
 #include "platform/storage/Files.h"
@@ -203,7 +204,7 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
         } else if (row.target == Target::Feed) {
             EXPECT_EQ(FileBytes(cachePath), std::vector<uint8_t>(servedBody.begin(), servedBody.end()));
         } else {
-            const auto served = eng::ReencodeAsJpeg(std::vector<uint8_t>(servedBody.begin(), servedBody.end()), 75);
+            const auto served = eng::ReencodeAsJpeg(std::vector<uint8_t>(servedBody.begin(), servedBody.end()), PICTURE_CACHE_QUALITY);
             ASSERT_TRUE(served);
             EXPECT_EQ(FileBytes(cachePath), *served);
         }

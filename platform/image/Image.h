@@ -30,7 +30,7 @@ std::optional<Image> DecodeImage(std::span<const uint8_t> bytes);
 // cheaper than a full decode and a shrink); the caller shrinks the rest. PNG
 // decodes whole.
 std::optional<Image> DecodeImageToFit(std::span<const uint8_t> bytes, int boxWidth, int boxHeight);
-// JPEG bytes of the picture (alpha is dropped, chroma 4:2:0); quality 1..100, the game uses 75.
+// JPEG bytes of the picture (alpha is dropped, chroma 4:2:0); quality 1..100.
 std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality);
 // A PNG or JPEG file as a JPEG of the given quality, under the same limits as
 // DecodeImage; a JPEG source skips the RGB round trip where it can.

@@ -2,19 +2,18 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/image/MemoryWriter.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/render/Texture.h"
+#include "platform/storage/Files.h"
 
 namespace eng {
 
@@ -132,14 +131,6 @@ float AlignedBottom(const Rect& rect, VAlign align, float height) {
             return rect.y;
     }
     return rect.y;
-}
-
-bool SyncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 template <typename Map>
@@ -535,22 +526,14 @@ bool SdlRenderBackend::SavePng(const std::string& path) const {
         LogError(fmt::format("Render: screenshot surface failed: {}", SDL_GetError()));
         return false;
     }
-    const std::string temp = path + ".tmp";
-    const bool written = IMG_SavePNG(surface, temp.c_str()) == 0;
+    std::vector<uint8_t> png;
+    const bool encoded = IMG_SavePNG_RW(surface, OpenMemoryWriter(png), 1) == 0;
     SDL_FreeSurface(surface);
-    std::error_code error;
-    if (!written || !SyncFile(temp)) {
-        LogError(fmt::format("Render: can't write screenshot {}: {}", path, SDL_GetError()));
-        std::filesystem::remove(temp, error);
+    if (!encoded) {
+        LogError(fmt::format("Render: can't encode screenshot {}: {}", path, SDL_GetError()));
         return false;
     }
-    std::filesystem::rename(temp, path, error);
-    if (error) {
-        LogError(fmt::format("Render: can't move screenshot into place at {}: {}", path, error.message()));
-        std::filesystem::remove(temp, error);
-        return false;
-    }
-    return true;
+    return files::WriteAllAtomic(path, png);
 }
 
 }  // namespace eng

@@ -4,38 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
+#include "common/AtomicFile.h"
+#include "common/FileHandle.h"
 #include "platform/core/Log.h"
 
 namespace eng {
 namespace files {
 namespace {
 
-class FileHandle {
-  public:
-    explicit FileHandle(int descriptor) : fd(descriptor) {}
-    ~FileHandle() {
-        if (fd >= 0) ::close(fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Get() const { return fd; }
-    // Close reports write-back errors that a silent close in the destructor would lose.
-    bool Close() {
-        const int result = ::close(fd);
-        fd = -1;
-        return result == 0;
-    }
-
-  private:
-    int fd;
-};
+using common::FileHandle;
 
 std::string ErrorText() { return std::strerror(errno); }
 
@@ -55,75 +36,6 @@ bool ReadFully(int fd, std::vector<uint8_t>& bytes, size_t maxBytes, bool& tooLa
         }
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
-}
-
-bool WriteFully(int fd, std::span<const uint8_t> bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
-// A temp file is "<target>.tmp-" and this many lower-case hex digits.
-constexpr std::string_view kTempMark = ".tmp-";
-constexpr size_t kSuffixLength = 12;
-
-std::string RandomSuffix() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string suffix(kSuffixLength, '0');
-    for (char& c : suffix) c = kDigits[generator() % 16];
-    return suffix;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    return folder.empty() ? "." : folder;
-}
-
-// Makes the rename itself durable; some file systems cannot sync a folder and say so with EINVAL.
-bool SyncFolder(const std::string& folder) {
-    FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (handle.Get() < 0) return false;
-    return ::fsync(handle.Get()) == 0 || errno == EINVAL;
-}
-
-// Creates the temp file beside the target (a rename only stays atomic within one file system).
-int CreateTemp(const std::string& path, std::string& tempPath) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        tempPath = path + std::string(kTempMark) + RandomSuffix();
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-bool WriteTemp(const std::string& tempPath, int fd, std::span<const uint8_t> bytes, std::string& error) {
-    FileHandle handle(fd);
-    if (!WriteFully(handle.Get(), bytes)) {
-        error = "writing " + tempPath + ": " + ErrorText();
-    } else if (::fsync(handle.Get()) != 0) {
-        error = "syncing " + tempPath + ": " + ErrorText();
-    } else if (!handle.Close()) {
-        error = "closing " + tempPath + ": " + ErrorText();
-    }
-    return error.empty();
-}
-
-bool IsLowerHex(char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); }
-
-// Only names CreateTemp makes: a cache file never ends like that.
-bool IsTempName(std::string_view name) {
-    const size_t mark = name.rfind(kTempMark);
-    if (mark == std::string_view::npos || mark == 0) return false;
-    const std::string_view suffix = name.substr(mark + kTempMark.size());
-    return suffix.size() == kSuffixLength && std::all_of(suffix.begin(), suffix.end(), IsLowerHex);
 }
 
 }  // namespace
@@ -158,30 +70,14 @@ std::optional<std::string> ReadText(const std::string& path) {
 }
 
 bool WriteAllAtomic(const std::string& path, std::span<const uint8_t> bytes) {
-    std::string tempPath;
-    const int fd = CreateTemp(path, tempPath);
-    if (fd < 0) {
-        LogError("files: cannot create a temp file for " + path + ": " + ErrorText());
-        return false;
-    }
-    std::string error;
-    if (WriteTemp(tempPath, fd, bytes, error) && ::rename(tempPath.c_str(), path.c_str()) != 0) {
-        error = "renaming " + tempPath + " to " + path + ": " + ErrorText();
-    }
-    if (!error.empty()) {
-        ::unlink(tempPath.c_str());
-        LogError("files: " + error);
-        return false;
-    }
-    if (!SyncFolder(FolderOf(path))) {
-        LogError("files: syncing the folder of " + path + " failed: " + ErrorText());
-        return false;
-    }
-    return true;
+    return WriteAllAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool WriteAllAtomic(const std::string& path, std::string_view text) {
-    return WriteAllAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    std::string error;
+    if (common::WriteFileAtomic(path, text, error)) return true;
+    LogError("files: " + error);
+    return false;
 }
 
 bool Delete(const std::string& path) {
@@ -196,7 +92,7 @@ size_t RemoveStaleTemps(const std::string& folder) {
     for (auto entry = std::filesystem::directory_iterator(folder, error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         std::error_code ignored;
-        if (!IsTempName(entry->path().filename().native()) || !entry->is_regular_file(ignored)) continue;
+        if (!common::IsAtomicTempName(entry->path().filename().native()) || !entry->is_regular_file(ignored)) continue;
         if (Delete(entry->path().string())) ++removed;
     }
     if (error) LogError("files: cannot look through " + folder + " for stale temp files: " + error.message());

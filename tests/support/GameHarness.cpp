@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "config/GameRegistry.h"
+#include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "platform/app/LifecycleEvents.h"
 #include "platform/app/Screen.h"
@@ -147,7 +148,7 @@ SceneObject& GameHarness::Object(const std::string& name) {
 }
 
 std::string GameHarness::CacheAs(const std::string& key, const Image& picture, int pieces) {
-    files::WriteAllAtomic(folder + "/" + key + ".jpg", *EncodeJpeg(picture, 75));
+    files::WriteAllAtomic(PictureCachePath(key), *EncodeJpeg(picture, PICTURE_CACHE_QUALITY));
     Prefs::SetString(keys::IMAGE, key);
     Prefs::SetInt(keys::SIZE, pieces);
     Prefs::Save();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "config/Endpoints.h"
+#include "config/PictureCache.h"
 #include "platform/app/AppServices.h"
 #include "platform/core/Jobs.h"
 #include "platform/image/Image.h"
@@ -87,7 +88,7 @@ void MenuFixture::CacheFeed(int cat, const std::string& text) {
 }
 
 std::string MenuFixture::PictureCachePath(const std::string& url) const {
-    return h.DataFolder() + "/" + MainScene::MD5(url) + ".jpg";
+    return ::PictureCachePath(MainScene::MD5(url));
 }
 
 void MenuFixture::CachePicture(const std::string& url, int width, int height, int seed) {

@@ -1,6 +1,6 @@
-#include "server/UrlEncoding.h"
+#include "common/UrlEncoding.h"
 
-namespace content {
+namespace common {
 namespace {
 
 bool IsUnreserved(unsigned char c) {
@@ -60,4 +60,4 @@ std::optional<std::string> PercentDecode(std::string_view text, bool plus_is_spa
     return out;
 }
 
-}  // namespace content
+}  // namespace common
