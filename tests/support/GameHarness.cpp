@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "config/GameRegistry.h"
+#include "app/GameRegistry.h"
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "platform/app/LifecycleEvents.h"

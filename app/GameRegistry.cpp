@@ -1,4 +1,4 @@
-#include "config/GameRegistry.h"
+#include "app/GameRegistry.h"
 
 #include "ads/ADSManager.h"
 #include "ads/CrossPromo.h"
