@@ -47,7 +47,7 @@ void MainScene::ShowMyPicturesButton() {
 Task MainScene::LoadMyPictures() {
     std::vector<std::string> pictures;
     for (const std::string& key : my_pictures::List())
-        if (files::Exists(PictureCachePath(DataFolder::Path(), key))) pictures.push_back(key);
+        if (files::Exists(PictureCachePath(key))) pictures.push_back(key);
     NoteGrid(pictures);
     for (int i = 0; i < static_cast<int>(pictures.size()); ++i) {
         auto context = AddThumb(pictures[static_cast<size_t>(i)], i);

@@ -15,6 +15,7 @@
 
 #include "catalogue/FeedCache.h"
 #include "catalogue/PicturePipeline.h"
+#include "config/PictureCache.h"
 #include "config/StoredGames.h"
 #include "config/StoredKeys.h"
 #include "crash/CrashBatch.h"
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
         Report("saved", i);
         if (!SaveFeedCache(crash::FeedName(i), crash::FeedText(base, i)))
             return Fail("the feed cache was not written at " + std::to_string(i));
-        // The path the menu gives a finished download: "<data>/<MD5 of the address>.jpg".
-        const std::string cachePath = DataFolder::Path() + "/" + crash::ImageKey(base, i) + ".jpg";
+        // The path the menu gives a finished download.
+        const std::string cachePath = PictureCachePath(crash::ImageKey(base, i));
         if (!ProcessDownload(PictureBody(i, seed), cachePath).cached)
             return Fail("the picture cache was not written at " + std::to_string(i));
         Report("wrote", i);
