@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "platform/image/MemoryWriter.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/render/Texture.h"
@@ -526,8 +525,14 @@ bool SdlRenderBackend::SavePng(const std::string& path) const {
         LogError(fmt::format("Render: screenshot surface failed: {}", SDL_GetError()));
         return false;
     }
-    std::vector<uint8_t> png;
-    const bool encoded = IMG_SavePNG_RW(surface, OpenMemoryWriter(png), 1) == 0;
+    // Room for the picture stored uncompressed, which no PNG of it exceeds; written whole by the one atomic writer.
+    std::vector<uint8_t> png(static_cast<size_t>(w) * h * 4 + static_cast<size_t>(h) * 8 + 65536);
+    SDL_RWops* out = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    const bool encoded = out && IMG_SavePNG_RW(surface, out, 0) == 0;
+    if (out) {
+        png.resize(static_cast<size_t>(std::max<Sint64>(SDL_RWtell(out), 0)));
+        SDL_RWclose(out);
+    }
     SDL_FreeSurface(surface);
     if (!encoded) {
         LogError(fmt::format("Render: can't encode screenshot {}: {}", path, SDL_GetError()));
