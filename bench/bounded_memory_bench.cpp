@@ -15,6 +15,7 @@
 
 #include "catalogue/MainScene.h"
 #include "catalogue/PicturePipeline.h"
+#include "config/PictureCache.h"
 #include "config/Endpoints.h"
 #include "platform/core/Jobs.h"
 #include "platform/image/Image.h"

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "catalogue/PicturePipeline.h"
+#include "config/PictureCache.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Files.h"
 
