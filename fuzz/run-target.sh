@@ -2,7 +2,7 @@
 # fuzz programs, their options, and one bounded run of a program with its
 # summary. Paths are relative to the repository root.
 
-FUZZ_TARGETS=(feed_fuzz picture_fuzz scene_fuzz path_fuzz promo_xml_fuzz)
+FUZZ_TARGETS=(feed_fuzz picture_fuzz scene_fuzz template_fuzz path_fuzz promo_xml_fuzz)
 
 # Dictionary and input size per program. Pictures get more room (a few
 # chunks or segments), but not so much that one input decodes for seconds.
@@ -11,6 +11,7 @@ fuzz_options() {
     feed_fuzz) echo "-dict=fuzz/dict/feed.dict -max_len=4096" ;;
     picture_fuzz) echo "-max_len=16384" ;;
     scene_fuzz) echo "-dict=fuzz/dict/scene.dict -max_len=8192" ;;
+    template_fuzz) echo "-max_len=8192" ;;
     path_fuzz) echo "-dict=fuzz/dict/path.dict -max_len=2048" ;;
     promo_xml_fuzz) echo "-dict=fuzz/dict/promo_xml.dict -max_len=4096" ;;
     *) return 1 ;;
