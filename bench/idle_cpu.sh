@@ -26,6 +26,8 @@ export SDL_VIDEODRIVER=x11
 
 # shellcheck source=bench/stats.sh
 source "$here/stats.sh"
+# shellcheck source=bench/menu_content.sh
+source "$here/menu_content.sh"
 
 fail() {
     printf 'idle_cpu: %s\n' "$*" >&2
@@ -95,21 +97,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "==> making 8 pictures of 1920x1080 for the menu and one for the puzzle (ImageMagick)"
-mkdir -p "$work/content/1-other"
-for seed in 1 2 3 4 5 6 7 8; do
-    convert -size 1920x1080 -seed "$seed" plasma:fractal -blur 0x2 -quality 90 "$work/content/1-other/picture-$seed.jpg"
-done
-"$game" --put-picture "$work/content/1-other/picture-1.jpg" --pieces 108 --data "$work/puzzle-data" >/dev/null
-
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-echo "==> content server on 127.0.0.1:$port"
-"$server" --content "$work/content" --host 127.0.0.1 --port "$port" >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do
-    python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
-    sleep 0.1
-done
-kill -0 "$server_pid" 2>/dev/null || fail "the content server did not start: $(cat "$work/server.log")"
+make_bench_pictures "$work"
+start_bench_server "$work"
 
 xvfb-run -a -s "-screen 0 1280x720x24" bash "${BASH_SOURCE[0]}" --in-xvfb "$work" "$port"

@@ -29,13 +29,10 @@ fail() {
     exit 1
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-spread() {
-    local numbers m
-    numbers=$(cat)
-    m=$(median <<<"$numbers")
-    sort -n <<<"$numbers" | awk -v m="$m" 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.1f (%.1f-%.1f)", m, lo, hi }'
-}
+# shellcheck source=bench/stats.sh
+source "$here/stats.sh"
+# shellcheck source=bench/menu_content.sh
+source "$here/menu_content.sh"
 
 # Runs "$@" for SETTLE s (or until it ends by itself) and prints its VmHWM in MiB, read just before the end.
 peak_mib() {
@@ -77,14 +74,14 @@ measure() {
     local m
     m=$(printf '%s\n' "${puzzle[@]}" | median)
     printf '   puzzle, 108 pieces, default renderer      %s   (goal < 120 MB = 114.4 MiB, aim <= 100 MiB): %s\n' \
-        "$(printf '%s\n' "${puzzle[@]}" | spread)" "$(awk -v v="$m" 'BEGIN { print v * 1048576 < 120e6 ? "met" : "MISSED" }')"
-    printf '   menu, 8 thumbnails, default renderer      %s\n' "$(printf '%s\n' "${menu[@]}" | spread)"
-    printf '   bare SDL window, default renderer         %s\n' "$(printf '%s\n' "${bare_gl[@]}" | spread)"
+        "$(printf '%s\n' "${puzzle[@]}" | spread 1)" "$(awk -v v="$m" 'BEGIN { print v * 1048576 < 120e6 ? "met" : "MISSED" }')"
+    printf '   menu, 8 thumbnails, default renderer      %s\n' "$(printf '%s\n' "${menu[@]}" | spread 1)"
+    printf '   bare SDL window, default renderer         %s\n' "$(printf '%s\n' "${bare_gl[@]}" | spread 1)"
     m=$(printf '%s\n' "${puzzle_sw[@]}" | median)
     printf '   puzzle, 108 pieces, software renderer     %s   (goal <= 60 MiB): %s\n' \
-        "$(printf '%s\n' "${puzzle_sw[@]}" | spread)" "$(awk -v v="$m" 'BEGIN { print v <= 60 ? "met" : "MISSED" }')"
-    printf '   menu, 8 thumbnails, software renderer     %s\n' "$(printf '%s\n' "${menu_sw[@]}" | spread)"
-    printf '   bare SDL window, software renderer        %s\n' "$(printf '%s\n' "${bare_sw[@]}" | spread)"
+        "$(printf '%s\n' "${puzzle_sw[@]}" | spread 1)" "$(awk -v v="$m" 'BEGIN { print v <= 60 ? "met" : "MISSED" }')"
+    printf '   menu, 8 thumbnails, software renderer     %s\n' "$(printf '%s\n' "${menu_sw[@]}" | spread 1)"
+    printf '   bare SDL window, software renderer        %s\n' "$(printf '%s\n' "${bare_sw[@]}" | spread 1)"
 }
 
 if [[ ${1:-} == --in-xvfb ]]; then
@@ -105,21 +102,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "==> making 8 pictures of 1920x1080 for the menu, the first also for the puzzle (ImageMagick)"
-mkdir -p "$work/content/1-other"
-for seed in 1 2 3 4 5 6 7 8; do
-    convert -size 1920x1080 -seed "$seed" plasma:fractal -blur 0x2 -quality 90 "$work/content/1-other/picture-$seed.jpg"
-done
-"$game" --put-picture "$work/content/1-other/picture-1.jpg" --pieces 108 --data "$work/puzzle-data" >/dev/null
-
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-echo "==> content server on 127.0.0.1:$port"
-"$server" --content "$work/content" --host 127.0.0.1 --port "$port" >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do
-    python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
-    sleep 0.1
-done
-kill -0 "$server_pid" 2>/dev/null || fail "the content server did not start: $(cat "$work/server.log")"
+make_bench_pictures "$work"
+start_bench_server "$work"
 
 xvfb-run -a -s "-screen 0 1280x720x24" bash "${BASH_SOURCE[0]}" --in-xvfb "$work" "$port"
