@@ -102,4 +102,25 @@ TEST_F(TextBox, TextThatFitsIsUntouched) {
     EXPECT_LT(whole, Bytes(text));  // it had no ellipsis of its own
 }
 
+// A long label is cached by its head, length and hash, not by a second copy of itself: the same
+// text twice is one picture, and texts that differ only far past what is laid out stay apart.
+TEST(TextCache, LongLabelsAreKeptApartByMoreThanTheirHead) {
+    auto backend = eng::SdlRenderBackend::Offscreen(640, 360);
+    const std::string head = Words(1 << 16);
+    const auto draw = [&](const std::string& s) {
+        TextDraw text{s, "Roboto-Regular", 15, eng::Color{}, {0, 0, 420, 52}};
+        text.wrap = true;
+        backend->Begin(eng::Color{0, 0, 0, 1});
+        backend->DrawText(text);
+        backend->End();
+    };
+    draw(head + "one");
+    draw(head + "one");
+    EXPECT_EQ(backend->CachedTextureCount(), 1u);
+    draw(head + "two");
+    EXPECT_EQ(backend->CachedTextureCount(), 2u);
+    draw(head + "one!");
+    EXPECT_EQ(backend->CachedTextureCount(), 3u);
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include "platform/core/Log.h"
 #include "platform/render/Shapes.h"
@@ -98,10 +100,19 @@ void MakeSmooth(SDL_Texture* texture) {
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // bilinear: pieces are drawn scaled and rotated
 }
 
+// What names a label's text in the cache: the text itself, or for a long one (more than is ever laid
+// out) its head, length and hash, so a megabyte label is not held a second time by its key.
+std::string TextIdentity(const std::string& text) {
+    constexpr size_t kHeadBytes = TextRenderer::kMaxGlyphs * 4;
+    if (text.size() <= kHeadBytes) return text;
+    const std::string_view head(text.data(), kHeadBytes);
+    return fmt::format("{}\x1e{}\x1e{:016x}", head, text.size(), std::hash<std::string>{}(text));
+}
+
 std::string TextKey(const TextDraw& text, int pixelSize, int wrapWidth) {
     // The box bounds the picture, so it is part of what the picture is.
     const auto side = [](float v) { return std::isfinite(v) ? static_cast<long>(std::ceil(std::clamp(v, 0.f, 1e6f))) : 0L; };
-    return fmt::format("{}\x1f{}\x1f{}\x1f{:02x}{:02x}{:02x}{:02x}\x1f{}\x1f{}\x1f{}x{}", text.text, text.font,
+    return fmt::format("{}\x1f{}\x1f{}\x1f{:02x}{:02x}{:02x}{:02x}\x1f{}\x1f{}\x1f{}x{}", TextIdentity(text.text), text.font,
                        pixelSize, ColorByte(text.color.r), ColorByte(text.color.g), ColorByte(text.color.b),
                        ColorByte(text.color.a), wrapWidth, static_cast<int>(text.hAlign), side(text.rect.w),
                        side(text.rect.h));
