@@ -747,7 +747,9 @@ TEST(ContentServerHardening, OneAddressGetsOnlyItsShareOfConnections) {
     for (int i = 0; i < 8; ++i) {
         greedy.push_back(std::make_unique<HardeningConnection>(content.Port(), "127.0.0.2"));
         ASSERT_TRUE(greedy.back()->IsOpen());
-        ASSERT_EQ(::send(greedy.back()->Fd(), "GET ", 4, MSG_NOSIGNAL), 4);
+        // Answered and kept alive: the server has surely taken this one before the ninth comes,
+        // whichever of its threads accepts what.
+        ASSERT_EQ(greedy.back()->Exchange(HardeningRequest("/", true)).status, 200);
     }
     // The ninth from the same address is closed unanswered; others are served.
     HardeningConnection ninth(content.Port(), "127.0.0.2");
