@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -29,20 +30,69 @@ bool IsInt32Text(const std::string& text) {
     return ec == std::errc() && ptr == text.data() + end;
 }
 
+namespace {
+
+using Event = nlohmann::json::parse_event_t;
+
+// Takes the items of a feed while it is parsed, one at a time, so a feed of many thousand
+// pictures never stands in memory as a whole document: each item is read and then dropped.
+// The last "items" member counts, as it would in the whole document.
+class ItemReader {
+public:
+    bool operator()(int depth, Event event, nlohmann::json& parsed) {
+        if (depth == 1 && event == Event::key) {
+            itemsNext = parsed == "items";
+            return true;
+        }
+        if (depth == 1 && event == Event::array_start) {
+            if (itemsNext) Restart();
+            inItems = itemsNext;
+            return true;
+        }
+        if (depth == 1 && event == Event::array_end) {
+            inItems = false;
+            return true;
+        }
+        if (!inItems || depth != 2) return true;
+        if (event == Event::object_end) return TakeItem(parsed);
+        if (event == Event::value || event == Event::array_end) return Refuse(parsed);
+        return true;
+    }
+
+    std::vector<std::string> urls;
+    std::optional<FeedError> error;
+
+private:
+    void Restart() {
+        urls.clear();
+        error.reset();
+    }
+    bool TakeItem(const nlohmann::json& item) {
+        if (auto image = item.find("image"); !error && image != item.end()) urls.push_back(TextOf(*image));
+        return false;
+    }
+    bool Refuse(const nlohmann::json& item) {
+        if (!error) error = FeedError{"Feed item is not a JSON object: " + item.dump()};
+        return false;
+    }
+
+    bool itemsNext = false;
+    bool inItems = false;
+};
+
+}  // namespace
+
 std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& text) {
-    const auto document = nlohmann::json::parse(text, nullptr, false);
+    ItemReader reader;
+    const auto document = nlohmann::json::parse(
+        text, [&reader](int depth, Event event, nlohmann::json& parsed) { return reader(depth, event, parsed); },
+        false);
     if (document.is_discarded()) return FeedError{"Feed is not valid JSON"};
     if (!document.is_object()) return FeedError{"Feed is not a JSON object"};
     if (auto version = document.find("version"); version != document.end() && !IsInt32Text(TextOf(*version)))
         return FeedError{"Feed version is not an integer: " + TextOf(*version)};
-    std::vector<std::string> urls;
-    auto items = document.find("items");
-    if (items == document.end() || !items->is_array()) return urls;
-    for (const auto& item : *items) {
-        if (!item.is_object()) return FeedError{"Feed item is not a JSON object: " + item.dump()};
-        if (auto image = item.find("image"); image != item.end()) urls.push_back(TextOf(*image));
-    }
-    return urls;
+    if (reader.error) return *reader.error;
+    return std::move(reader.urls);
 }
 
 std::vector<std::string> CapFeed(std::vector<std::string> urls) {
