@@ -23,14 +23,14 @@ unpack() {  # package file
   depends="$(dpkg-deb --field "$1" Depends)"
   echo "[package] $(basename "$1") depends on: $depends"
   grep -q "libc6" <<< "$depends" || fail "$(basename "$1") has no library dependencies from dpkg-shlibdeps"
-  dpkg-deb -x "$1" "$scratch/root"
+  dpkg-deb -x "$1" "$scratch/unpacked"
 }
 
-root="$scratch/root"
+unpacked="$scratch/unpacked"
 unpack "$(ls "$packages"/jigsaw-trails_*.deb)"
 mkdir -p "$scratch/cwd"
 (cd "$scratch/cwd" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
-  "$root/usr/bin/jigsaw" --frames 3 --data "$scratch/data" --server http://127.0.0.1:9/ > "$scratch/game.log" 2>&1) \
+  "$unpacked/usr/bin/jigsaw" --frames 3 --data "$scratch/data" --server http://127.0.0.1:9/ > "$scratch/game.log" 2>&1) \
   || fail "the unpacked game did not start: $(cat "$scratch/game.log")"
 grep -q "first frame presented" "$scratch/game.log" || fail "the unpacked game showed no frame"
 echo "[package] the unpacked game starts headless"
@@ -38,17 +38,17 @@ echo "[package] the unpacked game starts headless"
 server_deb="$(ls "$packages"/jigsaw-trails-server_*.deb 2> /dev/null || true)"
 [ -n "$server_deb" ] || { echo "[package] no server package"; exit 0; }
 unpack "$server_deb"
-unit="$root/usr/lib/systemd/system/jigsaw-content-server.service"
+unit="$unpacked/usr/lib/systemd/system/jigsaw-content-server.service"
 [ -f "$unit" ] || fail "the server package has no systemd unit"
 exec_start="$(sed -n 's/^ExecStart=//p' "$unit")"
 program="${exec_start%% *}"
 config="$(sed -n 's/.*--config \([^ ]*\).*/\1/p' <<< "$exec_start")"
-[ -x "$root$program" ] || fail "the unit starts $program, which the package does not hold"
-[ -f "$root$config" ] || fail "the unit reads $config, which the package does not hold"
-content="$(sed -n 's/^content = "\(.*\)"$/\1/p' "$root$config")"
-[ -d "$root$content" ] || fail "the configuration serves $content, which the package does not hold"
+[ -x "$unpacked$program" ] || fail "the unit starts $program, which the package does not hold"
+[ -f "$unpacked$config" ] || fail "the unit reads $config, which the package does not hold"
+content="$(sed -n 's/^content = "\(.*\)"$/\1/p' "$unpacked$config")"
+[ -d "$unpacked$content" ] || fail "the configuration serves $content, which the package does not hold"
 
-"$root$program" --content "$root$content" --host 127.0.0.1 --port 0 > "$scratch/server.log" 2>&1 &
+"$unpacked$program" --content "$unpacked$content" --host 127.0.0.1 --port 0 > "$scratch/server.log" 2>&1 &
 server_pid=$!
 address=""
 for _ in $(seq 1 50); do

@@ -98,13 +98,13 @@ RangeAnswer AnswerRange(const char* range, const char* if_range, std::uint64_t s
                         std::optional<std::time_t> last_modified) {
     if (!range) return {};
     if (if_range && !IfRangeHolds(if_range, etag, last_modified)) return {};
-    std::string_view spec = Trim(range);
-    if (!spec.starts_with("bytes=")) return {};
-    spec = Trim(spec.substr(6));
-    if (spec.find(',') != std::string_view::npos) return {};
-    const size_t dash = spec.find('-');
+    std::string_view ranges = Trim(range);
+    if (!ranges.starts_with("bytes=")) return {};
+    ranges = Trim(ranges.substr(6));
+    if (ranges.find(',') != std::string_view::npos) return {};
+    const size_t dash = ranges.find('-');
     if (dash == std::string_view::npos) return {};
-    const std::string_view from = Trim(spec.substr(0, dash)), to = Trim(spec.substr(dash + 1));
+    const std::string_view from = Trim(ranges.substr(0, dash)), to = Trim(ranges.substr(dash + 1));
     if (from.empty()) {  // "-N": the last N bytes
         const auto suffix = ParseCount(to);
         if (!suffix) return {};

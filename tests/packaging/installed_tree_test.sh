@@ -11,8 +11,8 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr > "$scratch/install.log" || fail "install failed: $(cat "$scratch/install.log")"
-usr="$scratch/root/usr"
+DESTDIR="$scratch/staging" cmake --install "$build" --prefix /usr > "$scratch/install.log" || fail "install failed: $(cat "$scratch/install.log")"
+usr="$scratch/staging/usr"
 for f in bin/jigsaw share/jigsaw/Scenes/MainScene.json share/jigsaw/Scenes/GameScene.json share/jigsaw/Prefabs/Thumb.json \
          share/jigsaw/Fonts/Roboto-Regular.ttf share/jigsaw/Sounds/music.ogg share/jigsaw/Art/background.jpg \
          share/jigsaw/CREDITS.md share/applications/com.pebblepine.jigsawtrails.desktop \
