@@ -86,6 +86,24 @@ std::string TlsLines(const ExportSettings& settings) {
                        settings.tls_certificate.string(), settings.tls_key.string());
 }
 
+// One location that nginx passes on to the content server, as every dynamic route is passed.
+std::string ProxiedLocation(std::string_view prefix) {
+    return fmt::format(R"(    location {} {{
+        limit_except GET {{ deny all; }}
+        limit_req zone=jigsaw_dynamic burst=40 nodelay;
+        proxy_pass http://jigsaw_content_server;
+        proxy_http_version 1.1;
+        proxy_set_header Connection "";
+        proxy_set_header Host $host;
+        proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;
+        proxy_connect_timeout 2s;
+        proxy_read_timeout 10s;
+    }}
+
+)",
+                       prefix);
+}
+
 }  // namespace
 
 std::string NginxConfig(const fs::path& root, const ExportSettings& settings) {
@@ -149,41 +167,7 @@ server {{
     }}
 
     # Promotions, click counts and house ads rotate and count: the content server answers them.
-    location /api/ {{
-        limit_except GET {{ deny all; }}
-        limit_req zone=jigsaw_dynamic burst=40 nodelay;
-        proxy_pass http://jigsaw_content_server;
-        proxy_http_version 1.1;
-        proxy_set_header Connection "";
-        proxy_set_header Host $host;
-        proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;
-        proxy_connect_timeout 2s;
-        proxy_read_timeout 10s;
-    }}
-
-    location /promo/ {{
-        limit_except GET {{ deny all; }}
-        limit_req zone=jigsaw_dynamic burst=40 nodelay;
-        proxy_pass http://jigsaw_content_server;
-        proxy_http_version 1.1;
-        proxy_set_header Connection "";
-        proxy_set_header Host $host;
-        proxy_connect_timeout 2s;
-        proxy_read_timeout 10s;
-    }}
-
-    location /ads/ {{
-        limit_except GET {{ deny all; }}
-        limit_req zone=jigsaw_dynamic burst=40 nodelay;
-        proxy_pass http://jigsaw_content_server;
-        proxy_http_version 1.1;
-        proxy_set_header Connection "";
-        proxy_set_header Host $host;
-        proxy_connect_timeout 2s;
-        proxy_read_timeout 10s;
-    }}
-
-    # The same health answer as content_server's.
+{proxied}    # The same health answer as content_server's.
     location = / {{
         default_type text/plain;
         return 200 "ok\n";
@@ -196,7 +180,8 @@ server {{
 )",
                        fmt::arg("port", settings.port), fmt::arg("ssl", tls ? " ssl" : ""),
                        fmt::arg("tls_lines", TlsLines(settings)), fmt::arg("root", root.string()),
-                       fmt::arg("upstream", settings.upstream));
+                       fmt::arg("upstream", settings.upstream),
+                       fmt::arg("proxied", ProxiedLocation("/api/") + ProxiedLocation("/promo/") + ProxiedLocation("/ads/")));
 }
 
 namespace {
