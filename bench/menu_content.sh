@@ -26,3 +26,23 @@ start_bench_server() {
     done
     kill -0 "$server_pid" 2>/dev/null || fail "the content server did not start: $(cat "$work/server.log")"
 }
+
+# The whole outer run of a window bench: checks its tools, makes WORK with the pictures and the
+# server (both gone at exit), and runs SCRIPT again inside Xvfb as `SCRIPT --in-xvfb WORK PORT`.
+run_in_xvfb_with_menu_content() {
+    local script=$1 tool
+    for tool in xvfb-run convert python3; do
+        command -v "$tool" >/dev/null || fail "$tool is needed (apt-get install xvfb imagemagick python3)"
+    done
+    work=$(mktemp -d)
+    server_pid=""
+    trap 'cleanup_menu_content' EXIT
+    make_bench_pictures "$work"
+    start_bench_server "$work"
+    xvfb-run -a -s "-screen 0 1280x720x24" bash "$script" --in-xvfb "$work" "$port"
+}
+
+cleanup_menu_content() {
+    [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}

@@ -89,20 +89,6 @@ if [[ ${1:-} == --in-xvfb ]]; then
     exit 0
 fi
 
-for tool in xvfb-run convert python3; do
-    command -v "$tool" >/dev/null || fail "$tool is needed (apt-get install xvfb imagemagick python3)"
-done
 [[ -x $game && -x $server && -x $bare ]] || fail "no $game, $server or $bare: build the release preset first (cmake --build --preset release)"
 
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-    [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-make_bench_pictures "$work"
-start_bench_server "$work"
-
-xvfb-run -a -s "-screen 0 1280x720x24" bash "${BASH_SOURCE[0]}" --in-xvfb "$work" "$port"
+run_in_xvfb_with_menu_content "${BASH_SOURCE[0]}"
