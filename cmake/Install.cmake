@@ -27,15 +27,30 @@ set(JIGSAW_METAINFO ${CMAKE_BINARY_DIR}/packaging/${JIGSAW_APP_ID}.metainfo.xml)
 configure_file(${JIGSAW_PACKAGING}/${JIGSAW_APP_ID}.metainfo.xml.in ${JIGSAW_METAINFO} @ONLY)
 install(FILES ${JIGSAW_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
 
-# Man pages go compressed, as Debian's policy has them.
+# Man pages and the changelog go compressed, as Debian's policy has them; gzip -n
+# keeps the packages reproducible.
+function(jigsaw_compressed_file target source destination component)
+  add_custom_command(OUTPUT ${source}.gz
+    COMMAND gzip -9 -n -c ${source} > ${source}.gz
+    DEPENDS ${source}
+    COMMENT "Compressing ${target}")
+  add_custom_target(${target} ALL DEPENDS ${source}.gz)
+  install(FILES ${source}.gz DESTINATION ${destination} COMPONENT ${component})
+endfunction()
+
 set(JIGSAW_MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/jigsaw.6)
 configure_file(${JIGSAW_PACKAGING}/jigsaw.6.in ${JIGSAW_MAN_PAGE} @ONLY)
-add_custom_command(OUTPUT ${JIGSAW_MAN_PAGE}.gz
-  COMMAND gzip -9 -n -c ${JIGSAW_MAN_PAGE} > ${JIGSAW_MAN_PAGE}.gz
-  DEPENDS ${JIGSAW_MAN_PAGE}
-  COMMENT "Compressing the man page")
-add_custom_target(man_page ALL DEPENDS ${JIGSAW_MAN_PAGE}.gz)
-install(FILES ${JIGSAW_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+jigsaw_compressed_file(man_page ${JIGSAW_MAN_PAGE} ${CMAKE_INSTALL_MANDIR}/man6 game)
+set(JIGSAW_SERVER_MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/content_server.1)
+configure_file(${JIGSAW_PACKAGING}/content_server.1.in ${JIGSAW_SERVER_MAN_PAGE} @ONLY)
+jigsaw_compressed_file(server_man_page ${JIGSAW_SERVER_MAN_PAGE} ${CMAKE_INSTALL_MANDIR}/man1 server)
+
+# Both packages are native: one changelog, shipped with each.
+set(JIGSAW_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog)
+configure_file(${JIGSAW_PACKAGING}/changelog ${JIGSAW_CHANGELOG} COPYONLY)
+jigsaw_compressed_file(changelog ${JIGSAW_CHANGELOG} ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME} game)
+install(FILES ${JIGSAW_CHANGELOG}.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME}-server COMPONENT server)
 
 install(FILES ${JIGSAW_PACKAGING}/copyright
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME} COMPONENT game)

@@ -7,7 +7,6 @@ set(CPACK_PACKAGE_NAME ${JIGSAW_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR PebblePine)
 set(CPACK_PACKAGE_CONTACT "PebblePine games <games@pebblepine.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "jigsaw-puzzle game with pictures from a content server")
 # The prefix the build was configured with (the presets say /usr), since the
 # server's unit and configuration name absolute paths under it.
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
@@ -24,16 +23,20 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME ${JIGSAW_PACKAGE_NAME})
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS ${JIGSAW_PACKAGE_NAME}-server)
-set(CPACK_COMPONENT_GAME_DESCRIPTION "jigsaw-puzzle game with pictures from a content server
- Pick a category and a picture, choose 12, 48 or 108 pieces and drag them from
- the tray onto the board against the clock. The pictures come from a content
- server and stay playable offline once downloaded; the best time for every
- picture and piece count is kept.")
+# Each package's own synopsis is the first line of its description; CPack
+# indents the rest as Debian's control format wants it. (A package-wide
+# summary, CPACK_PACKAGE_DESCRIPTION_SUMMARY or project(DESCRIPTION), would be put
+# in front of both.)
+set(CPACK_DEBIAN_GAME_DESCRIPTION "jigsaw-puzzle game with pictures from a content server
+Pick a category and a picture, choose 12, 48 or 108 pieces and drag them from
+the tray onto the board against the clock. The pictures come from a content
+server and stay playable offline once downloaded; the best time for every
+picture and piece count is kept.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME ${JIGSAW_PACKAGE_NAME}-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
-set(CPACK_COMPONENT_SERVER_DESCRIPTION "content server for the Jigsaw Trails puzzle game
- Serves the game's category feeds and pictures, promotion records, click counts
- and house ads over HTTP from a folder of pictures, with sample content.")
+set(CPACK_DEBIAN_SERVER_DESCRIPTION "content server for the Jigsaw Trails puzzle game
+Serves the game's category feeds and pictures, promotion records, click counts
+and house ads over HTTP from a folder of pictures, with sample content.")
 
 # The server's configuration is the administrator's: an upgrade keeps their edits.
 set(JIGSAW_SERVER_CONFFILES ${CMAKE_BINARY_DIR}/packaging/server/conffiles)
