@@ -38,6 +38,15 @@ std::string Garbage(size_t size) {
     return bytes;
 }
 
+// A WAV whose little-endian header field at `offset` (`width` bytes) says `value` instead.
+std::string WithHeaderField(std::string wav, size_t offset, int width, uint32_t value) {
+    for (int i = 0; i < width; ++i) wav[offset + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
+    return wav;
+}
+constexpr size_t WAV_CHANNELS = 22;  // 16 bits
+constexpr size_t WAV_RATE = 24;      // 32 bits
+constexpr size_t WAV_DATA_SIZE = 40;  // 32 bits
+
 class AudioTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -127,6 +136,9 @@ TEST_F(AudioTest, BadFilesGiveNullAndSaySo) {
         {"no frames", headerOnly},
         {"truncated header", truncated},
         {"six channels", PcmWav(6, 44100, 100)},
+        {"65535 channels in the header", WithHeaderField(PcmWav(1, 44100, 1000), WAV_CHANNELS, 2, 65535)},
+        {"a rate of 4 GHz in the header", WithHeaderField(PcmWav(1, 44100, 1000), WAV_RATE, 4, 0xFFFFFFF0u)},
+        {"a rate of 1 MHz in the header", WithHeaderField(PcmWav(1, 44100, 1000), WAV_RATE, 4, 1000000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,6 +150,18 @@ TEST_F(AudioTest, BadFilesGiveNullAndSaySo) {
     LogCapture log;
     EXPECT_EQ(AudioClip::LoadFile(dir.string()), nullptr);
     EXPECT_TRUE(log.ContainsSubstring("cannot load"));
+}
+
+// A header's length is no promise: a data chunk said to be 4 GB long sizes nothing.
+TEST_F(AudioTest, AHeaderPromisingGigabytesLoadsOnlyWhatIsThere) {
+    const std::string wav = WithHeaderField(PcmWav(1, 8000, 800), WAV_DATA_SIZE, 4, 0xFFFFFFF0u);
+    LogCapture log;
+    const auto clip = AudioClip::LoadFile(WriteFile("liar.wav", wav));
+    if (clip) {
+        EXPECT_LE(clip->Length(), 0.1f + 1e-6f);
+    } else {
+        EXPECT_TRUE(log.ContainsSubstring("cannot load"));
+    }
 }
 
 // Damaged but recognisable files: whatever decodes may load, nothing may crash.

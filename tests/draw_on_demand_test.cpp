@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/audio/StreamQueue.h"
 #include "platform/core/Jobs.h"
 #include "platform/ui/Widgets.h"
 #include "support/PuzzleFixture.h"
@@ -14,8 +15,7 @@ namespace {
 
 class DrawOnDemand : public PuzzleFixture {
 protected:
-    // The start's slides and counts are over, and the music has decoded (a job in flight is
-    // polled for every frame).
+    // The start's slides and counts are over, and no job is in flight (one is polled for every frame).
     void Settle() {
         Jobs::Drain();
         h.StepSeconds(1.5f);
@@ -32,12 +32,13 @@ TEST_F(DrawOnDemand, AStillPuzzleDrawsOnceASecondForItsClock) {
     EXPECT_LE(h.SecondsUntilNextFrame(), 1.0) << "the loop wakes for the clock's next second";
 }
 
-TEST_F(DrawOnDemand, APausedPuzzleDrawsNothingAndWaitsOnlyForInput) {
+TEST_F(DrawOnDemand, APausedPuzzleDrawsNothingAndWakesOnlyForTheMusic) {
     PressPause();
     Settle();
     h.StepSeconds(2.0f);
     EXPECT_EQ(h.DrawnFrames(), 0);
-    EXPECT_TRUE(std::isinf(h.SecondsUntilNextFrame()));
+    EXPECT_NEAR(h.SecondsUntilNextFrame(), StreamQueue::kBufferSeconds, 1e-6)
+        << "only the music's refill wakes the loop";
 }
 
 TEST_F(DrawOnDemand, ALabelWhoseTextChangesDrawsOneFrame) {

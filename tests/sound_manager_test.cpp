@@ -3,6 +3,7 @@
 // music sources, and when the manager listens.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/StreamQueue.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/AudioSourcePart.h"
 #include "platform/storage/Files.h"
@@ -19,6 +21,7 @@
 #include "sound/EventManager.h"
 #include "sound/SoundManager.h"
 #include "support/GameHarness.h"
+#include "support/SdlEvents.h"
 #include "support/TestSounds.h"
 
 using namespace eng;
@@ -70,7 +73,7 @@ protected:
     AudioSource& Music() { return *Manager().audioMusic; }
     void LoadManager() {
         h.Load("SoundTestScene");
-        h.Step();
+        h.Step(2);  // the music starts in the frame after the first one shown
         ASSERT_NE(SoundManager::GetInstance(), nullptr);
         ASSERT_NE(Manager().audio, nullptr);
         ASSERT_NE(Manager().audioMusic, nullptr);
@@ -105,6 +108,29 @@ TEST_F(SoundManagerTest, ASecondCopyDestroysItselfAndTheFirstKeepsServing) {
     EXPECT_TRUE(first->audioMusic->IsPlaying());
     EventManager::Sound("touch", 1.0f);
     EXPECT_EQ(firstEffects->PlayingVoices(), 1);
+}
+
+TEST_F(SoundManagerTest, TheMusicStreamsOnceAFrameIsShownAndKeepsTheLoopWakingForIt) {
+    h.Load("SoundTestScene");
+    ASSERT_NE(SoundManager::GetInstance(), nullptr);
+    EXPECT_TRUE(Music().Streaming().waiting) << "nothing decodes before the first frame";
+    h.Step();
+    EXPECT_FALSE(Music().IsPlaying());
+    EXPECT_EQ(h.SecondsUntilNextFrame(), 0) << "the frame after the first one starts it";
+    h.Step();
+    EXPECT_TRUE(Music().IsPlaying());
+    const auto streaming = Music().Streaming();
+    EXPECT_TRUE(streaming.streaming);
+    EXPECT_EQ(streaming.queuedBuffers, StreamQueue::kBuffers);
+    EXPECT_NEAR(h.SecondsUntilNextFrame(), StreamQueue::kBufferSeconds, 1e-6) << "back before the queue runs dry";
+
+    h.SdlEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    h.Step();
+    EXPECT_TRUE(std::isinf(h.SecondsUntilNextFrame())) << "a paused output needs no refill";
+    h.SdlEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    h.Step();
+    EXPECT_TRUE(Music().IsPlaying());
+    EXPECT_LE(h.SecondsUntilNextFrame(), StreamQueue::kBufferSeconds);
 }
 
 struct EffectCase {

@@ -1,11 +1,13 @@
 #include "platform/app/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ads/AdService.h"
 #include "platform/app/Screen.h"
 #include "platform/app/Visibility.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Jobs.h"
 #include "platform/net/WebClient.h"
@@ -66,6 +68,7 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     FitCanvases();
     WebClient::Poll();
     Jobs::Poll();
+    FeedStreams();
     ads::PollService();
     InputState frameInput = raw;
     if (frameInput.backDown && ads::TakeBackKey()) frameInput.backDown = false;
@@ -86,6 +89,13 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     AskForServicePolls();
 }
 
+// The music waits for the first frame on screen, so it never delays it, then stays ahead of
+// the speaker by a few buffers: the loop wakes for it about once a buffer.
+void Engine::FeedStreams() const {
+    const double within = AudioSource::ServiceStreams(framePresented);
+    if (std::isfinite(within)) NextTick::Within(within);
+}
+
 void Engine::FollowVisibility(bool nowUnseen) {
     if (nowUnseen == unseen) return;
     unseen = nowUnseen;
@@ -103,6 +113,7 @@ void Engine::DrawIfChanged() {
     lastFrameDrawn = redrawRequested || fingerprint != drawnFingerprint;
     if (!lastFrameDrawn) return;
     redrawRequested = false;
+    framePresented = true;
     drawnFingerprint = fingerprint;
     if (backend) renderer.Draw(world, *backend);
 }

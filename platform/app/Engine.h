@@ -49,6 +49,7 @@ private:
     void FollowVisibility(bool unseen);
     void DrawIfChanged();
     void AskForServicePolls() const;
+    void FeedStreams() const;
 
     World world;
     UiInput ui;
@@ -60,6 +61,7 @@ private:
     bool pointerHeld = false;   // a held press may act every frame (the panel's arrows)
     bool settling = false;      // the frame's last phases changed something the next frame shows
     bool unseen = false;        // the player can't see the window: nothing is drawn, the sound holds
+    bool framePresented = false;  // a frame has been drawn since the engine began
 };
 
 }  // namespace eng

@@ -71,8 +71,8 @@ bool OpenDefault(OpenOutput& out) {
     return true;
 }
 
-bool OpenSilent(OpenOutput& out) {
-    out.silent = SilentOutput::Open();
+bool OpenSilent(OpenOutput& out, SilentOutput::Pace pace) {
+    out.silent = SilentOutput::Open(pace);
     if (!out.silent) return false;
     out.device = out.silent->Device();
     out.context = out.silent->Context();
@@ -113,18 +113,33 @@ bool AudioDevice::Init() {
         return Activate(out);
     }
     LogError("Audio: no default output device; falling back to silent output");
-    if (OpenSilent(out)) return Activate(out);
+    if (OpenSilent(out, SilentOutput::Pace::RealTime)) return Activate(out);
     LogError("Audio: no output at all; sound stays off");
     return false;
 }
 
-bool AudioDevice::InitSilent() {
+namespace {
+
+bool InitSilentPaced(SilentOutput::Pace pace) {
     std::lock_guard lock(DeviceMutex());
     OpenOutput& out = Output();
     if (out.context) return true;
-    if (OpenSilent(out)) return Activate(out);
+    if (OpenSilent(out, pace)) return Activate(out);
     LogError("Audio: no silent output; sound stays off");
     return false;
+}
+
+}  // namespace
+
+bool AudioDevice::InitSilent() { return InitSilentPaced(SilentOutput::Pace::RealTime); }
+
+bool AudioDevice::InitStepped() { return InitSilentPaced(SilentOutput::Pace::Stepped); }
+
+void AudioDevice::Advance(double seconds) {
+    std::lock_guard lock(DeviceMutex());
+    OpenOutput& out = Output();
+    if (!out.silent || seconds <= 0) return;
+    out.silent->Render(static_cast<int64_t>(seconds * SilentOutput::kRate + 0.5));
 }
 
 void AudioDevice::Shutdown() {

@@ -13,6 +13,11 @@ public:
     static bool Init();
     // The silent output alone, e.g. for a muted or headless run.
     static bool InitSilent();
+    // A silent output that plays only as far as Advance says: sound time stepped like the
+    // game's virtual clock, so what streams and finishes can be followed frame by frame.
+    static bool InitStepped();
+    // Plays `seconds` of a stepped output (nothing while paused); a no-op on any other output.
+    static void Advance(double seconds);
     static void Shutdown();
     static bool IsOpen();
 

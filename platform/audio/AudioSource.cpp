@@ -4,17 +4,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/SoundStreamReader.h"
+#include "platform/audio/StreamQueue.h"
 #include "platform/core/Log.h"
 
 namespace eng {
+namespace {
+
+constexpr double NO_REFILL = std::numeric_limits<double>::infinity();
+
+// The sources that stream or wait to, for the frame's refill.
+std::vector<AudioSource*>& Streamers() {
+    static std::vector<AudioSource*> sources;
+    return sources;
+}
+
+void ListStreamer(AudioSource* source) {
+    auto& all = Streamers();
+    if (std::find(all.begin(), all.end(), source) == all.end()) all.push_back(source);
+}
+
+void UnlistStreamer(AudioSource* source) { std::erase(Streamers(), source); }
+
+}  // namespace
 
 AudioSource::AudioSource(int oneShotVoices)
     : pool(static_cast<size_t>(std::clamp(oneShotVoices, 1, kMaxVoices))) {}
 
 AudioSource::~AudioSource() {
+    UnlistStreamer(this);
     Release(main);
     for (auto& voice : pool) Release(voice);
 }
@@ -48,11 +70,12 @@ bool AudioSource::Ready(Voice& voice) {
     return true;
 }
 
-// Stopped and detached, so the clip's buffer may go.
+// Stopped and detached, so the clip's buffer or the stream's buffers may go.
 void AudioSource::Silence(Voice& voice) {
     alSourceStop(voice.source);
     alSourcei(voice.source, AL_BUFFER, 0);
     voice.clip.reset();
+    voice.stream.reset();
 }
 
 void AudioSource::Release(Voice& voice) {
@@ -102,12 +125,78 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip) {
 }
 
 void AudioSource::Play(const std::shared_ptr<AudioClip>& clip, bool loop) {
+    waiting.reset();
     if (Live(main)) Silence(main);
     if (clip) Start(main, clip, loop);
 }
 
+void AudioSource::Stream(const std::string& path, bool loop) {
+    if (Live(main)) Silence(main);
+    waiting = std::make_unique<WaitingStream>(WaitingStream{path, loop});
+    ListStreamer(this);
+}
+
 void AudioSource::Stop() {
+    waiting.reset();
     ForEachLive([](Voice& voice) { Silence(voice); });
+}
+
+void AudioSource::StartStream() {
+    const auto asked = std::move(waiting);
+    std::string error;
+    auto reader = SoundStreamReader::Open(asked->path, asked->loop, error);
+    if (reader && Ready(main)) {
+        alSourceStop(main.source);
+        alSourcei(main.source, AL_BUFFER, 0);
+        alSourcei(main.source, AL_LOOPING, AL_FALSE);  // the queue loops, not the source
+        main.stream = StreamQueue::Start(std::move(reader), main.source, error);
+        main.startedAt = ++starts;
+    }
+    if (!main.stream && !error.empty()) LogError("Audio: cannot stream '" + asked->path + "': " + error);
+    streamPath = asked->path;
+    streamLoops = asked->loop;
+}
+
+void AudioSource::EndStream() {
+    if (!main.stream->Error().empty())
+        LogError("Audio: '" + streamPath + "' stops streaming: " + main.stream->Error());
+    Silence(main);
+}
+
+double AudioSource::ServiceStream(bool mayStart) {
+    if (waiting) {
+        if (!mayStart) return 0;
+        StartStream();
+    }
+    if (main.stream && !Live(main)) main.stream.reset();  // its device is gone, and its buffers with it
+    if (main.stream && !main.stream->Refill(main.source)) EndStream();
+    if (!main.stream) {
+        UnlistStreamer(this);
+        return NO_REFILL;
+    }
+    // A paused output plays nothing, so nothing runs out.
+    return AudioDevice::Paused() ? NO_REFILL : StreamQueue::kBufferSeconds;
+}
+
+double AudioSource::ServiceStreams(bool mayStart) {
+    double within = NO_REFILL;
+    const std::vector<AudioSource*> sources = Streamers();  // a source may leave the list as it is served
+    for (AudioSource* source : sources) within = std::min(within, source->ServiceStream(mayStart));
+    return within;
+}
+
+AudioSource::StreamState AudioSource::Streaming() const {
+    StreamState state;
+    state.waiting = waiting != nullptr;
+    if (!main.stream || !Live(main)) return state;
+    state.streaming = true;
+    ALint queued = 0;
+    alGetSourcei(main.source, AL_BUFFERS_QUEUED, &queued);
+    state.queuedBuffers = queued;
+    state.heldBytes = main.stream->HeldBytes();
+    state.framesDecoded = main.stream->FramesDecoded();
+    state.loops = main.stream->Loops();
+    return state;
 }
 
 void AudioSource::SetVolume(float value) {
@@ -150,7 +239,7 @@ std::vector<AudioSource::VoiceState> AudioSource::Voices() const {
         alGetSourcei(voice.source, AL_LOOPING, &looping);
         alGetSourcef(voice.source, AL_GAIN, &s.gain);
         alGetSourcef(voice.source, AL_PITCH, &s.pitch);
-        s.looping = looping == AL_TRUE;
+        s.looping = looping == AL_TRUE || (voice.stream && streamLoops);
         s.playing = Playing(voice);
         states.push_back(s);
     };

@@ -1,11 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace eng {
 
 class AudioClip;
+class StreamQueue;
 
 // A few OpenAL voices that share one volume, pitch and mute flag: a main voice
 // for Play (music, loops) and a pool for PlayOneShot so effects overlap.
@@ -26,6 +29,9 @@ public:
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip);
     // Replaces what the main voice plays; a null clip just stops it.
     void Play(const std::shared_ptr<AudioClip>& clip, bool loop);
+    // Replaces what the main voice plays with the sound file at `path`, decoded a piece at a
+    // time as it plays (the music). It starts in the first ServiceStreams that allows it.
+    void Stream(const std::string& path, bool loop);
     // Stops every voice.
     void Stop();
 
@@ -50,6 +56,23 @@ public:
     };
     std::vector<VoiceState> Voices() const;
 
+    // What the main voice's stream holds; all zero when it streams nothing.
+    struct StreamState {
+        bool waiting = false;  // asked for, not started yet
+        bool streaming = false;
+        int queuedBuffers = 0;
+        size_t heldBytes = 0;
+        int64_t framesDecoded = 0;
+        int loops = 0;
+    };
+    StreamState Streaming() const;
+
+    // Starts the streams asked for (once `mayStart`: the first frame has been presented) and
+    // refills every streaming source; once per frame on the thread that makes the OpenAL calls.
+    // Returns the seconds within which it must run again so that no stream runs dry (0 while a
+    // stream waits to start, infinity when none plays or the output is paused).
+    static double ServiceStreams(bool mayStart);
+
     static constexpr float kMinPitch = 0.05f;
     static constexpr float kMaxPitch = 8.0f;
 
@@ -58,7 +81,12 @@ private:
         unsigned int source = 0;
         uint64_t generation = 0;
         std::shared_ptr<AudioClip> clip;
+        std::unique_ptr<StreamQueue> stream;
         uint64_t startedAt = 0;  // order of starts, to find the oldest
+    };
+    struct WaitingStream {
+        std::string path;
+        bool loop = false;
     };
 
     bool Live(const Voice& voice) const;
@@ -73,8 +101,14 @@ private:
     void ApplyPitch();
     template <class F>
     void ForEachLive(F&& f);
+    double ServiceStream(bool mayStart);
+    void StartStream();
+    void EndStream();
 
     Voice main;
+    std::unique_ptr<WaitingStream> waiting;
+    std::string streamPath;  // for the log
+    bool streamLoops = false;
     std::vector<Voice> pool;
     uint64_t starts = 0;
     float volume = 1;

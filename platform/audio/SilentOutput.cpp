@@ -16,7 +16,7 @@
 namespace eng {
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = SilentOutput::kRate;
 constexpr int kChannels = 2;
 constexpr int kChunkFrames = 1024;
 constexpr auto kTick = std::chrono::milliseconds(10);
@@ -50,6 +50,15 @@ struct SilentOutput::State {
     bool stopping = false;
     bool paused = false;
     std::thread mixer;
+    std::vector<int16_t> steppedScratch;
+
+    void Mix(std::vector<int16_t>& scratch, int64_t frames) {
+        while (frames > 0) {
+            const int64_t chunk = std::min<int64_t>(frames, kChunkFrames);
+            api.render(device, scratch.data(), static_cast<ALCsizei>(chunk));
+            frames -= chunk;
+        }
+    }
 
     void Run() {
         std::vector<int16_t> scratch(static_cast<size_t>(kChunkFrames * kChannels));
@@ -62,16 +71,13 @@ struct SilentOutput::State {
                 std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kRate / 1'000'000;
             if (paused) rendered = due;  // nothing plays, and nothing is owed on resuming
             if (due - rendered > kMaxCatchUpFrames) rendered = due - kMaxCatchUpFrames;
-            while (rendered < due) {
-                const int64_t frames = std::min<int64_t>(due - rendered, kChunkFrames);
-                api.render(device, scratch.data(), static_cast<ALCsizei>(frames));
-                rendered += frames;
-            }
+            if (rendered < due) Mix(scratch, due - rendered);
+            rendered = std::max(rendered, due);
         }
     }
 };
 
-std::unique_ptr<SilentOutput> SilentOutput::Open() {
+std::unique_ptr<SilentOutput> SilentOutput::Open(Pace pace) {
     auto state = std::make_unique<State>();
     if (!LoadLoopbackApi(state->api)) {
         LogError("Audio: OpenAL has no loopback rendering; no silent output");
@@ -101,8 +107,12 @@ std::unique_ptr<SilentOutput> SilentOutput::Open() {
         alcCloseDevice(state->device);
         return nullptr;
     }
-    State* raw = state.get();
-    state->mixer = std::thread([raw] { raw->Run(); });
+    if (pace == Pace::RealTime) {
+        State* raw = state.get();
+        state->mixer = std::thread([raw] { raw->Run(); });
+    } else {
+        state->steppedScratch.resize(static_cast<size_t>(kChunkFrames * kChannels));
+    }
     return std::unique_ptr<SilentOutput>(new SilentOutput(std::move(state)));
 }
 
@@ -114,7 +124,7 @@ SilentOutput::~SilentOutput() {
         state->stopping = true;
     }
     state->wake.notify_all();
-    state->mixer.join();
+    if (state->mixer.joinable()) state->mixer.join();
     // The owner has already made no context current.
     alcDestroyContext(state->context);
     alcCloseDevice(state->device);
@@ -126,6 +136,12 @@ ALCcontext* SilentOutput::Context() const { return state->context; }
 void SilentOutput::SetPaused(bool paused) {
     std::lock_guard lock(state->mutex);
     state->paused = paused;
+}
+
+void SilentOutput::Render(int64_t frames) {
+    std::lock_guard lock(state->mutex);
+    if (state->mixer.joinable() || state->paused) return;
+    state->Mix(state->steppedScratch, frames);
 }
 
 }  // namespace eng

@@ -7,29 +7,26 @@ namespace {
 
 // Clips are decoded whole into memory; anything longer is a mistake, not a clip.
 constexpr int64_t kMaxSeconds = 600;
-constexpr int kMaxSampleRate = 384000;
 constexpr sf_count_t kChunkFrames = 4096;
 
-std::optional<std::string> CheckFormat(const SF_INFO& info) {
-    if (info.channels < 1 || info.channels > 2)
-        return std::to_string(info.channels) + " channels (only mono or stereo)";
-    if (info.samplerate <= 0 || info.samplerate > kMaxSampleRate)
-        return "a sample rate of " + std::to_string(info.samplerate) + " Hz";
-    return std::nullopt;
-}
+std::string TooLong() { return "longer than " + std::to_string(kMaxSeconds) + " s"; }
 
-// Reads to the end rather than trusting the header's frame count.
+// Reads to the end rather than trusting the header's frame count, which only sizes the
+// first allocation when it is within the limit.
 bool ReadAll(SNDFILE* file, const SF_INFO& info, DecodedSound& out, std::string& error) {
     const int64_t maxFrames = kMaxSeconds * info.samplerate;
-    if (info.frames > 0 && info.frames <= maxFrames)
-        out.samples.reserve(static_cast<size_t>(info.frames * info.channels));
+    if (info.frames > maxFrames) {
+        error = TooLong();
+        return false;
+    }
+    if (info.frames > 0) out.samples.reserve(static_cast<size_t>(info.frames * info.channels));
     std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames * info.channels));
     for (;;) {
         const sf_count_t got = sf_readf_short(file, chunk.data(), kChunkFrames);
         if (got <= 0) break;
         out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
         if (out.Frames() > maxFrames) {
-            error = "longer than " + std::to_string(kMaxSeconds) + " s";
+            error = TooLong();
             return false;
         }
     }
@@ -50,10 +47,6 @@ std::optional<DecodedSound> DecodeSoundFile(const std::string& path, std::string
     const auto file = SoundFileStream::Open(OpenResourceFile(path), error);
     if (!file) return std::nullopt;
     const SF_INFO& info = file->Info();
-    if (auto bad = CheckFormat(info)) {
-        error = "unsupported: " + *bad;
-        return std::nullopt;
-    }
     DecodedSound sound;
     sound.channels = info.channels;
     sound.sampleRate = info.samplerate;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -31,6 +32,15 @@ SF_VIRTUAL_IO& VirtualIo() {
     return io;
 }
 
+std::optional<std::string> CheckFormat(const SF_INFO& info) {
+    if (info.channels < 1 || info.channels > 2)
+        return std::to_string(info.channels) + " channels (only mono or stereo)";
+    if (info.samplerate <= 0 || info.samplerate > SoundFileStream::kMaxSampleRate)
+        return "a sample rate of " + std::to_string(info.samplerate) + " Hz";
+    if (info.frames < 0) return "a negative length";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<SoundFileStream> SoundFileStream::Open(RwopsPtr stream, std::string& error) {
@@ -42,6 +52,10 @@ std::unique_ptr<SoundFileStream> SoundFileStream::Open(RwopsPtr stream, std::str
     opened->file = sf_open_virtual(&VirtualIo(), SFM_READ, &opened->info, opened->stream.get());
     if (!opened->file) {
         error = sf_strerror(nullptr);
+        return nullptr;
+    }
+    if (auto bad = CheckFormat(opened->info)) {
+        error = "unsupported: " + *bad;
         return nullptr;
     }
     return opened;

@@ -12,8 +12,11 @@ namespace eng {
 // come out of an APK's assets as they come out of a folder.
 class SoundFileStream {
 public:
-    // Null (with libsndfile's reason in `error`) when the stream is not a sound file it knows.
+    // Null, with the reason in `error`, when the stream is not a sound file libsndfile knows or
+    // its header asks for what no clip or track of the game needs (more than two channels, an
+    // absurd sample rate), so nothing is ever sized by such a header.
     static std::unique_ptr<SoundFileStream> Open(RwopsPtr stream, std::string& error);
+    static constexpr int kMaxSampleRate = 384000;
     ~SoundFileStream();
     SoundFileStream(const SoundFileStream&) = delete;
     SoundFileStream& operator=(const SoundFileStream&) = delete;

@@ -136,8 +136,8 @@ void MakeAudioSource(SceneObject& o, const PartPrototype& p) {
     a->loop = p.data.value("loop", false);
     if (p.data.contains("clip")) {
         const std::string clip = p.data["clip"].get<std::string>();
-        if (p.data.value("background", false)) {
-            a->LoadInBackground(clip);
+        if (p.data.value("stream", false)) {
+            a->streamFile = Resources::FindClipFile(clip).value_or(std::string());
         } else {
             a->clip = Resources::LoadClip(clip);
         }

@@ -47,12 +47,13 @@ public:
     // The same, decoded on the background worker; `then` runs on the main thread in a
     // later frame (at once when the clip is cached or missing).
     static void LoadClipInBackground(const std::string& path, std::function<void(std::shared_ptr<AudioClip>)> then);
+    // The file a clip's path names (to stream it instead); nothing, and a log line, when missing.
+    static std::optional<std::string> FindClipFile(const std::string& path);
 
     static void ClearCache();
 
 private:
     static std::shared_ptr<AudioClip> CachedClip(const std::string& path);
-    static std::optional<std::string> FindClipFile(const std::string& path);
 };
 
 }  // namespace eng

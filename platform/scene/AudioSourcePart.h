@@ -10,28 +10,20 @@ namespace eng {
 class AudioClip;
 
 // An audio source in the scene: a pool of voices sharing one gain, pitch and
-// mute flag, with an optional clip of its own (music) played when it wakes up.
-// A long clip may decode in the background so that it never delays the first frame.
+// mute flag, with an optional sound of its own played when it wakes up: a clip, or a
+// long file streamed a piece at a time (music), which starts once the first frame is up.
 class AudioSourcePart : public Part {
 public:
     explicit AudioSourcePart(int voices = AudioSource::kDefaultVoices);
-    ~AudioSourcePart() override;
 
     AudioSource source;
     std::shared_ptr<AudioClip> clip;
+    std::string streamFile;  // streamed instead of a clip when set
     bool loop = false;
     bool playOnAwake = false;
 
-    // Decodes `path` on the background worker; the clip plays once it is ready if the part has woken up.
-    void LoadInBackground(const std::string& path);
-    // The object has come to life: play now, or as soon as the clip is decoded.
+    // The object has come to life: play its sound if it has one to play on waking.
     void Wake();
-
-private:
-    struct LoadTicket;
-    void FinishLoading(std::shared_ptr<AudioClip> loaded);
-    std::shared_ptr<LoadTicket> ticket;  // set while a background load is under way
-    bool awake = false;
 };
 
 }  // namespace eng
