@@ -1,5 +1,6 @@
 #include "server/ContentSite.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <variant>
 
@@ -7,6 +8,7 @@
 #include "server/CategoryQuery.h"
 #include "server/Feed.h"
 #include "server/PathMapping.h"
+#include "server/PictureCredits.h"
 #include "server/PictureListing.h"
 #include "server/PictureNames.h"
 #include "server/Validators.h"
@@ -24,6 +26,7 @@ ContentSite::ContentSite(std::filesystem::path canonical_root, std::string_view 
                          std::filesystem::path stats_file, LogSink log)
     : root(std::move(canonical_root)),
       base_url(TrimBaseUrl(base)),
+      creditProblems(std::string(kCreditsFile) + ": ", log),
       promos(root, base_url, std::move(stats_file), std::move(log)) {}
 
 Reply ContentSite::Answer(std::string_view target, Method method) {
@@ -53,18 +56,26 @@ Reply ContentSite::FeedReply(std::string_view query) const {
 ContentSite::CachedFeed ContentSite::Feed(const Category& category) const {
     // A folder's listing changes only when a picture is added, removed or renamed, and each
     // of those touches the folder's modification time: until then the feed is served as built.
+    // The credits file's time joins it, so an edited record shows in the next feed.
     std::error_code error;
-    const auto stamp = std::filesystem::last_write_time(root / category.folder, error);
+    const auto folderStamp = std::filesystem::last_write_time(root / category.folder, error);
+    std::error_code noCredits;
+    auto creditsStamp = std::filesystem::last_write_time(root / kCreditsFile, noCredits);
+    if (noCredits) creditsStamp = std::filesystem::file_time_type::min();
+    const FeedStamp stamp{folderStamp, creditsStamp};
     {
         std::lock_guard lock(feedMutex);
         auto cached = feeds.find(std::string(category.folder));
         if (!error && cached != feeds.end() && cached->second.stamp == stamp) return cached->second;
     }
-    const auto document = FeedDocument(base_url, category.folder, ListPictures(root, category.folder));
+    const CreditsReading credits = ReadCredits(root);
+    creditProblems.Update(credits.problems);
+    const auto document =
+        FeedDocument(base_url, category.folder, ListPictures(root, category.folder), credits.credits);
     CachedFeed feed{stamp, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"};
     feed.etag = BodyTag(feed.body);
     if (!error) {
-        feed.modified = ToTimeT(stamp);
+        feed.modified = ToTimeT(std::max(folderStamp, creditsStamp));
         std::lock_guard lock(feedMutex);
         feeds[std::string(category.folder)] = feed;
     }
@@ -81,7 +92,7 @@ Reply ContentSite::PictureReply(std::string_view target) const {
 }
 
 Reply ContentSite::CreditsReply() const {
-    const auto file = ResolveInside(root, "CREDITS.md");
+    const auto file = ResolveInside(root, kCreditsFile);
     auto opened = file ? ServedFile::Open(*file, kMaxPictureBytes) : std::nullopt;  // the same bound
     if (!opened) return ErrorReply(404, "no credits");
     return FileReply(std::move(*opened), "text/markdown; charset=utf-8", kFeedCache);

@@ -20,14 +20,15 @@ struct Category;
 //   GET /pictures/<folder>/<file>  the picture, never a file outside the content folder
 //   GET /credits                   the content folder's CREDITS.md
 //   the promotions and house ads    as PromoSite answers them
-// and 400/404/414 for anything else. A feed is rebuilt whenever its folder changes.
+// and 400/404/414 for anything else. A feed is rebuilt whenever its folder or CREDITS.md changes.
 class ContentSite {
   public:
     using LogSink = PromoSite::LogSink;
 
     // `canonical_root` as CanonicalContentFolder gives it; `base_url` starts
     // every picture address in the feeds and promotions. `stats_file` (empty:
-    // none) keeps the promotions' click counts; `log` hears of records left out.
+    // none) keeps the promotions' click counts; `log` hears of records left out
+    // (promotions, house ads, credits rows).
     ContentSite(std::filesystem::path canonical_root, std::string_view base_url,
                 std::filesystem::path stats_file = {}, LogSink log = {});
 
@@ -47,8 +48,14 @@ class ContentSite {
     Reply PictureReply(std::string_view target) const;
     Reply CreditsReply() const;
 
+    // What a feed is built from changes with the folder's listing or the credits file.
+    struct FeedStamp {
+        std::filesystem::file_time_type folder;
+        std::filesystem::file_time_type credits;
+        bool operator==(const FeedStamp&) const = default;
+    };
     struct CachedFeed {
-        std::filesystem::file_time_type stamp;
+        FeedStamp stamp;
         std::string body;
         std::string etag = {};
         std::optional<std::time_t> modified = {};
@@ -59,6 +66,7 @@ class ContentSite {
     std::string base_url;
     mutable std::mutex feedMutex;
     mutable std::map<std::string, CachedFeed> feeds;
+    mutable ProblemLog creditProblems;
     PromoSite promos;
 };
 

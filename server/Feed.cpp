@@ -14,9 +14,14 @@ std::string PictureUrl(std::string_view base_url, std::string_view folder, std::
 }
 
 nlohmann::ordered_json FeedDocument(std::string_view base_url, std::string_view folder,
-                                    const std::vector<std::string>& files) {
+                                    const std::vector<std::string>& files, const PictureCredits& credits) {
     nlohmann::ordered_json items = nlohmann::ordered_json::array();
-    for (const auto& file : files) items.push_back({{"image", PictureUrl(base_url, folder, file)}});
+    for (const auto& file : files) {
+        nlohmann::ordered_json item = {{"image", PictureUrl(base_url, folder, file)}};
+        if (const auto credit = credits.find(CreditKey(folder, file)); credit != credits.end())
+            item["credit"] = {{"author", credit->second.author}, {"license", credit->second.license}};
+        items.push_back(std::move(item));
+    }
     return {{"version", kFeedVersion}, {"items", std::move(items)}};
 }
 

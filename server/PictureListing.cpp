@@ -51,11 +51,13 @@ std::vector<std::string> ListPictures(const fs::path& canonical_root, std::strin
     return names;
 }
 
-std::optional<std::string> ReadPicture(const fs::path& file) {
+std::optional<std::string> ReadPicture(const fs::path& file) { return ReadFileUpTo(file, kMaxPictureBytes); }
+
+std::optional<std::string> ReadFileUpTo(const fs::path& file, std::uintmax_t max_bytes) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
     const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxPictureBytes) return std::nullopt;
+    if (size < 0 || static_cast<std::uintmax_t>(size) > max_bytes) return std::nullopt;
     in.seekg(0);
     std::string bytes(static_cast<size_t>(size), '\0');
     in.read(bytes.data(), size);

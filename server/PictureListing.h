@@ -23,5 +23,7 @@ std::optional<std::filesystem::path> CanonicalContentFolder(const std::filesyste
 std::vector<std::string> ListPictures(const std::filesystem::path& canonical_root, std::string_view folder);
 // The whole file, or nullopt when it cannot be read or is over kMaxPictureBytes.
 std::optional<std::string> ReadPicture(const std::filesystem::path& file);
+// The whole file, or nullopt when it cannot be read or is over `max_bytes`.
+std::optional<std::string> ReadFileUpTo(const std::filesystem::path& file, std::uintmax_t max_bytes);
 
 }  // namespace content

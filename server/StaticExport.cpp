@@ -10,6 +10,7 @@
 #include "server/Categories.h"
 #include "server/Feed.h"
 #include "server/PathMapping.h"
+#include "server/PictureCredits.h"
 #include "server/PictureListing.h"
 #include "server/PictureNames.h"
 
@@ -50,7 +51,7 @@ int RemoveStale(const fs::path& folder, const std::vector<std::string>& keep) {
 }
 
 bool ExportCategory(const fs::path& root, const ExportSettings& settings, const Category& category,
-                    ExportSummary& summary, std::string& error) {
+                    const PictureCredits& credits, ExportSummary& summary, std::string& error) {
     const auto names = ListPictures(root, category.folder);
     const fs::path pictures = settings.out / "pictures" / category.folder;
     for (const auto& name : names) {
@@ -62,7 +63,7 @@ bool ExportCategory(const fs::path& root, const ExportSettings& settings, const 
         ++summary.pictures;
     }
     summary.removed += RemoveStale(pictures, names);
-    const auto feed = FeedDocument(settings.base_url, category.folder, names)
+    const auto feed = FeedDocument(settings.base_url, category.folder, names, credits)
                           .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     if (!WriteFileAtomic(settings.out / "feeds" / fmt::format("cat{}.json", category.number), feed + "\n",
                          error))
@@ -72,8 +73,8 @@ bool ExportCategory(const fs::path& root, const ExportSettings& settings, const 
 }
 
 bool ExportCredits(const fs::path& root, const fs::path& out, std::string& error) {
-    const auto credits = ResolveInside(root, "CREDITS.md");
-    return !credits || CopyFile(*credits, out / "CREDITS.md", error);
+    const auto credits = ResolveInside(root, kCreditsFile);
+    return !credits || CopyFile(*credits, out / kCreditsFile, error);
 }
 
 std::string TlsLines(const ExportSettings& settings) {
@@ -226,8 +227,10 @@ std::optional<ExportSummary> ExportStatic(const ExportSettings& settings, std::s
     ExportSettings resolved = settings;
     resolved.out = out;
     ExportSummary summary;
+    CreditsReading credits = ReadCredits(*root);
+    summary.credit_problems = std::move(credits.problems);
     for (const Category& category : Categories())
-        if (!ExportCategory(*root, resolved, category, summary, error)) return std::nullopt;
+        if (!ExportCategory(*root, resolved, category, credits.credits, summary, error)) return std::nullopt;
     if (!ExportCredits(*root, out, error)) return std::nullopt;
     if (!WriteFileAtomic(out / "nginx.conf", NginxConfig(out, settings), error)) return std::nullopt;
     return summary;

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace content {
 
@@ -21,10 +22,12 @@ struct ExportSummary {
     int feeds = 0;
     int pictures = 0;
     int removed = 0;  // pictures of an earlier export that are no longer in the content folder
+    std::vector<std::string> credit_problems = {};  // CREDITS.md rows the feeds' credits leave out
 };
 
 // Writes the content as a static site that any web server or CDN can serve:
-//   feeds/cat<N>.json          the feed of category N, picture URLs under `base_url`
+//   feeds/cat<N>.json          the feed of category N, picture URLs under `base_url`,
+//                              with the credits of CREDITS.md as the server gives them
 //   pictures/<folder>/<file>   the pictures the feeds name
 //   CREDITS.md                 the content folder's credits, when it has them
 //   nginx.conf                 the front: a server block answering /feed.php?cat=N

@@ -92,6 +92,7 @@ int Export(const Options& options) {
         fmt::print(stderr, "content_server: export failed: {}\n", error);
         return 1;
     }
+    for (const auto& problem : summary->credit_problems) fmt::print(stderr, "content_server: CREDITS.md: {}\n", problem);
     fmt::print("content_server: exported {} feeds and {} pictures ({} stale ones removed) to {}\n",
                summary->feeds, summary->pictures, summary->removed, settings.out.string());
     fmt::print("content_server: picture URLs start with {}; nginx.conf listens on port {}{} and passes "
