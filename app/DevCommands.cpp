@@ -30,6 +30,7 @@ int PutPicture(const std::string& file, int pieces, const std::string& dataFolde
     eng::SettingsStore store;
     if (!store.Open(eng::DataFolder::Path() + "/settings.db")) return 1;
     store.SetString(keys::IMAGE, key);
+    store.SetString(keys::IMAGE_CREDIT, "");  // an own picture has no credit to show
     if (pieces > 0) store.SetInt(keys::SIZE, pieces);
     if (!store.Save()) return 1;
     std::printf("picture %s cached as %s.jpg (%dx%d)%s\n", file.c_str(), key.c_str(), image->width, image->height,

@@ -13,6 +13,22 @@ namespace {
 
 std::string TextOf(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
+std::optional<std::string> CreditMember(const nlohmann::json& credit, const char* name) {
+    const auto member = credit.find(name);
+    if (member == credit.end() || !member->is_string()) return std::nullopt;
+    return CreditField(member->get_ref<const std::string&>());
+}
+
+// The item's credit when it has a well-formed one.
+std::optional<PictureCredit> CreditOf(const nlohmann::json& item) {
+    const auto credit = item.find("credit");
+    if (credit == item.end() || !credit->is_object()) return std::nullopt;
+    auto author = CreditMember(*credit, "author");
+    auto license = CreditMember(*credit, "license");
+    if (!author || !license) return std::nullopt;
+    return PictureCredit{std::move(*author), std::move(*license)};
+}
+
 }  // namespace
 
 bool IsInt32Text(const std::string& text) {
@@ -59,16 +75,20 @@ public:
         return true;
     }
 
-    std::vector<std::string> urls;
+    FeedItems items;
     std::optional<FeedError> error;
 
 private:
     void Restart() {
-        urls.clear();
+        items = {};
         error.reset();
     }
     bool TakeItem(const nlohmann::json& item) {
-        if (auto image = item.find("image"); !error && image != item.end()) urls.push_back(TextOf(*image));
+        auto image = item.find("image");
+        if (error || image == item.end()) return false;
+        items.urls.push_back(TextOf(*image));
+        if (items.urls.size() <= MAX_FEED_ITEMS)
+            if (auto credit = CreditOf(item)) items.credits.try_emplace(items.urls.back(), std::move(*credit));
         return false;
     }
     bool Refuse(const nlohmann::json& item) {
@@ -82,7 +102,7 @@ private:
 
 }  // namespace
 
-std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& text) {
+std::variant<FeedItems, FeedError> ReadFeed(const std::string& text) {
     ItemReader reader;
     const auto document = nlohmann::json::parse(
         text, [&reader](int depth, Event event, nlohmann::json& parsed) { return reader(depth, event, parsed); },
@@ -92,7 +112,13 @@ std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& t
     if (auto version = document.find("version"); version != document.end() && !IsInt32Text(TextOf(*version)))
         return FeedError{"Feed version is not an integer: " + TextOf(*version)};
     if (reader.error) return *reader.error;
-    return std::move(reader.urls);
+    return std::move(reader.items);
+}
+
+std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& text) {
+    auto feed = ReadFeed(text);
+    if (auto* error = std::get_if<FeedError>(&feed)) return std::move(*error);
+    return std::move(std::get<FeedItems>(feed).urls);
 }
 
 std::vector<std::string> CapFeed(std::vector<std::string> urls) {

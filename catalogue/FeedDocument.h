@@ -1,14 +1,26 @@
 #pragma once
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "config/PictureCredit.h"
+
 // Reads a category feed: a JSON object with an optional "version" whose text is
 // a 32-bit signed decimal integer and optional "items", an array of objects
-// whose "image" members are the picture URLs, in display order.
+// whose "image" members are the picture URLs, in display order. An item may
+// name its picture's "credit": {"author": "...", "license": "..."}; one that is
+// missing, not of that form or too long is left out without failing the feed.
 struct FeedError {
     std::string message;
 };
+struct FeedItems {
+    std::vector<std::string> urls;
+    // By picture URL, for the first MAX_FEED_ITEMS items (the only ones shown).
+    std::map<std::string, PictureCredit> credits;
+};
+std::variant<FeedItems, FeedError> ReadFeed(const std::string& text);
+// The same, the URLs only.
 std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& text);
 
 // The text parses as a 32-bit signed decimal integer (optional sign, digits,

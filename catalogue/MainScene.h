@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/PictureCredit.h"
 #include "platform/core/Types.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Handle.h"
@@ -80,6 +81,9 @@ private:
     void DetachBorder();
     void PutBorderOn(eng::SceneObject& thumb);
     void ShowBestTimes(eng::SceneObject& thumb, const std::string& pictureKey);
+    // Stores the picture as the one to play, with its credit from the feed (none for own pictures), and saves.
+    void ChoosePicture(const std::string& pictureKey);
+    void TakeCredits(const std::map<std::string, PictureCredit>& byUrl);
     // A new thumbnail in the grid, with its click handler, best times and badges.
     std::shared_ptr<ThumbContext> AddThumb(const std::string& pictureKey, int i);
     // The picture last played (catalogue/MainScenePlayed.cpp).
@@ -126,6 +130,7 @@ private:
     };
     std::map<const eng::SceneObject*, RunningSlide> slides;
     std::optional<std::vector<std::string>> shownFeed;  // the addresses the grid was made from
+    std::map<std::string, PictureCredit> feedCredits;   // by picture key, from the feed shown
     std::vector<eng::TaskRef> gridTasks;
     std::vector<std::weak_ptr<ThumbContext>> thumbs;    // in grid order
     bool feedFailed = false;  // the grid came from the cache and the server did not answer

@@ -18,14 +18,17 @@ using namespace eng;
 
 namespace {
 
-// The feed's addresses, capped; nothing (and the error in the log) for a document that breaks the rules.
-std::optional<std::vector<std::string>> FeedUrls(const std::string& text) {
-    auto feed = ParseFeed(text);
+// The feed's addresses, capped, and their credits; nothing (and the error in the log) for a
+// document that breaks the rules.
+std::optional<FeedItems> FeedPictures(const std::string& text) {
+    auto feed = ReadFeed(text);
     if (auto* error = std::get_if<FeedError>(&feed)) {
         LogError(error->message);
         return std::nullopt;
     }
-    return CapFeed(std::get<std::vector<std::string>>(std::move(feed)));
+    auto& items = std::get<FeedItems>(feed);
+    items.urls = CapFeed(std::move(items.urls));
+    return std::move(items);
 }
 
 }  // namespace
@@ -40,6 +43,7 @@ Task MainScene::LoadJSON(int cat) {
     const std::string name = "feed" + std::to_string(cat);
     feedFailed = false;
     shownFeed.reset();
+    feedCredits.clear();
     auto request = WebRequest::Get(url);
     const std::optional<std::string> cached = LoadJSONFileFromLocalStorage(name);
     if (cached && !cached->empty()) co_await StartCoroutine(ProcessJSON(*cached));
@@ -64,15 +68,16 @@ Task MainScene::LoadJSON(int cat) {
         co_return;
     }
     if (shownFeed && cached == text) co_return;
-    auto urls = FeedUrls(text);
-    // An answer that is no feed, or the same pictures: the grid stays as it is.
-    if (!urls || (shownFeed && *shownFeed == *urls)) co_return;
+    auto feed = FeedPictures(text);
+    if (!feed) co_return;  // an answer that is no feed: the grid stays as it is
+    TakeCredits(feed->credits);
+    if (shownFeed && *shownFeed == feed->urls) co_return;  // the same pictures
     if (shownFeed) {
         SettleGrid();
         ClearGrid();
     }
-    shownFeed = urls;
-    StartGrid(std::move(*urls));
+    shownFeed = feed->urls;
+    StartGrid(std::move(feed->urls));
 }
 
 void MainScene::SaveJSONFileToLocalStorage(const WebRequest& request, const std::string& name) {
@@ -82,14 +87,20 @@ void MainScene::SaveJSONFileToLocalStorage(const WebRequest& request, const std:
 std::optional<std::string> MainScene::LoadJSONFileFromLocalStorage(const std::string& name) { return LoadFeedCache(name); }
 
 Task MainScene::ProcessJSON(std::string jsonString) {
-    auto urls = FeedUrls(jsonString);
-    if (!urls) co_return;
-    shownFeed = urls;
-    StartGrid(std::move(*urls));
+    auto feed = FeedPictures(jsonString);
+    if (!feed) co_return;
+    TakeCredits(feed->credits);
+    shownFeed = feed->urls;
+    StartGrid(std::move(feed->urls));
     co_await WaitForNextFrame{};
 }
 
 void MainScene::SetGridLoading(bool loading) {
     if (SceneObject* view = Find("Scroll View"))
         if (SceneObject* sign = view->FindDescendant("Grid Loading")) sign->SetActive(loading);
+}
+
+void MainScene::TakeCredits(const std::map<std::string, PictureCredit>& byUrl) {
+    feedCredits.clear();
+    for (const auto& [url, credit] : byUrl) feedCredits.emplace(MD5(url), credit);
 }

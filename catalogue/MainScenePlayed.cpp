@@ -25,8 +25,7 @@ void MainScene::NoteGrid(const std::vector<std::string>& pictureKeys) {
 void MainScene::FrameIfRemembered(SceneObject& thumb, const std::string& pictureKey) {
     if (!rememberedInGrid || pictureKey != remembered) return;
     PutBorderOn(thumb);
-    Prefs::SetString(keys::IMAGE, pictureKey);
-    Prefs::Save();
+    ChoosePicture(pictureKey);
     StartCoroutine(BringIntoView(Handle(&thumb)));
 }
 

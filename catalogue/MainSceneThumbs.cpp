@@ -4,6 +4,7 @@
 #include "catalogue/PictureCacheBudget.h"
 #include "catalogue/PicturePipeline.h"
 #include "catalogue/ThumbContext.h"
+#include "config/ChosenCredit.h"
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "config/TimeFormat.h"
@@ -107,6 +108,13 @@ void MainScene::ShowBestTimes(SceneObject& thumb, const std::string& pictureKey)
     if (!any) panel->SetActive(false);
 }
 
+void MainScene::ChoosePicture(const std::string& pictureKey) {
+    Prefs::SetString(keys::IMAGE, pictureKey);
+    const auto credit = feedCredits.find(pictureKey);
+    StoreChosenCredit(credit != feedCredits.end() ? std::optional(credit->second) : std::nullopt);
+    Prefs::Save();
+}
+
 std::shared_ptr<ThumbContext> MainScene::AddThumb(const std::string& pictureKey, int i) {
     auto context = std::make_shared<ThumbContext>();
     context->owner = Handle(&Owner());
@@ -134,8 +142,7 @@ std::shared_ptr<ThumbContext> MainScene::AddThumb(const std::string& pictureKey,
         }
         scene->PutBorderOn(*context->thumb);
         EventManager::Sound("select", 1.0f);
-        Prefs::SetString(keys::IMAGE, context->url_md5);
-        Prefs::Save();
+        scene->ChoosePicture(context->url_md5);
     };
     ShowBestTimes(*thumb, context->url_md5);
     thumbs.push_back(context);
@@ -232,8 +239,7 @@ void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {
                                  }
                                  if (scene && context->i == 0 && context->thumb && result.cached && !scene->rememberedInGrid) {
                                      scene->PutBorderOn(*context->thumb);
-                                     Prefs::SetString(keys::IMAGE, context->url_md5);
-                                     Prefs::Save();
+                                     scene->ChoosePicture(context->url_md5);
                                  }
                                  if (scene && result.decoded) scene->TrimPictureCache();
                                  if (scene && !context->settled) {

@@ -4,6 +4,8 @@
 // The settings-store keys of the whole game, spelled once.
 namespace keys {
 inline const std::string IMAGE = "image";
+// The chosen picture's author and licence (config/ChosenCredit.h).
+inline const std::string IMAGE_CREDIT = "imagecredit";
 inline const std::string SIZE = "size";
 inline const std::string SOUND_VOLUME = "soundvolume";
 inline const std::string MUSIC_VOLUME = "musicvolume";

@@ -115,6 +115,8 @@ private:
     void NoteMove(const eng::Handle& piece, eng::Vec3 position, float duration);
     eng::Vec3 RestingPosition(const eng::Handle& piece) const;
     void PlaceBoardBelowTopBar(eng::SceneObject& board);
+    // The picture's author and licence under the board (puzzle/GameSceneCredit.cpp).
+    void ShowPictureCredit();
 
     eng::Handle panel;
     std::vector<eng::Handle> pieces;

@@ -42,6 +42,8 @@ Task GameScene::ShowFinishDialog() {
     SceneObject* down = Find("ScrollDown");
     if (!down) co_return;
     down->SetActive(false);
+    // The bigger board covers the place of the credit line.
+    if (SceneObject* credit = Find("Picture Credit")) credit->SetActive(false);
     co_await StartCoroutine(ScaleTo(Handle(board), FINISH_BOARD_SCALE, 0.3f));
 
     co_await WaitForSeconds{0.6};

@@ -144,6 +144,7 @@ void GameScene::Setup() {
     substrance = Find("Substrance");
     substrance->SetLocalScale(Vec3(scale.board));
     PlaceBoardBelowTopBar(*board);
+    ShowPictureCredit();
 
     const float sound = Prefs::GetFloat(keys::SOUND_VOLUME, 1.0f);
     SetSlider("Sound Slider", sound);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/GameRegistry.h"
+#include "config/ChosenCredit.h"
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "platform/app/LifecycleEvents.h"
@@ -150,6 +151,7 @@ SceneObject& GameHarness::Object(const std::string& name) {
 std::string GameHarness::CacheAs(const std::string& key, const Image& picture, int pieces) {
     files::WriteAllAtomic(PictureCachePath(key), *EncodeJpeg(picture, PICTURE_CACHE_QUALITY));
     Prefs::SetString(keys::IMAGE, key);
+    StoreChosenCredit(std::nullopt);
     Prefs::SetInt(keys::SIZE, pieces);
     Prefs::Save();
     return key;

@@ -1,0 +1,55 @@
+// The picture's credit, a line under the board: who made it and its licence, as
+// the menu stored it with the picture. Own pictures and pictures without a record
+// show none.
+#include <algorithm>
+
+#include "config/ChosenCredit.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
+#include "puzzle/GameScene.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr float GAP = 2;        // canvas units between the frame and the line
+constexpr float ONE_LINE = 28;  // the label's height for one line of its text
+
+// A world point in the local units of the canvas root that `ui` hangs from.
+Vec2 InCanvasRoot(const SceneObject& ui, const Vec3& world) {
+    const SceneObject* root = &ui;
+    while (root->Parent()) root = root->Parent();
+    const auto* canvas = root->Get<Canvas>();
+    const Vec3 screen = Camera::Main()->WorldToScreen(world);
+    const Vec3 onCanvas = canvas ? canvas->FromScreen({screen.x, screen.y}) : Vec3(0);
+    return Vec2(root->WorldToLocal() * Vec4(onCanvas, 1));
+}
+
+}  // namespace
+
+void GameScene::ShowPictureCredit() {
+    SceneObject* line = Find("Picture Credit");
+    if (!line) return;
+    const auto credit = ChosenCredit();
+    auto* label = line->Get<TextLabel>();
+    auto* rect = line->Get<RectTransform>();
+    auto* frame = substrance->Get<MeshRenderer>();
+    if (!credit || !label || !rect || !frame) {
+        line->SetActive(false);
+        return;
+    }
+    label->text = CreditLine(*credit);
+    // Centred under the frame and as wide as it; where the frame reaches the bottom of the
+    // screen the line sits on the frame's lower edge instead.
+    const Bounds b = frame->WorldBounds();
+    const Vec2 left = InCanvasRoot(*line, {b.min.x, b.min.y, 0});
+    const Vec2 right = InCanvasRoot(*line, {b.max.x, b.min.y, 0});
+    // Two lines where the room below the frame allows them (the scene's height), one at least.
+    const float room = left.y - GAP;
+    const float designedHeight = rect->sizeDelta.y;
+    rect->sizeDelta = {right.x - left.x, std::clamp(room, ONE_LINE, designedHeight)};
+    line->SetLocalPosition({(left.x + right.x) / 2, std::max(room, rect->sizeDelta.y), 0});
+}
