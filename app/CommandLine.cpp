@@ -5,6 +5,7 @@
 
 #include "cli/Validators.h"
 #include "config/Endpoints.h"
+#include "config/Settings.h"
 
 #ifndef JIGSAW_VERSION
 #define JIGSAW_VERSION "0.0.0"
@@ -63,6 +64,7 @@ std::variant<GameCommand, cli::Exit> ParseGameCommandLine(const std::vector<std:
     GameCommand command;
     command.app.title = "Jigsaw Trails";
     command.app.firstScene = "MainScene";
+    command.app.appId = Settings::PACKAGE_ID;  // the launcher's and the icons' name too
     std::string size;
 
     CLI::App app("Jigsaw Trails: a jigsaw-puzzle game. Pick a picture and a piece count, and beat your best time.",

@@ -3,7 +3,6 @@
 # tools/), and what a desktop needs to show it: launcher, icons, metainfo and
 # man page; and the content server's sample content (the server installs
 # itself from server/).
-set(JIGSAW_APP_ID com.pebblepine.jigsawtrails)
 set(JIGSAW_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 # Where the metainfo's screenshots (packaging/screenshots) are published.
 set(JIGSAW_SCREENSHOT_BASE_URL "https://pebblepine.example/jigsawtrails/screenshots"
@@ -15,7 +14,7 @@ install(DIRECTORY ${JIGSAW_SOURCE_RESOURCES}/ DESTINATION ${JIGSAW_INSTALL_DATAD
 
 install(FILES ${JIGSAW_PACKAGING}/${JIGSAW_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
-foreach(size 32 48 64 128 256 512)
+foreach(size ${JIGSAW_ICON_SIZES})
   install(FILES ${JIGSAW_PACKAGING}/icons/${JIGSAW_APP_ID}-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME ${JIGSAW_APP_ID}.png COMPONENT game)

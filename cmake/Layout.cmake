@@ -4,6 +4,11 @@ include(GNUInstallDirs)
 
 # The Debian package's name (its documents go to share/doc/<name>).
 set(JIGSAW_PACKAGE_NAME jigsaw-trails)
+# The desktop's name of the game: launcher, metainfo and the hicolor icons
+# (share/icons/hicolor/<size>x<size>/apps/<id>.png, beside the data folder, where
+# the game also takes its window icon from).
+set(JIGSAW_APP_ID com.pebblepine.jigsawtrails)
+set(JIGSAW_ICON_SIZES 32 48 64 128 256 512)
 
 # Folder names under share/: the game's data, and the content server's own
 # data (its sample content in content/).

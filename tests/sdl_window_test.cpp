@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/app/SdlWindow.h"
+#include "platform/app/WindowIcon.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/resources/Resources.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/TempFolder.h"
 
 namespace {
 
@@ -65,3 +73,45 @@ TEST(SdlWindow, OpensHeadlessAndPollingKeepsLastingState) {
 }
 
 }  // namespace
+
+// ---- The window icon: the hicolor icon beside the data folder ----
+
+TEST(WindowIcon, TheFirstIconThatDecodesIsSetAndNoneIsALogLine) {
+    eng::TempFolder temp;
+    const std::string folder = temp.Path();
+    const std::string shipped =
+        eng::HicolorIconFiles(eng::Resources::DefaultRoots(), "com.pebblepine.jigsawtrails", 128).front();
+    eng::files::WriteAllAtomic(folder + "/garbage.png", std::string("no PNG at all"));
+    eng::files::WriteAllAtomic(folder + "/huge.png", std::string(eng::kMaxWindowIconBytes + 1, '\x89'));
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        bool set;
+        const char* logged;  // part of the log line, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"the shipped icon", {shipped}, true, ""},
+        {"after a missing one", {folder + "/missing.png", shipped}, true, ""},
+        {"missing", {folder + "/missing.png"}, false, "No window icon: "},
+        {"no PNG", {folder + "/garbage.png"}, false, "does not decode"},
+        {"too big", {folder + "/huge.png"}, false, "No window icon: "},
+        {"no data folder", {}, false, "No window icon: no data folder"},
+    };
+    auto window = eng::SdlWindow::Create("icon", 64, 64);
+    ASSERT_NE(window, nullptr);
+    for (const auto& c : cases) {
+        eng::LogCapture log;
+        EXPECT_EQ(eng::SetWindowIcon(window->Handle(), c.files), c.set) << c.name;
+        if (*c.logged) {
+            EXPECT_TRUE(log.ContainsSubstring(c.logged)) << c.name;
+        } else {
+            EXPECT_TRUE(log.Lines().empty()) << c.name;
+        }
+    }
+}
+
+TEST(WindowIcon, LiesBesideEachDataFolderAsADesktopInstallsIt) {
+    EXPECT_EQ(eng::HicolorIconFiles({"/usr/share/jigsaw", "/opt/x"}, "com.example.game", 64),
+              (std::vector<std::string>{"/usr/share/jigsaw/../icons/hicolor/64x64/apps/com.example.game.png",
+                                        "/opt/x/../icons/hicolor/64x64/apps/com.example.game.png"}));
+}

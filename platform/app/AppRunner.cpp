@@ -10,12 +10,14 @@
 #include "platform/app/FramePacer.h"
 #include "platform/app/SdlWindow.h"
 #include "platform/app/Visibility.h"
+#include "platform/app/WindowIcon.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
+#include "platform/resources/Resources.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "platform/storage/SettingsStore.h"
@@ -35,6 +37,8 @@ namespace {
 double Seconds(Uint64 from, Uint64 to) { return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
 constexpr double UNSEEN_FRAME_INTERVAL = 0.1;
+// Big enough for a sharp task bar on a high-density screen; the window manager scales it down.
+constexpr int WINDOW_ICON_SIZE = 128;
 
 double Now() { return Seconds(0, SDL_GetPerformanceCounter()); }
 
@@ -66,6 +70,8 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     }
     auto window = SdlWindow::Create(options.title, options.width, options.height);
     if (!window) return 1;
+    if (!options.appId.empty())
+        SetWindowIcon(window->Handle(), HicolorIconFiles(Resources::Roots(), options.appId, WINDOW_ICON_SIZE));
     auto backend = SdlRenderBackend::ForWindow(window->Handle());
     if (!backend) return 1;
 

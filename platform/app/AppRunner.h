@@ -9,6 +9,7 @@ struct AppOptions {
     std::string organisation = "PebblePine";
     std::string application = "JigsawTrails";
     std::string firstScene;
+    std::string appId;  // the desktop's name of the game: the window shows its hicolor icon (empty: none)
     int width = 1280;
     int height = 720;
     std::string dataFolder;      // empty: the platform's persistent data folder

@@ -34,6 +34,8 @@ for scene in MainScene GameScene; do
   "$game" --scene "$scene" --frames 3 --data "$scratch/data" --server http://127.0.0.1:9/ > "$scratch/run.log" 2>&1 \
     || fail "the moved game did not run $scene: $(cat "$scratch/run.log")"
   grep -q "first frame presented" "$scratch/run.log" || fail "no frame shown in $scene: $(cat "$scratch/run.log")"
+  # The window icon comes from the installed hicolor icons beside the data folder.
+  if grep -q "window icon" "$scratch/run.log"; then fail "no window icon: $(cat "$scratch/run.log")"; fi
 done
 
 # Without its data folder it says what is missing and fails; so the run above read the moved tree.

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace eng {
+
+// A window icon is a small picture; a bigger file is not one.
+inline constexpr size_t kMaxWindowIconBytes = 1u << 20;
+
+// Where a desktop keeps an application's hicolor icon of one size, beside the
+// game's data folder (<prefix>/share/jigsaw -> <prefix>/share/icons/hicolor/...),
+// for each data folder in turn.
+std::vector<std::string> HicolorIconFiles(const std::vector<std::string>& dataFolders, const std::string& appId,
+                                          int size);
+
+// Gives the window the first of `files` that reads and decodes (PNG, through SDL's
+// file API). False, with a log line, when none does: the window keeps no icon.
+bool SetWindowIcon(SDL_Window* window, const std::vector<std::string>& files);
+
+}  // namespace eng
