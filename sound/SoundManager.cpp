@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <vector>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/AudioSourcePart.h"
@@ -32,11 +34,21 @@ void SoundManager::Awake() {
     DontDestroyOnLoad();
     audio = SourceOn(audioObject);
     audioMusic = SourceOn(musicObject);
-    touchSound = Resources::LoadClip("Sounds/touch");
-    winSound = Resources::LoadClip("Sounds/win");
-    selectSound = Resources::LoadClip("Sounds/cursor");
-    pieceSelectSound = Resources::LoadClip("Sounds/drop4");
-    pieceDropSound = Resources::LoadClip("Sounds/drop4");
+    // Decoded on the worker, off the way to the first frame; a request before a clip is
+    // there plays nothing.
+    LoadEffect("Sounds/touch", {&SoundManager::touchSound});
+    LoadEffect("Sounds/win", {&SoundManager::winSound});
+    LoadEffect("Sounds/cursor", {&SoundManager::selectSound});
+    LoadEffect("Sounds/drop4", {&SoundManager::pieceSelectSound, &SoundManager::pieceDropSound});
+}
+
+// A clip decoded after this manager was destroyed is dropped.
+void SoundManager::LoadEffect(const std::string& path, std::initializer_list<ClipSlot> slots) {
+    Resources::LoadClipInBackground(path, [this, alive = alive, fill = std::vector<ClipSlot>(slots)](
+                                              std::shared_ptr<AudioClip> clip) {
+        if (!*alive) return;
+        for (ClipSlot slot : fill) this->*slot = clip;
+    });
 }
 
 void SoundManager::OnEnable() { EventManager::Subscribe(EventManager::Bind<&SoundManager::OnSound>(this)); }
@@ -44,6 +56,7 @@ void SoundManager::OnEnable() { EventManager::Subscribe(EventManager::Bind<&Soun
 void SoundManager::OnDisable() { EventManager::Unsubscribe(EventManager::Bind<&SoundManager::OnSound>(this)); }
 
 void SoundManager::OnDestroy() {
+    *alive = false;
     if (instance == this) instance = nullptr;
 }
 

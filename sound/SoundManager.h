@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ private:
     void OnSound(const std::string& name, float pinch);
     void PlayOnce(float pitch, const std::shared_ptr<eng::AudioClip>& clip);
     eng::AudioSource* SourceOn(const std::string& objectName) const;
+    using ClipSlot = std::shared_ptr<eng::AudioClip> SoundManager::*;
+    void LoadEffect(const std::string& path, std::initializer_list<ClipSlot> slots);
 
     static inline SoundManager* instance = nullptr;
     std::shared_ptr<eng::AudioClip> touchSound;
@@ -39,6 +42,7 @@ private:
     std::shared_ptr<eng::AudioClip> selectSound;
     std::shared_ptr<eng::AudioClip> pieceSelectSound;
     std::shared_ptr<eng::AudioClip> pieceDropSound;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // false once destroyed, for clips still decoding
     std::string audioObject;
     std::string musicObject;
 };

@@ -54,6 +54,17 @@ protected:
     std::unique_ptr<SdlRenderBackend> backend;
 };
 
+// The dialogs wait out of view; their labels are rasterised only once one comes in.
+TEST_F(RenderScene, ADialogWaitingOutOfViewIsNotDrawn) {
+    Snapshot("parked");
+    const size_t parked = backend->CachedTextureCount();
+    SceneObject& dialog = h.Object("SettingsDialog");
+    const Vec3 p = dialog.Position();
+    dialog.SetPosition({p.x, 0, p.z});
+    Snapshot("shown");
+    EXPECT_GT(backend->CachedTextureCount(), parked);
+}
+
 TEST_F(RenderScene, PiecesShowTheirPartOfThePictureAndTheFinishDialogComesIntoView) {
     PuzzlePlayer player(h);
     auto& game = player.Game();

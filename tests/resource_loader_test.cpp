@@ -2,6 +2,7 @@
 // instances share, and the errors for files that are missing or wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Registry.h"
@@ -138,6 +140,15 @@ TEST_F(ResourceLoader, ASceneGivesItsRootsInFileOrder) {
     EXPECT_EQ(NamesOf(roots), (std::vector<std::string>{"First", "Second", "Third"}));
     EXPECT_NE(roots[0]->Get<LoaderTestProbe>(), nullptr);
     EXPECT_NE(roots[1]->FindChild("Second Child"), nullptr);
+}
+
+TEST_F(ResourceLoader, APrefetchedScenesPicturesAreTheOnesItsLoadFinds) {
+    const auto kept = Resources::PrefetchSceneTextures("GameScene");
+    ASSERT_FALSE(kept.empty());
+    const std::shared_ptr<Texture> background = Resources::LoadTexture("Art/background");
+    EXPECT_NE(std::find(kept.begin(), kept.end(), background), kept.end()) << "decoded once, ahead of the scene's load";
+    EXPECT_TRUE(Resources::PrefetchSceneTextures("NoSuchScene").empty());
+    EXPECT_TRUE(Resources::PrefetchSceneTextures("LoaderScene").empty()) << "a scene without pictures";
 }
 
 struct BadResource {

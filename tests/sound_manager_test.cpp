@@ -14,6 +14,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/StreamQueue.h"
+#include "platform/core/Jobs.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/AudioSourcePart.h"
 #include "platform/storage/Files.h"
@@ -73,7 +74,8 @@ protected:
     AudioSource& Music() { return *Manager().audioMusic; }
     void LoadManager() {
         h.Load("SoundTestScene");
-        h.Step(2);  // the music starts in the frame after the first one shown
+        Jobs::Drain();  // the effects decode on the worker
+        h.Step(2);      // the music starts in the frame after the first one shown
         ASSERT_NE(SoundManager::GetInstance(), nullptr);
         ASSERT_NE(Manager().audio, nullptr);
         ASSERT_NE(Manager().audioMusic, nullptr);
@@ -112,6 +114,7 @@ TEST_F(SoundManagerTest, ASecondCopyDestroysItselfAndTheFirstKeepsServing) {
 
 TEST_F(SoundManagerTest, TheMusicStreamsOnceAFrameIsShownAndKeepsTheLoopWakingForIt) {
     h.Load("SoundTestScene");
+    Jobs::Drain();  // the effects, so that no job asks for frames of its own
     ASSERT_NE(SoundManager::GetInstance(), nullptr);
     EXPECT_TRUE(Music().Streaming().waiting) << "nothing decodes before the first frame";
     h.Step();

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/app/AppServices.h"
 #include "platform/app/Engine.h"
@@ -17,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
+#include "platform/render/Texture.h"
 #include "platform/resources/Resources.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
@@ -64,22 +68,36 @@ double WaitForFrame(SdlWindow& window, const FramePacer& pacer, InputState& inpu
 
 int RunApp(const AppOptions& options, const std::function<void()>& registerTypes) {
     const Uint64 launched = SDL_GetPerformanceCounter();
+    // While the window and its renderer are made, another thread opens the sound output (a sound
+    // server may take its time) and decodes the first scene's pictures: the scene needs both only
+    // once it loads, and nothing else touches them meanwhile.
+    std::vector<std::shared_ptr<Texture>> prefetched;
+    std::thread preparing([&prefetched, scene = options.firstScene] {
+        AudioDevice::Init();
+        prefetched = Resources::PrefetchSceneTextures(scene);
+    });
+    const auto prepared = [&preparing] {
+        if (preparing.joinable()) preparing.join();
+    };
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         LogError(std::string("Cannot start the video system: ") + SDL_GetError());
+        prepared();
         return 1;
     }
     auto window = SdlWindow::Create(options.title, options.width, options.height);
-    if (!window) return 1;
+    auto backend = window ? SdlRenderBackend::ForWindow(window->Handle()) : nullptr;
+    prepared();
+    if (!backend) {
+        AudioDevice::Shutdown();
+        return 1;
+    }
     if (!options.appId.empty())
         SetWindowIcon(window->Handle(), HicolorIconFiles(Resources::Roots(), options.appId, WINDOW_ICON_SIZE));
-    auto backend = SdlRenderBackend::ForWindow(window->Handle());
-    if (!backend) return 1;
 
     DataFolder::SetPath(PersistentFolder(options));
     SettingsStore store;
     store.Open(DataFolder::Path() + "/settings.db");
     Prefs::Attach(&store);
-    AudioDevice::Init();
     registerTypes();
 
     int exitCode = 0;
@@ -91,6 +109,7 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             LogError(e.what());
             exitCode = 1;
         }
+        prefetched.clear();  // the scene holds what it uses
         InputState input;
         // A little under the display's interval: where vsync works, the present already waits for
         // the refresh, and waiting the full interval on top would now and then miss one.

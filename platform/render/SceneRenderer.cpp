@@ -27,6 +27,12 @@ Color Tinted(Color c, const SceneObject& o) {
     return c;
 }
 
+// Wholly outside the output, with the element's own size to spare for text running over its edges.
+bool FarOffScreen(const Rect& r, const RenderBackend& backend) {
+    const auto w = static_cast<float>(backend.Width()), h = static_cast<float>(backend.Height());
+    return r.x >= w + r.w || r.y >= h + r.h || r.x + 2 * r.w <= 0 || r.y + 2 * r.h <= 0;
+}
+
 }  // namespace
 
 void SceneRenderer::Draw(const World& world, RenderBackend& backend) {
@@ -117,6 +123,7 @@ void SceneRenderer::DrawUi(const World& world, RenderBackend& backend) {
             backend.SetClip(clipping ? currentClip : Rect{});
         }
         const Rect& r = e.screenRect;
+        if (FarOffScreen(r, backend)) continue;  // a dialog waiting out of view: nothing of it to rasterise
         if (auto* img = o.Get<UiImage>(); img && img->enabled) {
             scratch.Clear();
             const float radius = img->cornerRadius * e.pixelsPerUnit;

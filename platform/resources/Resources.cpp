@@ -139,6 +139,34 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
     return texture;
 }
 
+namespace {
+
+void CollectTextureNames(const nlohmann::json& node, std::vector<std::string>& names) {
+    if (node.is_object()) {
+        for (const auto& [key, value] : node.items()) {
+            if (key == "texture" && value.is_string()) names.push_back(value.get<std::string>());
+            CollectTextureNames(value, names);
+        }
+    } else if (node.is_array()) {
+        for (const auto& value : node) CollectTextureNames(value, names);
+    }
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<Texture>> Resources::PrefetchSceneTextures(const std::string& sceneName) {
+    std::vector<std::shared_ptr<Texture>> kept;
+    const auto file = FindFile("Scenes/" + sceneName, TemplateExtensions());
+    const auto bytes = file ? ReadResourceFile(*file) : std::nullopt;
+    if (!bytes) return kept;  // loading the scene says what is wrong
+    const auto document = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    std::vector<std::string> names;
+    CollectTextureNames(document, names);
+    for (const auto& name : names)
+        if (auto texture = LoadTexture(name)) kept.push_back(std::move(texture));
+    return kept;
+}
+
 std::shared_ptr<AudioClip> Resources::CachedClip(const std::string& path) {
     auto& clips = TheCache().clips;
     if (auto it = clips.find(path); it != clips.end()) return it->second.lock();
