@@ -1,6 +1,8 @@
 // Scene start and board set-up: the board from its template, the picture, the
 // hint, the substrate and the background.
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
@@ -58,11 +60,23 @@ std::shared_ptr<SceneObject> InstantiateBoard(int count) {
     }
 }
 
-std::shared_ptr<Texture> LoadPicture(const std::string& path) {
+// The board's size on the screen in pixels: the picture is never drawn larger.
+std::pair<int, int> BoardPixels(const SceneObject& hint) {
+    const auto* r = hint.Get<MeshRenderer>();
+    const Camera* cam = Camera::Main();
+    if (!r || !cam || cam->ViewHeight() <= 0) return {0, 0};
+    const Vec3 size = r->WorldBounds().Size();
+    const float perUnit = Screen::Height() / cam->ViewHeight();
+    return {static_cast<int>(std::ceil(size.x * perUnit)), static_cast<int>(std::ceil(size.y * perUnit))};
+}
+
+// Decoded no larger than still covers the board (a 1920x1080 photo on a 720-pixel-high
+// screen at half its size), a quarter of the memory of the whole.
+std::shared_ptr<Texture> LoadPicture(const std::string& path, std::pair<int, int> boardPixels) {
     if (!files::Exists(path)) return nullptr;
     const auto bytes = files::ReadAll(path);
     auto texture = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(16, 255));
-    if (!bytes || !DecodeInto(*texture, *bytes)) {
+    if (!bytes || !DecodeInto(*texture, *bytes, boardPixels.first, boardPixels.second)) {
         LogError("Picture " + path + " does not decode; the board has no picture");
         return nullptr;
     }
@@ -133,7 +147,7 @@ void GameScene::Setup() {
 
     // The picture keeps its shape: cropped around its centre to the board's aspect, which
     // the hint has, the same crop the menu's thumbnail shows.
-    const auto texture = LoadPicture(picturePath);
+    const auto texture = LoadPicture(picturePath, BoardPixels(*hint));
     const Material picture = PictureMaterial(texture, BoardAspect(*hint));
     for (const auto& child : board->Children()) {
         if (child->Tag() != "Piece") continue;

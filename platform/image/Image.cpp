@@ -3,10 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/image/ImageHeader.h"
@@ -91,9 +95,23 @@ std::optional<ImageHeader> CheckedHeader(std::span<const uint8_t> bytes) {
     return header;
 }
 
-std::optional<Image> Decode(std::span<const uint8_t> bytes, int boxWidth, int boxHeight) {
+// How a box bounds the decoded copy: the whole picture fitted into it, or covering it.
+enum class BoxUse { Fit, Cover };
+
+// The box whose fitted size is the least that still covers `box`: the picture scaled by the
+// larger of the two side ratios, so once cropped to the box's aspect it is no smaller than it.
+std::pair<int, int> FitBoxCovering(const ImageHeader& header, int boxWidth, int boxHeight) {
+    const double cover = std::max(static_cast<double>(boxWidth) / header.width,
+                                  static_cast<double>(boxHeight) / header.height);
+    if (cover >= 1) return {0, 0};
+    return {static_cast<int>(std::ceil(cover * header.width)), static_cast<int>(std::ceil(cover * header.height))};
+}
+
+std::optional<Image> Decode(std::span<const uint8_t> bytes, int boxWidth, int boxHeight, BoxUse use = BoxUse::Fit) {
     const auto header = CheckedHeader(bytes);
     if (!header) return std::nullopt;
+    if (use == BoxUse::Cover && boxWidth > 0 && boxHeight > 0)
+        std::tie(boxWidth, boxHeight) = FitBoxCovering(*header, boxWidth, boxHeight);
     std::string error;
     auto image = header->format == ImageFormat::Png
                      ? DecodePng(bytes, error)
@@ -134,8 +152,12 @@ std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> byte
     return encoded;
 }
 
-bool DecodeInto(Texture& texture, std::span<const uint8_t> bytes) {
-    std::optional<Image> image = DecodeImage(bytes);
+std::optional<Image> DecodeImageToCover(std::span<const uint8_t> bytes, int boxWidth, int boxHeight) {
+    return Decode(bytes, boxWidth, boxHeight, BoxUse::Cover);
+}
+
+bool DecodeInto(Texture& texture, std::span<const uint8_t> bytes, int coverWidth, int coverHeight) {
+    std::optional<Image> image = DecodeImageToCover(bytes, coverWidth, coverHeight);
     if (!image) return false;
     texture.SetPixels(image->width, image->height, std::move(image->rgba));
     return true;

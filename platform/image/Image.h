@@ -30,6 +30,10 @@ std::optional<Image> DecodeImage(std::span<const uint8_t> bytes);
 // cheaper than a full decode and a shrink); the caller shrinks the rest. PNG
 // decodes whole.
 std::optional<Image> DecodeImageToFit(std::span<const uint8_t> bytes, int boxWidth, int boxHeight);
+// The same, for a copy that is cropped to a box's aspect and drawn at the box's size: a JPEG
+// decodes only as large as still covers the box (each side at least the box's once cropped);
+// PNG, and a picture no larger than the box, decode whole. No box: the whole picture.
+std::optional<Image> DecodeImageToCover(std::span<const uint8_t> bytes, int boxWidth, int boxHeight);
 // JPEG bytes of the picture (alpha is dropped, chroma 4:2:0); quality 1..100.
 std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality);
 // A PNG or JPEG file as a JPEG of the given quality, under the same limits as
@@ -39,6 +43,7 @@ std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> byte
 // An empty Image for an invalid source or size.
 Image ResizeImage(const Image& image, int width, int height);
 // Decodes into the texture; false (and the texture left as it was) when the bytes don't decode.
-bool DecodeInto(Texture& texture, std::span<const uint8_t> bytes);
+// With a cover box, only as large as DecodeImageToCover gives.
+bool DecodeInto(Texture& texture, std::span<const uint8_t> bytes, int coverWidth = 0, int coverHeight = 0);
 
 }  // namespace eng
