@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -299,6 +300,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DecodeToFit,
                          ::testing::Values(FitCase{1920, 1080, 480, 270}, FitCase{960, 720, 480, 360},
                                            FitCase{300, 900, 150, 450}, FitCase{200, 100, 200, 100},
                                            FitCase{2000, 300, 500, 75}));
+
+struct CoverCase {
+    int boxWidth, boxHeight;
+    int decodedWidth, decodedHeight;  // the smallest scale of the decoder whose picture still covers the box
+};
+
+class DecodeToCover : public ::testing::TestWithParam<CoverCase> {};
+
+TEST_P(DecodeToCover, DecodesNoLargerThanStillCoversTheBox) {
+    const auto c = GetParam();
+    const Image original = Gradient(1920, 1080);
+    const auto jpeg = EncodeJpeg(original, 90);
+    ASSERT_TRUE(jpeg);
+    Texture texture;
+    ASSERT_TRUE(DecodeInto(texture, *jpeg, c.boxWidth, c.boxHeight));
+    EXPECT_EQ(texture.Width(), c.decodedWidth);
+    EXPECT_EQ(texture.Height(), c.decodedHeight);
+    if (c.boxWidth > 0 && c.decodedWidth < 1920) {
+        // Cropped to the box's aspect, each side is still at least the box's.
+        const double aspect = static_cast<double>(c.boxWidth) / c.boxHeight;
+        EXPECT_GE(std::min<double>(texture.Width(), texture.Height() * aspect), c.boxWidth - 0.5);
+        EXPECT_GE(std::min<double>(texture.Height(), texture.Width() / aspect), c.boxHeight - 0.5);
+    }
+
+    const auto png = DecodeImageToCover(SaveWithSdl(original, Codec::Png), c.boxWidth, c.boxHeight);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 1920) << "a PNG decodes whole";
+}
+
+// A 4:3 board 538 pixels high (108 pieces on a 720-pixel screen) crops a 16:9 picture to its
+// middle 1440x1080: half of it still covers the board.
+INSTANTIATE_TEST_SUITE_P(Boxes, DecodeToCover,
+                         ::testing::Values(CoverCase{717, 538, 960, 540}, CoverCase{720, 541, 1200, 675},
+                                           CoverCase{478, 359, 720, 405}, CoverCase{1000, 100, 1200, 675},
+                                           CoverCase{100, 100, 240, 135}, CoverCase{1920, 1080, 1920, 1080},
+                                           CoverCase{4000, 3000, 1920, 1080}, CoverCase{0, 0, 1920, 1080}));
 
 TEST(DecodeInto, SetsThePixelsOfTheTexture) {
     const Image original = Noise(5, 3, 11);
