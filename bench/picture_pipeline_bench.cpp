@@ -1,9 +1,10 @@
 // The menu's picture pipeline over 30 photographs of 1920x1080: a downloaded
 // JPEG body re-encoded at quality 75 into the cache (atomic write, fsync) and
-// a thumbnail made from the cache file, all through ProcessDownload. Each iteration also
-// runs the same 30 files through `djpeg | cjpeg -quality 75`, moments apart,
-// so the ratio compares runs made under the same load. The pipeline's steps
-// are then timed one by one, and the reference's halves too.
+// a thumbnail for a cell of a 1280x720 window made from the cache file, all
+// through ProcessDownload. Each iteration also runs the same 30 files through
+// `djpeg | cjpeg -quality 75`, moments apart, so the ratio compares runs made
+// under the same load. The pipeline's steps are then timed one by one, and the
+// reference's halves too.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -34,6 +35,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kInputQuality = 90;  // what a photo site would serve
 constexpr int kCacheQuality = 75;  // as ProcessDownload writes the cache
+constexpr DisplayBox kCell{212, 159};  // a thumbnail's cell in a 1280x720 window
 
 // The repo's content folder: $JIGSAW_CONTENT, else ./content, else beside this source's folder.
 fs::path ContentFolder() {
@@ -125,7 +127,7 @@ void BM_PipelineAgainstReference(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuMicros();
         for (int i = 0; i < kPictures; ++i) {
-            auto result = ProcessDownload(inputs.bodies[i], cache.File("picture" + std::to_string(i) + ".jpg"));
+            auto result = ProcessDownload(inputs.bodies[i], cache.File("picture" + std::to_string(i) + ".jpg"), kCell);
             if (!result.cached || !result.display) state.SkipWithError("ProcessDownload failed");
             benchmark::DoNotOptimize(result);
         }
@@ -181,12 +183,14 @@ void BM_StepWrite(benchmark::State& state) {
     });
 }
 
-// As ProcessDownload makes it: from the cache file, decoded at a quarter of its size.
+// As ProcessDownload makes it: from the cache file (here read back from the page cache),
+// decoded at the smallest scale that still covers the cell, cropped and shrunk to it.
 void BM_StepDisplayCopy(benchmark::State& state) {
     const auto encoded = CacheFiles();
+    TempFolder cache;
+    for (int i = 0; i < kPictures; ++i) files::WriteAllAtomic(cache.File("picture" + std::to_string(i) + ".jpg"), encoded[i]);
     TimeSteps(state, [&](int i) {
-        const auto picture = DecodeImageToFit(encoded[i], THUMB_DISPLAY_WIDTH, THUMB_DISPLAY_HEIGHT);
-        benchmark::DoNotOptimize(DisplayCopy(*picture));
+        benchmark::DoNotOptimize(LoadCachedDisplay(cache.File("picture" + std::to_string(i) + ".jpg"), kCell));
     });
 }
 
@@ -243,7 +247,7 @@ void Summary(const SummaryReporter& r) {
     PrintValue("ours / reference, medians of each", Ratio(ours, ref), "x");
     PrintValue("  step: re-encode q75 (ReencodeAsJpeg)", r.Counter("BM_StepReencode", "ms"), "ms");
     PrintValue("  step: write (WriteAllAtomic, fsync)", r.Counter("BM_StepWrite", "ms"), "ms");
-    PrintValue("  step: thumbnail 480x270 from the cache file", r.Counter("BM_StepDisplayCopy", "ms"), "ms");
+    PrintValue("  step: thumbnail 212x159 from the cache file", r.Counter("BM_StepDisplayCopy", "ms"), "ms");
     PrintValue("  not in it: a whole decode to RGBA", r.Counter("BM_FullDecode", "ms"), "ms");
     PrintValue("  reference: djpeg, output dropped", r.Counter("BM_RefDecode", "ms"), "ms");
     PrintValue("  reference: cjpeg -quality 75 from a file", r.Counter("BM_RefEncode", "ms"), "ms");

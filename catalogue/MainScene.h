@@ -20,6 +20,7 @@ class WebRequest;
 
 struct ThumbContext;
 struct MenuMessage;
+struct DisplayBox;
 
 // The menu scene's logic: categories, the thumbnail grid fed from the content
 // server, the size dialog, the connection dialog and the rate prompt.
@@ -104,6 +105,8 @@ private:
     void ClearGrid();
     // Rows far from the view give their pictures up; rows coming near take them back from the cache.
     void KeepNearRowsLoaded();
+    // A grid cell's size on the screen, in pixels: what a thumbnail's picture needs at most.
+    DisplayBox ThumbBox();
     void TrimPictureCache();
     static void ShowPicture(const std::shared_ptr<ThumbContext>& context, std::shared_ptr<eng::Texture> picture);
     void SettleGrid();

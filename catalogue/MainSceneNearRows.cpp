@@ -1,6 +1,7 @@
 // Thumbnails cost by what is seen: only rows in and near the view hold their
 // pictures; the others drop them and take them back from the cache on the way in.
 #include "catalogue/MainScene.h"
+#include "catalogue/PicturePipeline.h"
 #include "catalogue/ThumbContext.h"
 #include "catalogue/ThumbWindow.h"
 #include "platform/scene/SceneObject.h"
@@ -18,6 +19,11 @@ void ShowPlaceholder(ThumbContext& context, bool shown) {
     if (SceneObject* placeholder = context.thumb->FindDescendant("Placeholder")) placeholder->SetActive(shown);
 }
 
+// Made for a cell smaller than the one drawn now by more than rounding: the window grew.
+bool MadeSmaller(const DisplayBox& made, const DisplayBox& drawn) {
+    return made.width + 0.5f < drawn.width || made.height + 0.5f < drawn.height;
+}
+
 }  // namespace
 
 void MainScene::KeepNearRowsLoaded() {
@@ -33,6 +39,7 @@ void MainScene::KeepNearRowsLoaded() {
     const int columns = grid->ColumnsFor(contentRect->Size().x);
     const RowWindow near =
         NearRows(scroll->offset, viewRect->Size().y, grid->cellSize.y, grid->spacing.y, grid->padding.y);
+    const DisplayBox box = ThumbBox();
     int index = 0;  // the place in the grid, as the layout counts it
     for (const auto& weak : thumbs) {
         const auto context = weak.lock();
@@ -51,8 +58,24 @@ void MainScene::KeepNearRowsLoaded() {
             } else if (context->settled) {
                 DownloadAgain(context);
             }
+        } else if (context->near && image->texture && MadeSmaller(context->box, box)) {
+            ShowCachedPicture(context);  // the picture shown stays until the sharper one is there
         }
     }
+}
+
+DisplayBox MainScene::ThumbBox() {
+    SceneObject* content = Find("Content");
+    auto* grid = content ? content->Get<GridLayout>() : nullptr;
+    SceneObject* root = content;
+    while (root && root->Parent()) root = root->Parent();
+    auto* canvas = root ? root->Get<Canvas>() : nullptr;
+    if (!grid || !canvas) return {};
+    // The cells' own units to the screen's pixels: the scales down to the grid, then the canvas's.
+    const Mat4 toWorld = content->LocalToWorld();
+    const float perUnit = canvas->PixelsPerUnit();
+    return {grid->cellSize.x * glm::length(Vec3(toWorld[0])) * perUnit,
+            grid->cellSize.y * glm::length(Vec3(toWorld[1])) * perUnit};
 }
 
 void MainScene::ShowPicture(const std::shared_ptr<ThumbContext>& context, std::shared_ptr<Texture> picture) {

@@ -217,10 +217,11 @@ void MainScene::RemoveThumb(SceneObject& thumb) {
 void MainScene::ShowCachedPicture(const std::shared_ptr<ThumbContext>& context) {
     // The cached copy, decoded off the main thread.
     context->cachedShown = true;
+    context->box = ThumbBox();
     Jobs::Run<std::optional<Image>>(
-        [path = context->image_path] {
+        [path = context->image_path, box = context->box] {
             picture_cache::NoteUse(path);
-            return LoadCachedDisplay(path);
+            return LoadCachedDisplay(path, box);
         },
                                     [context](std::optional<Image> display) {
                                         if (display) ShowPicture(context, ToTexture(std::move(*display)));
@@ -229,7 +230,9 @@ void MainScene::ShowCachedPicture(const std::shared_ptr<ThumbContext>& context) 
 
 void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {
     // Decoding, re-encoding and writing run on the worker; the rest comes back to the main thread.
-    Jobs::Run<PictureResult>([body = context->client->Body(), path = context->image_path] { return ProcessDownload(body, path); },
+    if (MainScene* scene = context->Owner()) context->box = scene->ThumbBox();
+    Jobs::Run<PictureResult>([body = context->client->Body(), path = context->image_path,
+                              box = context->box] { return ProcessDownload(body, path, box); },
                              [context](PictureResult result) {
                                  MainScene* scene = context->Owner();
                                  if (result.display) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "config/PictureCache.h"
 #include "platform/core/Log.h"
+#include "platform/render/Shapes.h"
 #include "platform/storage/Files.h"
 
 using namespace eng;
@@ -30,23 +32,82 @@ Image BoxShrink(const Image& picture, int factor) {
     return out;
 }
 
-}  // namespace
+// Whole pixels of a picture: the part a box shows.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
-Image DisplayCopy(const Image& picture) {
-    const float scale = std::min({1.0f, static_cast<float>(THUMB_DISPLAY_WIDTH) / static_cast<float>(picture.width),
-                                  static_cast<float>(THUMB_DISPLAY_HEIGHT) / static_cast<float>(picture.height)});
-    if (scale >= 1.0f) return picture;
-    const int w = std::max(1, static_cast<int>(std::lround(picture.width * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(picture.height * scale)));
-    // Whole-block averaging first (pictures are opaque, so plain averaging is right), the
-    // filtered resize only for what is left. The blocks never shrink a side below its final
-    // size: a thin strip would otherwise lose its short side altogether.
-    const int factor = std::min({static_cast<int>(1.0f / scale), picture.width / w, picture.height / h});
+// The box within the display cap, its aspect kept; any box that is no size at all is the cap.
+DisplayBox Capped(DisplayBox box) {
+    if (!std::isfinite(box.width) || !std::isfinite(box.height) || !(box.width > 0) || !(box.height > 0)) return {};
+    const float k = std::min({1.0f, THUMB_DISPLAY_WIDTH / box.width, THUMB_DISPLAY_HEIGHT / box.height});
+    return {std::max(1.0f, box.width * k), std::max(1.0f, box.height * k)};
+}
+
+// What the renderer shows of a width x height picture in a box of that aspect: its size,
+// and the whole pixels it lies on.
+struct VisiblePart {
+    double width = 0, height = 0;
+    PixelRect pixels;
+};
+
+VisiblePart VisiblePartOf(int width, int height, DisplayBox box) {
+    Vec2 uvMin, uvMax;
+    CoverCrop(static_cast<float>(width) / static_cast<float>(height), box.width / box.height, uvMin, uvMax);
+    const auto span = [](float from, float to, int size) {
+        const int first = std::min(size - 1, static_cast<int>(std::lround(from * static_cast<float>(size))));
+        const int end = std::max(first + 1, static_cast<int>(std::lround(to * static_cast<float>(size))));
+        return std::pair{first, std::min(size, end) - first};
+    };
+    const auto [x, w] = span(uvMin.x, uvMax.x, width);
+    const auto [y, h] = span(uvMin.y, uvMax.y, height);
+    return {static_cast<double>(uvMax.x - uvMin.x) * width, static_cast<double>(uvMax.y - uvMin.y) * height, {x, y, w, h}};
+}
+
+// How far the visible part shrinks to the box (1: not at all, it is no larger).
+double ShrinkFactor(const VisiblePart& part, DisplayBox box) {
+    return std::min(1.0, std::max(box.width / part.width, box.height / part.height));
+}
+
+Image Crop(const Image& picture, const PixelRect& part) {
+    Image out{part.width, part.height, std::vector<uint8_t>(static_cast<size_t>(part.width) * part.height * 4)};
+    for (int y = 0; y < part.height; ++y) {
+        const auto from = picture.rgba.begin() + ((static_cast<ptrdiff_t>(part.y + y) * picture.width + part.x) * 4);
+        std::copy(from, from + part.width * 4, out.rgba.begin() + static_cast<ptrdiff_t>(y) * part.width * 4);
+    }
+    return out;
+}
+
+// Whole-block averaging first (pictures are opaque, so plain averaging is right), the
+// filtered resize only for what is left. The blocks never shrink a side below its final
+// size: a thin strip would otherwise lose its short side altogether.
+Image Shrink(const Image& picture, int w, int h) {
+    const int factor = std::min(picture.width / w, picture.height / h);
     if (factor >= 2) {
         const Image shrunk = BoxShrink(picture, factor);
         return shrunk.width == w && shrunk.height == h ? shrunk : ResizeImage(shrunk, w, h);
     }
     return ResizeImage(picture, w, h);
+}
+
+}  // namespace
+
+Image DisplayCopy(const Image& picture, DisplayBox box) {
+    if (picture.width <= 0 || picture.height <= 0) return picture;
+    box = Capped(box);
+    const VisiblePart visible = VisiblePartOf(picture.width, picture.height, box);
+    const PixelRect& part = visible.pixels;
+    // Every pixel of the box covered, so the screen never stretches the copy.
+    const double k = ShrinkFactor(visible, box);
+    const int w = std::clamp(static_cast<int>(std::ceil(visible.width * k - 1e-3)), 1, part.width);
+    const int h = std::clamp(static_cast<int>(std::ceil(visible.height * k - 1e-3)), 1, part.height);
+    if (part.width == picture.width && part.height == picture.height) {
+        if (w == picture.width && h == picture.height) return picture;
+        return Shrink(picture, w, h);
+    }
+    Image cropped = Crop(picture, part);
+    if (w == cropped.width && h == cropped.height) return cropped;
+    return Shrink(cropped, w, h);
 }
 
 bool PictureFileDecodes(const std::string& path) {
@@ -57,30 +118,32 @@ bool PictureFileDecodes(const std::string& path) {
 
 namespace {
 
-// A JPEG decodes at the smallest of its own scales that still covers the
-// display copy; what is left is shrunk as any picture is.
-std::optional<Image> DisplayCopyOf(std::span<const uint8_t> jpeg) {
-    const auto picture = DecodeImageToFit(jpeg, THUMB_DISPLAY_WIDTH, THUMB_DISPLAY_HEIGHT);
+// A JPEG decodes at the smallest of its own scales that still covers the box's part of
+// it; what is left is cropped and shrunk as any picture is.
+std::optional<Image> DisplayCopyOf(std::span<const uint8_t> bytes, DisplayBox box) {
+    box = Capped(box);
+    const auto picture = DecodeImageToCover(bytes, static_cast<int>(std::ceil(box.width)),
+                                            static_cast<int>(std::ceil(box.height)));
     if (!picture) return std::nullopt;
-    return DisplayCopy(*picture);
+    return DisplayCopy(*picture, box);
 }
 
 }  // namespace
 
-std::optional<Image> LoadCachedDisplay(const std::string& cachePath) {
+std::optional<Image> LoadCachedDisplay(const std::string& cachePath, DisplayBox box) {
     if (!files::Exists(cachePath)) return std::nullopt;
     const auto bytes = files::ReadAll(cachePath);
-    return bytes ? DisplayCopyOf(*bytes) : std::nullopt;
+    return bytes ? DisplayCopyOf(*bytes, box) : std::nullopt;
 }
 
-PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath) {
+PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath, DisplayBox box) {
     PictureResult result;
     const auto jpeg = ReencodeAsJpeg(body, PICTURE_CACHE_QUALITY);
     if (!jpeg) {
         const bool kept = files::Exists(cachePath);
         LogError(kept ? "Downloaded picture does not decode; keeping " + cachePath
                       : "Downloaded picture does not decode; no cached copy at " + cachePath);
-        result.display = LoadCachedDisplay(cachePath);
+        result.display = LoadCachedDisplay(cachePath, box);
         result.cached = result.display.has_value();
         return result;
     }
@@ -88,6 +151,6 @@ PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::strin
     result.cached = files::WriteAllAtomic(cachePath, *jpeg);
     if (!result.cached) LogError("Cannot write the picture cache file " + cachePath);
     // From the cache copy just made: the same picture, and a JPEG whatever the download was.
-    result.display = DisplayCopyOf(*jpeg);
+    result.display = DisplayCopyOf(*jpeg, box);
     return result;
 }

@@ -18,11 +18,19 @@ struct PictureResult {
 inline constexpr int THUMB_DISPLAY_WIDTH = 480;
 inline constexpr int THUMB_DISPLAY_HEIGHT = 360;
 
+// The screen pixels a thumbnail is drawn on: its display copy needs no more.
+struct DisplayBox {
+    float width = THUMB_DISPLAY_WIDTH;
+    float height = THUMB_DISPLAY_HEIGHT;
+};
+
 // A body that does not decode never replaces a cached picture; the cached one is shown instead.
-PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath);
+PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath, DisplayBox box = {});
 // The file is there and holds a picture: what a puzzle needs to start.
 bool PictureFileDecodes(const std::string& path);
 // The cached picture's display copy, if the file is there and decodes.
-std::optional<eng::Image> LoadCachedDisplay(const std::string& cachePath);
-// Shrinks to fit the display size, keeping the aspect; never enlarges.
-eng::Image DisplayCopy(const eng::Image& picture);
+std::optional<eng::Image> LoadCachedDisplay(const std::string& cachePath, DisplayBox box = {});
+// What a box of that size shows of the picture (cover-cropped, centred, as the renderer
+// crops it), shrunk to the box or to THUMB_DISPLAY_WIDTH x THUMB_DISPLAY_HEIGHT,
+// whichever is smaller; never enlarged.
+eng::Image DisplayCopy(const eng::Image& picture, DisplayBox box = {});

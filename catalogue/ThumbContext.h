@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/PicturePipeline.h"
 #include "platform/scene/Handle.h"
 
 namespace eng {
@@ -22,11 +23,12 @@ struct ThumbContext {
     eng::Handle thumb;
     int i = 0;
     std::string url;
-    bool failed = false;
-    bool settled = false;
+    bool failed = false;       // the download gave no picture and none is cached: a press retries
+    bool settled = false;      // counted as finished already: its request's end changes nothing
     bool cachedShown = false;  // the cached copy was asked for already
     bool near = true;          // its row is in or near the view: it may hold its picture
-    bool unloaded = false;     // its picture was dropped (or never taken) for being far  // counted as finished already: its request's end changes nothing  // the download gave no picture and none is cached: a press retries
+    bool unloaded = false;     // its picture was dropped (or never taken) for being far
+    DisplayBox box{0, 0};      // the screen size its picture was last made for
 
     MainScene* Owner() const { return owner ? scene : nullptr; }
 };

@@ -3,6 +3,7 @@
 // DisplayCopy a raw picture of a size taken from their first bytes, so the
 // shrinking is tried on odd shapes no decoder would be asked for.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -54,7 +55,7 @@ bool LooksLikePicture(const uint8_t* data, size_t size) {
     return size >= 2 && ((data[0] == 0x89 && data[1] == 'P') || (data[0] == 0xff && data[1] == 0xd8));
 }
 
-// A display copy is a whole picture that fits the thumbnail and is no larger than its source.
+// A display copy is a whole picture within the display cap and no larger than its source.
 void CheckFits(const eng::Image& copy) {
     FUZZ_CHECK(copy.width >= 1 && copy.height >= 1);
     FUZZ_CHECK(copy.width <= THUMB_DISPLAY_WIDTH && copy.height <= THUMB_DISPLAY_HEIGHT);
@@ -97,6 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= 4 && !LooksLikePicture(data, size)) {
         const eng::Image picture = RawPicture(data, size);
         CheckDisplayCopy(picture, DisplayCopy(picture));
+        // A cell of any size up to past the cap, as a window of any size draws it.
+        const DisplayBox box{0.25f + static_cast<float>(data[1]) * 2.5f, 0.25f + static_cast<float>(data[3]) * 1.75f};
+        const eng::Image copy = DisplayCopy(picture, box);
+        CheckDisplayCopy(picture, copy);
+        FUZZ_CHECK(copy.width <= std::ceil(box.width) && copy.height <= std::ceil(box.height));
     }
     return 0;
 }

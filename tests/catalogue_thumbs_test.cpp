@@ -131,10 +131,10 @@ TEST_F(CatalogueThumbs, FinishedDownloadsAreHandledOnePerFrame) {
 TEST_F(CatalogueThumbs, DownloadFillsTheCacheAndFramesTheFirstPicture) {
     struct Picture {
         int width, height;
-        int shownWidth, shownHeight;  // the display copy: fits 480x360, never enlarged
+        int shownWidth, shownHeight;  // the display copy: what the 212x159 cell shows of it, never enlarged
     };
     const std::vector<Picture> pictures = {
-        {960, 720, 480, 360}, {200, 100, 200, 100}, {640, 200, 480, 150}, {300, 900, 120, 360}};
+        {960, 720, 212, 159}, {200, 100, 134, 100}, {640, 200, 212, 159}, {300, 900, 212, 159}};
     std::vector<std::string> urls;
     for (size_t i = 0; i < pictures.size(); ++i)
         urls.push_back(AddPicture(1, "p" + std::to_string(i) + ".jpg", pictures[i].width, pictures[i].height,
@@ -215,7 +215,7 @@ TEST_F(CatalogueThumbs, UndecodableBodyNeverReplacesTheCachedPicture) {
         scripted.Set(target, {200, "this is no picture", "image/jpeg"});
     ScriptFeed(1, {url0, url1});
     SetFeedBaseUrl(scripted.BaseUrl());
-    CachePicture(url0, 300, 200, 5);
+    CachePicture(url0, 200, 150, 5);
     const auto cachedBytes = FileBytes(PictureCachePath(url0));
     StartMenu();
     ASSERT_TRUE(Settle());
@@ -223,8 +223,8 @@ TEST_F(CatalogueThumbs, UndecodableBodyNeverReplacesTheCachedPicture) {
     EXPECT_EQ(scripted.Requests(PictureTarget(0)), 1);
     EXPECT_EQ(FileBytes(PictureCachePath(url0)), cachedBytes);
     ASSERT_TRUE(PictureOf(0));
-    EXPECT_EQ(PictureOf(0)->Width(), 300);
-    EXPECT_EQ(PictureOf(0)->Height(), 200);
+    EXPECT_EQ(PictureOf(0)->Width(), 200);
+    EXPECT_EQ(PictureOf(0)->Height(), 150);
     EXPECT_TRUE(Framed(0));
     // Nothing cached, nothing to show: the thumbnail says so instead of waiting for ever.
     EXPECT_FALSE(PictureOf(1));
@@ -234,14 +234,14 @@ TEST_F(CatalogueThumbs, UndecodableBodyNeverReplacesTheCachedPicture) {
     EXPECT_EQ(Menu().CoroutinesCount(), 0);
 
     // A press asks again instead of choosing a picture that is not there.
-    ScriptPicture(PictureTarget(1), false, 200, 100, 4);
+    ScriptPicture(PictureTarget(1), false, 160, 120, 4);
     Tap("Thumb 1");
     EXPECT_TRUE(Thumb(1)->FindDescendant("Placeholder")->ActiveSelf());
     EXPECT_FALSE(Thumb(1)->FindDescendant("Failed")->ActiveSelf());
     ASSERT_TRUE(Settle());
     EXPECT_EQ(scripted.Requests(PictureTarget(1)), 2);
     ASSERT_TRUE(PictureOf(1));
-    EXPECT_EQ(PictureOf(1)->Width(), 200);
+    EXPECT_EQ(PictureOf(1)->Width(), 160);
     EXPECT_FALSE(Thumb(1)->FindDescendant("Failed")->ActiveSelf());
     EXPECT_TRUE(Framed(0)) << "the retry chose nothing";
     EXPECT_EQ(SavedString(keys::IMAGE), MainScene::MD5(url0));

@@ -47,6 +47,7 @@
 
 #include "catalogue/FeedDocument.h"
 #include "catalogue/MainScene.h"
+#include "catalogue/PicturePipeline.h"
 #include "config/Endpoints.h"
 #include "config/StoredGames.h"
 #include "config/StoredKeys.h"
@@ -412,16 +413,17 @@ CacheFindings CheckCaches(const std::string& folder, const std::string& base, in
 
 struct ExpectedThumb {
     std::string name;
-    int width = 0, height = 0;  // the cached picture's: small enough to be shown as it is
+    int width = 0, height = 0;  // the cached picture's display copy
 };
+
+// A thumbnail's cell in the harness's 1280x720 window.
+constexpr DisplayBox kCell{212, 159};
 
 std::vector<ExpectedThumb> ThumbsFromCache(const std::string& folder, const std::vector<std::string>& urls) {
     std::vector<ExpectedThumb> thumbs;
-    for (size_t i = 0; i < urls.size(); ++i) {
-        const auto bytes = ReadAll(folder + "/" + MainScene::MD5(urls[i]) + ".jpg");
-        if (const auto picture = bytes ? eng::DecodeImage(*bytes) : std::nullopt)
-            thumbs.push_back({"Thumb " + std::to_string(i), picture->width, picture->height});
-    }
+    for (size_t i = 0; i < urls.size(); ++i)
+        if (const auto copy = LoadCachedDisplay(folder + "/" + MainScene::MD5(urls[i]) + ".jpg", kCell))
+            thumbs.push_back({"Thumb " + std::to_string(i), copy->width, copy->height});
     return thumbs;
 }
 

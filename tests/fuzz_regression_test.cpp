@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ThinStripDisplay,
 // A 400-byte body claiming 8192 x 4096 was decoded (grey padding and all) into
 // about a gigabyte across the decode, the copies and the re-encode.
 TEST(HugeDeclaredPicture, IsRefusedBeforeDecodingAndKeepsTheCache) {
-    const auto small = EncodeJpeg(GradientPicture(24, 16, 90), 75);
+    const auto small = EncodeJpeg(GradientPicture(24, 18, 90), 75);
     ASSERT_TRUE(small);
     TempFolder folder;
     const std::string cache = folder.File("picture.jpg");

@@ -41,7 +41,7 @@ TEST_F(MenuWithoutWaiting, WithNothingCachedTheGridSaysItIsLoadingUntilTheAnswer
 }
 
 TEST_F(MenuWithoutWaiting, ACachedFeedShowsWithItsPicturesWhileTheRequestRuns) {
-    const std::vector<std::string> urls = {AddPicture(1, "a.jpg", 320, 240, 1), AddPicture(1, "b.jpg", 320, 240, 2)};
+    const std::vector<std::string> urls = {AddPicture(1, "a.jpg", 160, 120, 1), AddPicture(1, "b.jpg", 160, 120, 2)};
     CacheFeed(1, FeedText(urls));
     for (const auto& url : urls) CachePicture(url, 200, 150);
     scripted.Set(kFeedTarget, {200, FeedText(urls), "application/json", true});
@@ -57,7 +57,7 @@ TEST_F(MenuWithoutWaiting, ACachedFeedShowsWithItsPicturesWhileTheRequestRuns) {
     scripted.Release(kFeedTarget);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(h.World().FindAnyByName("Thumb 0"), shown);
-    EXPECT_EQ(PictureOf(0)->Width(), 320) << "the downloaded picture replaced the cached one";
+    EXPECT_EQ(PictureOf(0)->Width(), 160) << "the downloaded picture replaced the cached one";
 }
 
 TEST_F(MenuWithoutWaiting, ADifferentAnswerReplacesTheCachedGrid) {

@@ -147,16 +147,17 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
         cachedBytes = FileBytes(cachePath);
     }
 
-    // A good picture first, the faulty one second; the cached copy and the served picture differ in size.
+    // A good picture first, the faulty one second; the cached copy and the served picture differ in
+    // size, all smaller than the cell, so their display copies keep their sizes.
     void ArrangePicture(const Row& row) {
-        goodUrl = AddPicture(1, "good.jpg", 320, 240, 1);
+        goodUrl = AddPicture(1, "good.jpg", 160, 120, 1);
         const auto bytes = PictureBytes(16, 12, 7);
         servedBody.assign(bytes.begin(), bytes.end());
         faultyUrl = server.Serve(kPictureTarget, row.fault.fault, servedBody, "image/jpeg");
         ScriptFeed(1, {goodUrl, faultyUrl});
         SetFeedBaseUrl(scripted.BaseUrl());
         cachePath = PictureCachePath(faultyUrl);
-        if (row.cached) CachePicture(faultyUrl, 300, 200, 5);
+        if (row.cached) CachePicture(faultyUrl, 200, 150, 5);
         cachedBytes = FileBytes(cachePath);
     }
 
@@ -175,7 +176,7 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
 
     void ExpectPictureSeen(Outcome outcome, bool cached) {
         ASSERT_TRUE(PictureOf(0)) << "the good picture";
-        EXPECT_EQ(PictureOf(0)->Width(), 320);
+        EXPECT_EQ(PictureOf(0)->Width(), 160);
         EXPECT_FALSE(Menu().ConnectionDialogVisible());
         if (outcome == Outcome::Fails && !cached) {
             EXPECT_EQ(ThumbNames(), (Names{"Thumb 0"}));
@@ -192,8 +193,8 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
         }
         ASSERT_TRUE(PictureOf(1));
         const bool served = outcome == Outcome::Arrives;
-        EXPECT_EQ(PictureOf(1)->Width(), served ? 16 : 300) << (served ? "the served picture" : "the cached copy");
-        EXPECT_EQ(PictureOf(1)->Height(), served ? 12 : 200);
+        EXPECT_EQ(PictureOf(1)->Width(), served ? 16 : 200) << (served ? "the served picture" : "the cached copy");
+        EXPECT_EQ(PictureOf(1)->Height(), served ? 12 : 150);
     }
 
     // A good answer becomes the copy; otherwise the good copy stays byte for byte, and none appears.
