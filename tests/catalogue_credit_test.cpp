@@ -13,7 +13,9 @@
 #include "catalogue/FeedDocument.h"
 #include "config/ChosenCredit.h"
 #include "config/StoredKeys.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
+#include "platform/storage/TempFolder.h"
 #include "platform/ui/Widgets.h"
 #include "support/MenuFixture.h"
 #include "support/TestFiles.h"
@@ -139,6 +141,26 @@ TEST_F(CreditOnTheBoard, ThePuzzleShowsTheChosenPicturesCredit) {
 TEST_F(CreditOnTheBoard, APictureWithoutARecordShowsNone) {
     Play(1);
     EXPECT_EQ(eng::Prefs::GetString(keys::IMAGE), MainScene::MD5(plain));
+    EXPECT_FALSE(CreditLineObject().ActiveInHierarchy());
+}
+
+TEST_F(CreditOnTheBoard, AnOwnPictureShowsNoneAfterACreditedOne) {
+    StartMenu();
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(ChosenCredit(), (PictureCredit{"Ann Example, 2020", "CC-BY-SA-4.0"}));  // the first, chosen by itself
+    eng::TempFolder desktop;
+    const std::string photo = desktop.Path() + "/photo.jpg";
+    eng::files::WriteAllAtomic(photo, PictureBytes(320, 240, 5));
+    h.DropFile(photo);
+    ASSERT_TRUE(StepUntil([this] { return h.Log().ContainsSubstring("to my pictures"); }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ChosenCredit(), std::nullopt);
+    Tap("Play");
+    h.StepSeconds(0.4f);
+    Tap("Size 12");
+    h.StepSeconds(0.5f);
+    ASSERT_EQ(h.World().SceneName(), "GameScene");
+    h.Step();
     EXPECT_FALSE(CreditLineObject().ActiveInHierarchy());
 }
 
