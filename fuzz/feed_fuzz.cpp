@@ -1,6 +1,8 @@
 // The category feed document as the menu reads it: any text gives the picture
 // addresses or an error, and the version check agrees with a plain reading of
-// "32-bit signed decimal, optional sign, white space around".
+// "32-bit signed decimal, optional sign, white space around". Credits belong to
+// shown items only and stay within their limits.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 
 #include "FuzzCheck.h"
 #include "catalogue/FeedDocument.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -38,7 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     FUZZ_CHECK(IsInt32Text(text) == ReferenceInt32(text));
 
-    const auto feed = ParseFeed(text);
-    if (const auto* error = std::get_if<FeedError>(&feed)) FUZZ_CHECK(!error->message.empty());
+    const auto feed = ReadFeed(text);
+    if (const auto* error = std::get_if<FeedError>(&feed)) {
+        FUZZ_CHECK(!error->message.empty());
+        return 0;
+    }
+    const auto& items = std::get<FeedItems>(feed);
+    FUZZ_CHECK(items.credits.size() <= MAX_FEED_ITEMS);
+    for (const auto& [url, credit] : items.credits) {
+        FUZZ_CHECK(std::find(items.urls.begin(), items.urls.end(), url) != items.urls.end());
+        for (const std::string* field : {&credit.author, &credit.license}) {
+            FUZZ_CHECK(!field->empty() && eng::Utf8Length(*field) <= MAX_CREDIT_CHARS);
+            FUZZ_CHECK(field->find('\n') == std::string::npos);
+        }
+    }
     return 0;
 }
