@@ -86,9 +86,10 @@ private:
     bool TakeItem(const nlohmann::json& item) {
         auto image = item.find("image");
         if (error || image == item.end()) return false;
+        // Past the ones shown, an item is only counted: what a long feed leaves behind stays small.
+        if (++items.count > MAX_FEED_ITEMS) return false;
         items.urls.push_back(TextOf(*image));
-        if (items.urls.size() <= MAX_FEED_ITEMS)
-            if (auto credit = CreditOf(item)) items.credits.try_emplace(items.urls.back(), std::move(*credit));
+        if (auto credit = CreditOf(item)) items.credits.try_emplace(items.urls.back(), std::move(*credit));
         return false;
     }
     bool Refuse(const nlohmann::json& item) {
@@ -121,10 +122,8 @@ std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& t
     return std::move(std::get<FeedItems>(feed).urls);
 }
 
-std::vector<std::string> CapFeed(std::vector<std::string> urls) {
-    if (urls.size() <= MAX_FEED_ITEMS) return urls;
-    eng::LogInfo("Feed has " + std::to_string(urls.size()) + " pictures; the first " + std::to_string(MAX_FEED_ITEMS) +
-                 " are shown, " + std::to_string(urls.size() - MAX_FEED_ITEMS) + " left out");
-    urls.resize(MAX_FEED_ITEMS);
-    return urls;
+void LogLeftOut(const FeedItems& feed) {
+    if (feed.count <= feed.urls.size()) return;
+    eng::LogInfo("Feed has " + std::to_string(feed.count) + " pictures; the first " + std::to_string(feed.urls.size()) +
+                 " are shown, " + std::to_string(feed.count - feed.urls.size()) + " left out");
 }

@@ -14,20 +14,21 @@
 struct FeedError {
     std::string message;
 };
+// A category shows at most this many pictures; the rest of a longer feed is left out (and logged).
+inline constexpr size_t MAX_FEED_ITEMS = 120;
+
 struct FeedItems {
-    std::vector<std::string> urls;
-    // By picture URL, for the first MAX_FEED_ITEMS items (the only ones shown).
+    std::vector<std::string> urls;  // the first MAX_FEED_ITEMS
+    // By picture URL, for those items (the only ones shown).
     std::map<std::string, PictureCredit> credits;
+    size_t count = 0;  // the items with a picture, the ones left out too
 };
 std::variant<FeedItems, FeedError> ReadFeed(const std::string& text);
 // The same, the URLs only.
 std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& text);
+// Says in the log how many of the feed's pictures were left out, if any.
+void LogLeftOut(const FeedItems& feed);
 
 // The text parses as a 32-bit signed decimal integer (optional sign, digits,
 // surrounding white space allowed).
 bool IsInt32Text(const std::string& text);
-
-// A category shows at most this many pictures; the rest of a longer feed is left out (and logged).
-inline constexpr size_t MAX_FEED_ITEMS = 120;
-// The first MAX_FEED_ITEMS addresses; says in the log how many were left out.
-std::vector<std::string> CapFeed(std::vector<std::string> urls);

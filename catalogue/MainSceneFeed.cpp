@@ -9,6 +9,7 @@
 #include "catalogue/MyPictures.h"
 #include "config/Endpoints.h"
 #include "platform/app/Screen.h"
+#include "platform/core/Hash.h"
 #include "platform/core/Log.h"
 #include "platform/net/WebRequest.h"
 #include "platform/scene/SceneObject.h"
@@ -26,9 +27,8 @@ std::optional<FeedItems> FeedPictures(const std::string& text) {
         LogError(error->message);
         return std::nullopt;
     }
-    auto& items = std::get<FeedItems>(feed);
-    items.urls = CapFeed(std::move(items.urls));
-    return std::move(items);
+    LogLeftOut(std::get<FeedItems>(feed));
+    return std::get<FeedItems>(std::move(feed));
 }
 
 }  // namespace
@@ -45,8 +45,12 @@ Task MainScene::LoadJSON(int cat) {
     shownFeed.reset();
     feedCredits.clear();
     auto request = WebRequest::Get(url);
-    const std::optional<std::string> cached = LoadJSONFileFromLocalStorage(name);
-    if (cached && !cached->empty()) co_await StartCoroutine(ProcessJSON(*cached));
+    // Only the cached text's digest is kept while the request runs, not a long feed's text.
+    std::string cachedDigest;
+    if (auto cached = LoadJSONFileFromLocalStorage(name); cached && !cached->empty()) {
+        cachedDigest = Md5Hex(*cached);
+        co_await StartCoroutine(ProcessJSON(std::move(*cached)));
+    }
     SetGridLoading(!shownFeed);
     TrimPictureCache();  // once the grid's first pictures are there to be kept
     co_await WaitForRequest(request);
@@ -67,7 +71,7 @@ Task MainScene::LoadJSON(int cat) {
         if (!shownFeed) ShowMessage(NO_PICTURES);
         co_return;
     }
-    if (shownFeed && cached == text) co_return;
+    if (shownFeed && Md5Hex(text) == cachedDigest) co_return;
     auto feed = FeedPictures(text);
     if (!feed) co_return;  // an answer that is no feed: the grid stays as it is
     TakeCredits(feed->credits);

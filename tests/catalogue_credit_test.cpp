@@ -76,7 +76,8 @@ TEST(FeedCredit, IsKeptForTheShownItemsOnly) {
         text += (i ? ", " : "") + Item("u" + std::to_string(i), R"({"author": "A", "license": "L"})");
     text += "]}";
     const auto items = std::get<FeedItems>(ReadFeed(text));
-    EXPECT_EQ(items.urls.size(), MAX_FEED_ITEMS + 5);  // CapFeed cuts them, and says so
+    EXPECT_EQ(items.urls.size(), MAX_FEED_ITEMS);  // the rest only counted, and said in the log
+    EXPECT_EQ(items.count, MAX_FEED_ITEMS + 5);
     EXPECT_EQ(items.credits.size(), MAX_FEED_ITEMS);
     EXPECT_FALSE(items.credits.contains("u" + std::to_string(MAX_FEED_ITEMS)));
     // An element that is no object still rejects the whole document, credits or not.

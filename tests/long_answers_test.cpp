@@ -53,9 +53,11 @@ TEST_F(LongPromo, AMegabyteDescriptionAndALongTitleAreCutAtAWordBeforeTheCardSho
 // menu holds does not grow with the feed.
 class LongFeed : public MenuFixture {
   protected:
-    // A category whose feed names `count` pictures; the first `served` are served.
+    // A category whose feed names `count` pictures; the first `served` are served. The pictures
+    // are as large as a cell of this window draws them, so each display copy is as large as any
+    // picture's, yet needs no resampling.
     void ServeCategory(int cat, int count, int served) {
-        const auto bytes = PictureBytes(320, 240, cat);
+        const auto bytes = PictureBytes(212, 159, cat);
         const std::string picture(bytes.begin(), bytes.end());
         std::vector<std::string> urls;
         for (int i = 0; i < count; ++i) {
