@@ -37,7 +37,7 @@ TEST_F(DrawOnDemand, APausedPuzzleDrawsNothingAndWakesOnlyForTheMusic) {
     Settle();
     h.StepSeconds(2.0f);
     EXPECT_EQ(h.DrawnFrames(), 0);
-    EXPECT_NEAR(h.SecondsUntilNextFrame(), StreamQueue::kBufferSeconds, 1e-6)
+    EXPECT_NEAR(h.SecondsUntilNextFrame(), StreamQueue::kRefillSeconds, 1e-6)
         << "only the music's refill wakes the loop";
 }
 

@@ -83,8 +83,8 @@ TEST_F(MusicStream, WaitsUntilAllowedThenLoopsAndRefillsFromAFewBuffers) {
     EXPECT_TRUE(source.Streaming().waiting);
     EXPECT_FALSE(source.IsPlaying());
 
-    EXPECT_DOUBLE_EQ(AudioSource::ServiceStreams(true), StreamQueue::kBufferSeconds)
-        << "the loop must come back within a buffer's length";
+    EXPECT_DOUBLE_EQ(AudioSource::ServiceStreams(true), StreamQueue::kRefillSeconds)
+        << "the loop must come back while two buffers are still queued";
     EXPECT_TRUE(source.IsPlaying());
     EXPECT_EQ(source.Streaming().queuedBuffers, StreamQueue::kBuffers);
     ASSERT_TRUE(source.Voices().front().looping);
@@ -96,6 +96,18 @@ TEST_F(MusicStream, WaitsUntilAllowedThenLoopsAndRefillsFromAFewBuffers) {
     EXPECT_GE(state.framesDecoded, 10 * kRate) << "refilled as it played";
     EXPECT_LE(state.framesDecoded, static_cast<int64_t>((10.0 + StreamQueue::kBuffers * StreamQueue::kBufferSeconds) * kRate))
         << "never more than the queue ahead of the speaker";
+}
+
+TEST_F(MusicStream, RefilledOnlyAsOftenAsItAsksItNeverRunsDry) {
+    AudioSource source;
+    source.Stream(Tone(1.3), true);
+    double within = AudioSource::ServiceStreams(true);
+    for (int i = 0; i < 20; ++i) {
+        AudioDevice::Advance(within);
+        EXPECT_TRUE(source.IsPlaying()) << "after " << i << " refills";
+        within = AudioSource::ServiceStreams(true);
+        EXPECT_GE(source.Streaming().queuedBuffers, StreamQueue::kBuffers - 1);
+    }
 }
 
 TEST_F(MusicStream, AFileThatDoesNotLoopPlaysToItsEndAndStops) {

@@ -125,7 +125,7 @@ TEST_F(SoundManagerTest, TheMusicStreamsOnceAFrameIsShownAndKeepsTheLoopWakingFo
     const auto streaming = Music().Streaming();
     EXPECT_TRUE(streaming.streaming);
     EXPECT_EQ(streaming.queuedBuffers, StreamQueue::kBuffers);
-    EXPECT_NEAR(h.SecondsUntilNextFrame(), StreamQueue::kBufferSeconds, 1e-6) << "back before the queue runs dry";
+    EXPECT_NEAR(h.SecondsUntilNextFrame(), StreamQueue::kRefillSeconds, 1e-6) << "back before the queue runs dry";
 
     h.SdlEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
     h.Step();
@@ -133,7 +133,7 @@ TEST_F(SoundManagerTest, TheMusicStreamsOnceAFrameIsShownAndKeepsTheLoopWakingFo
     h.SdlEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED));
     h.Step();
     EXPECT_TRUE(Music().IsPlaying());
-    EXPECT_LE(h.SecondsUntilNextFrame(), StreamQueue::kBufferSeconds);
+    EXPECT_LE(h.SecondsUntilNextFrame(), StreamQueue::kRefillSeconds);
 }
 
 struct EffectCase {

@@ -175,7 +175,7 @@ double AudioSource::ServiceStream(bool mayStart) {
         return NO_REFILL;
     }
     // A paused output plays nothing, so nothing runs out.
-    return AudioDevice::Paused() ? NO_REFILL : StreamQueue::kBufferSeconds;
+    return AudioDevice::Paused() ? NO_REFILL : StreamQueue::kRefillSeconds;
 }
 
 double AudioSource::ServiceStreams(bool mayStart) {

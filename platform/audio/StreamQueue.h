@@ -17,6 +17,9 @@ class StreamQueue {
 public:
     static constexpr int kBuffers = 4;
     static constexpr double kBufferSeconds = 0.5;
+    // How soon the refill must come back: after it, two buffers still lie ahead of the speaker.
+    // A second, so an idle game wakes for the music about when its clock wakes anyway.
+    static constexpr double kRefillSeconds = (kBuffers - 2) * kBufferSeconds;
 
     // Fills and queues the buffers on `source` and plays it. Null, with the reason in `error`,
     // when the device refuses buffers or the file has no audio.
