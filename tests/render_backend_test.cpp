@@ -865,4 +865,51 @@ TEST_F(RenderBackendTest, ACachedLayerIsCopiedWholeUntilItsKeyChanges) {
     Draw([&] { EXPECT_FALSE(backend->DrawCachedLayer(8)) << "another key is another layer"; }, clear);
 }
 
+// A picture that went only into the cached layer (the background) is not kept twice: the
+// layer holds it, and its own copy is read again from its source when the layer is made anew.
+TEST_F(RenderBackendTest, APictureOnlyTheLayerUsedIsReadAgainWhenTheLayerIsMadeAnew) {
+    Make(32, 32);
+    const auto backdrop = QuadrantTexture();
+    const std::vector<uint8_t> pixels = backdrop->Pixels();
+    int reads = 0;
+    backdrop->KeepOnlyTheUploadedCopy();
+    backdrop->SetPixelSource([&] {
+        ++reads;
+        return pixels;
+    });
+    const auto onScreenToo = QuadrantTexture();
+    onScreenToo->KeepOnlyTheUploadedCopy();
+    onScreenToo->SetPixelSource([&] {
+        ++reads;
+        return pixels;
+    });
+    const auto layer = [&](uint64_t key) {
+        return [&, key] {
+            if (backend->DrawCachedLayer(key)) return;
+            ASSERT_TRUE(backend->BeginLayer(key));
+            DrawQuad(backdrop.get(), {0, 0, 16, 32});
+            DrawQuad(onScreenToo.get(), {16, 0, 16, 16});
+            backend->EndLayer();
+            DrawQuad(onScreenToo.get(), {16, 16, 16, 16});
+        };
+    };
+    Draw(layer(1));
+    const std::vector<uint8_t> first = backend->ReadPixels();
+    EXPECT_FALSE(backend->HoldsCopyOf(*backdrop)) << "the layer holds it";
+    EXPECT_TRUE(backend->HoldsCopyOf(*onScreenToo)) << "drawn on the screen too, so kept";
+    EXPECT_TRUE(backdrop->Pixels().empty());
+    EXPECT_EQ(reads, 0);
+
+    Draw(layer(1));
+    EXPECT_EQ(reads, 0) << "a cached layer needs none of its pictures";
+
+    const uint64_t version = backdrop->Version();
+    Draw(layer(2));
+    EXPECT_EQ(reads, 1) << "read again once, for the new layer";
+    EXPECT_EQ(backdrop->Version(), version) << "the same picture: nothing else needs drawing anew";
+    EXPECT_FALSE(backend->HoldsCopyOf(*backdrop));
+    EXPECT_TRUE(backdrop->Pixels().empty());
+    EXPECT_EQ(backend->ReadPixels(), first) << "the layer made again looks the same";
+}
+
 }  // namespace

@@ -129,4 +129,26 @@ TEST_F(RenderScene, TheStillBackdropComesFromOneCachedLayerAndLooksAsIfDrawnMesh
     EXPECT_EQ(differing, 0u);
 }
 
+// The background, the substrate and the tray live on in the layer alone; when the hint turns
+// the layer over, they are read again and it looks as before.
+TEST_F(RenderScene, TheBackdropsPicturesAreKeptOnlyInTheLayerAndReadAgainForANewOne) {
+    h.Logic<GameScene>().Pause();
+    h.Step();
+    Snapshot("hint-shown");
+    const auto shown = backend->ReadPixels();
+    const std::shared_ptr<Texture> background = h.Object("Background").Get<MeshRenderer>()->material.mainTexture;
+    ASSERT_NE(background, nullptr);
+    EXPECT_FALSE(backend->HoldsCopyOf(*background));
+    const std::shared_ptr<Texture> picture = h.Object("Hint").Get<MeshRenderer>()->material.mainTexture;
+    EXPECT_TRUE(backend->HoldsCopyOf(*picture)) << "the pieces draw the picture on the screen";
+
+    h.Logic<GameScene>().Hint();
+    Snapshot("hint-hidden");
+    EXPECT_NE(backend->ReadPixels(), shown);
+    h.Logic<GameScene>().Hint();
+    Snapshot("hint-shown-again");
+    EXPECT_EQ(backend->ReadPixels(), shown);
+    EXPECT_FALSE(backend->HoldsCopyOf(*background));
+}
+
 }  // namespace

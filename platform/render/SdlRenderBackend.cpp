@@ -293,6 +293,7 @@ bool SdlRenderBackend::BeginLayer(uint64_t key) {
         return false;
     }
     layerKey = key;
+    drawingLayer = true;
     clearPending = false;  // the layer goes over the whole screen
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, ColorByte(clearColor.r), ColorByte(clearColor.g), ColorByte(clearColor.b),
@@ -304,6 +305,7 @@ bool SdlRenderBackend::BeginLayer(uint64_t key) {
 void SdlRenderBackend::EndLayer() {
     Flush();
     SDL_SetRenderTarget(renderer, nullptr);
+    drawingLayer = false;
     layerReady = true;
     CopyLayer();
 }
@@ -394,7 +396,10 @@ void SdlRenderBackend::Flush() const {
 SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
     CachedTexture& entry = textures[texture.Id()];
     entry.lastUsedFrame = frame;
+    entry.lastUseInLayer = drawingLayer;
     if (entry.version == texture.Version()) return entry.texture;
+    // A picture whose copy went after it was drawn into the layer, wanted again.
+    if (texture.Pixels().empty() && texture.Rereadable()) texture.RereadPixels();
     // The pending batch may still point at the old picture.
     if (entry.texture && batch->texture == entry.texture) Flush();
     entry.version = texture.Version();
@@ -422,6 +427,7 @@ SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
     if (texture.UploadOnly()) {
         texture.ReleasePixelsAfterUpload();
         entry.soleCopy = true;
+        entry.rereadable = texture.Rereadable();
     }
     return entry.texture;
 }
@@ -481,9 +487,12 @@ void SdlRenderBackend::End() {
     ClearIfPending();
     Flush();
     lastFrameDrawCalls = drawCalls;
+    DropCopiesOnlyTheLayerUsed();
     EvictUnused();
     if (presents) SDL_RenderPresent(renderer);
 }
+
+bool SdlRenderBackend::HoldsCopyOf(const Texture& texture) const { return textures.contains(texture.Id()); }
 
 size_t SdlRenderBackend::CachedTextBytes() const {
     size_t bytes = 0;
@@ -496,6 +505,20 @@ int SdlRenderBackend::DrawCallsLastFrame() const { return lastFrameDrawCalls; }
 std::string SdlRenderBackend::RendererName() const {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "?";
+}
+
+// The background and the rest of the backdrop live on in the cached layer: their own copies
+// would only wait for the next time the layer is made, and are read again then.
+void SdlRenderBackend::DropCopiesOnlyTheLayerUsed() {
+    for (auto it = textures.begin(); it != textures.end();) {
+        const CachedTexture& entry = it->second;
+        if (entry.rereadable && entry.lastUseInLayer && entry.lastUsedFrame == frame) {
+            if (entry.texture) SDL_DestroyTexture(entry.texture);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SdlRenderBackend::EvictUnused() {

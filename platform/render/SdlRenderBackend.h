@@ -58,6 +58,8 @@ class SdlRenderBackend final : public RenderBackend {
 
     // Textures currently uploaded (pictures and text labels); lets tests see eviction.
     size_t CachedTextureCount() const { return textures.size() + texts.size(); }
+    // Whether this renderer holds its own copy of the picture.
+    bool HoldsCopyOf(const Texture& texture) const;
     // Bytes held by the uploaded text labels (four a pixel): what a long text costs.
     size_t CachedTextBytes() const;
 
@@ -72,6 +74,8 @@ class SdlRenderBackend final : public RenderBackend {
         int height = 0;
         uint64_t lastUsedFrame = 0;
         bool soleCopy = false;  // the picture's pixels were freed: kept until the picture ends
+        bool rereadable = false;  // ... but can be read again from the picture's file
+        bool lastUseInLayer = false;  // last drawn into the cached layer, not onto the screen
     };
     struct Batch;  // geometry waiting for one SDL_RenderGeometry call
 
@@ -90,6 +94,7 @@ class SdlRenderBackend final : public RenderBackend {
     void ClearIfPending() const;
     void CopyLayer();
     void EvictUnused();
+    void DropCopiesOnlyTheLayerUsed();
     int OutputHeight() const;
 
     SDL_Renderer* renderer = nullptr;
@@ -113,6 +118,7 @@ class SdlRenderBackend final : public RenderBackend {
     SDL_Texture* layer = nullptr;
     uint64_t layerKey = 0;
     bool layerReady = false;
+    bool drawingLayer = false;  // between BeginLayer and EndLayer
     int layerWidth = 0;
     int layerHeight = 0;
 };

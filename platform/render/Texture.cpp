@@ -27,6 +27,14 @@ void Texture::ReleasePixelsAfterUpload() const {
     std::vector<uint8_t>().swap(rgba);
 }
 
+bool Texture::RereadPixels() const {
+    if (!pixelSource) return false;
+    std::vector<uint8_t> pixels = pixelSource();
+    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return false;
+    rgba = std::move(pixels);
+    return true;
+}
+
 std::vector<uint64_t> Texture::TakeReleasedIds() {
     std::lock_guard lock(releasedMutex);
     return std::exchange(Released(), {});

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,15 @@ public:
     bool UploadOnly() const { return uploadOnly; }
     // The renderer's, after the upload of an upload-only texture.
     void ReleasePixelsAfterUpload() const;
+    // Where an upload-only picture's pixels can be read again (its resource file): the
+    // renderer may then drop its own copy of a picture that only went into the cached backdrop
+    // layer, and read it again should the layer be made anew. Gives the pixels, or nothing.
+    using PixelSource = std::function<std::vector<uint8_t>()>;
+    void SetPixelSource(PixelSource source) { pixelSource = std::move(source); }
+    bool Rereadable() const { return uploadOnly && pixelSource != nullptr; }
+    // The renderer's: the same pixels again from the source (same size, same version); false
+    // when the source gives none of that size.
+    bool RereadPixels() const;
     // Ids of upload-only textures that were uploaded and are gone since the
     // last call, so the renderer frees the copies no one can draw any more.
     static std::vector<uint64_t> TakeReleasedIds();
@@ -51,6 +61,7 @@ private:
     uint64_t version = 1;
     bool uploadOnly = false;
     mutable bool uploaded = false;
+    PixelSource pixelSource;
 };
 
 }  // namespace eng

@@ -135,6 +135,11 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
         return nullptr;
     }
     texture->KeepOnlyTheUploadedCopy();  // artwork is only drawn
+    texture->SetPixelSource([file = *file] {
+        const auto again = ReadResourceFile(file);
+        auto image = again ? DecodeImage(*again) : std::nullopt;
+        return image ? std::move(image->rgba) : std::vector<uint8_t>{};
+    });
     cache[path] = texture;
     return texture;
 }
