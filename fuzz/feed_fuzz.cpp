@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const auto& items = std::get<FeedItems>(feed);
+    // The shown items are kept, the others only counted.
+    FUZZ_CHECK(items.urls.size() == std::min(items.count, MAX_FEED_ITEMS));
     FUZZ_CHECK(items.credits.size() <= MAX_FEED_ITEMS);
     for (const auto& [url, credit] : items.credits) {
         FUZZ_CHECK(std::find(items.urls.begin(), items.urls.end(), url) != items.urls.end());
