@@ -19,9 +19,10 @@ void ShowPlaceholder(ThumbContext& context, bool shown) {
     if (SceneObject* placeholder = context.thumb->FindDescendant("Placeholder")) placeholder->SetActive(shown);
 }
 
-// Made for a cell smaller than the one drawn now by more than rounding: the window grew.
+// Made for a cell smaller than the one drawn now by more than a twentieth: the window grew.
+// Smaller steps, as a window dragged larger makes them, would each make every picture again.
 bool MadeSmaller(const DisplayBox& made, const DisplayBox& drawn) {
-    return made.width + 0.5f < drawn.width || made.height + 0.5f < drawn.height;
+    return made.width * 1.05f < drawn.width || made.height * 1.05f < drawn.height;
 }
 
 }  // namespace
