@@ -75,6 +75,7 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     std::thread preparing([&prefetched, scene = options.firstScene] {
         AudioDevice::Init();
         prefetched = Resources::PrefetchSceneTextures(scene);
+        SDL_TLSCleanup();  // SDL keeps per-thread state (its error text) that only its own threads free
     });
     const auto prepared = [&preparing] {
         if (preparing.joinable()) preparing.join();
