@@ -37,6 +37,8 @@ public:
     // Set-up.
     void Setup();
     void SetupBackground();
+    // The picture is decoded only as large as the board is drawn; a window made larger gets it anew.
+    void RefitPicture();
     ViewRect CameraBounds() const;
     void SetupPanel();
     void SetupPieces();
@@ -145,6 +147,8 @@ private:
     bool settingsVisible = false;
     eng::Handle hint;
     eng::Handle substrance;
+    std::string picturePath;
+    float pictureForScreenHeight = 0;  // the screen height the picture was decoded for
     float scrollTouchDelta = 0;
     // The finish sequence runs once, even when two counts find the puzzle complete.
     bool finishStarted = false;

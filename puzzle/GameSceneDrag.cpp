@@ -32,6 +32,7 @@ std::string GameScene::ClockText(float seconds) { return ::ClockText(seconds); }
 
 void GameScene::Update() {
     HandleBackKey();
+    RefitPicture();
     RefreshClockHold();
     if (pause || piecesCollected == needColect) return;
     AdvanceClock();

@@ -1,12 +1,14 @@
 // Scene start and board set-up: the board from its template, the picture, the
 // hint, the substrate and the background.
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/image/Image.h"
+#include "platform/image/ImageHeader.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shapes.h"
@@ -147,6 +149,8 @@ void GameScene::Setup() {
 
     // The picture keeps its shape: cropped around its centre to the board's aspect, which
     // the hint has, the same crop the menu's thumbnail shows.
+    this->picturePath = picturePath;
+    pictureForScreenHeight = Screen::Height();
     const auto texture = LoadPicture(picturePath, BoardPixels(*hint));
     const Material picture = PictureMaterial(texture, BoardAspect(*hint));
     for (const auto& child : board->Children()) {
@@ -166,6 +170,29 @@ void GameScene::Setup() {
     const float music = Prefs::GetFloat(keys::MUSIC_VOLUME, 1.0f);
     SetSlider("Music Slider", music);
     EventManager::Sound("musicvolume", music);
+}
+
+void GameScene::RefitPicture() {
+    if (Screen::Height() <= pictureForScreenHeight || !hint) return;
+    pictureForScreenHeight = Screen::Height();
+    auto* shown = hint->Get<MeshRenderer>();
+    const std::shared_ptr<Texture> texture = shown ? shown->material.mainTexture : nullptr;
+    if (!texture) return;
+    const auto [width, height] = BoardPixels(*hint);
+    const Vec2 crop = shown->material.uvMax - shown->material.uvMin;
+    if (crop.x * static_cast<float>(texture->Width()) >= static_cast<float>(width) &&
+        crop.y * static_cast<float>(texture->Height()) >= static_cast<float>(height))
+        return;
+    const auto bytes = files::ReadAll(picturePath);
+    if (!bytes || !DecodeInto(*texture, *bytes, width, height)) return;  // the smaller copy stays
+    // The whole picture now: no larger screen gets more of it.
+    if (texture->Width() >= ReadImageHeader(*bytes).width) pictureForScreenHeight = std::numeric_limits<float>::infinity();
+    // The pieces and the hint share the texture; only the crop is worked out again.
+    const Material picture = PictureMaterial(texture, BoardAspect(*hint));
+    if (SceneObject* board = FindWithTag("Puzzle"))
+        for (const auto& child : board->Children())
+            if (auto* r = child->Tag() == "Piece" ? child->Get<MeshRenderer>() : nullptr) ShowPicture(*r, picture);
+    ShowPicture(*shown, picture);
 }
 
 void GameScene::SetupBackground() {

@@ -54,4 +54,37 @@ INSTANTIATE_TEST_SUITE_P(Screens, PictureSize,
                                     std::to_string(c.pieces) + "pieces";
                          });
 
+// A window made larger after the start: the board grows on the screen and its picture is
+// decoded again as large as it now needs, the same texture for the pieces and the hint.
+TEST(PictureSizeAfterResize, AGrownWindowGetsThePictureAsLargeAsItsBoardNow) {
+    GameHarness h(1280, 720);
+    h.CachePicture(108, 1920, 1080);
+    h.Load("GameScene");
+    h.Step();
+    const std::shared_ptr<Texture> picture = h.Object("Hint").Get<MeshRenderer>()->material.mainTexture;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->Height(), 540);
+    const uint64_t version = picture->Version();
+
+    h.Engine().SetScreenSize(1280, 700);
+    h.Step();
+    EXPECT_EQ(picture->Version(), version) << "smaller: the copy still covers the board";
+
+    h.Engine().SetScreenSize(1920, 1080);
+    h.Step();
+    EXPECT_EQ(h.Object("Hint").Get<MeshRenderer>()->material.mainTexture, picture);
+    EXPECT_EQ(picture->Width(), 1440) << "3/4 of it covers the 807-pixel-high board";
+    EXPECT_EQ(picture->Height(), 810);
+    EXPECT_EQ(h.Logic<GameScene>().Pieces().front()->Get<MeshRenderer>()->material.mainTexture, picture);
+
+    h.Engine().SetScreenSize(2560, 1440);
+    h.Step();
+    EXPECT_EQ(picture->Width(), 1920);
+    EXPECT_EQ(picture->Height(), 1080);
+    const uint64_t whole = picture->Version();
+    h.Engine().SetScreenSize(3840, 2160);
+    h.Step();
+    EXPECT_EQ(picture->Version(), whole) << "the whole picture is all there is";
+}
+
 }  // namespace
