@@ -15,6 +15,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "support/AudioDeviceTest.h"
 #include "support/TestSounds.h"
 
 namespace eng {
@@ -47,33 +48,11 @@ constexpr size_t WAV_CHANNELS = 22;  // 16 bits
 constexpr size_t WAV_RATE = 24;      // 32 bits
 constexpr size_t WAV_DATA_SIZE = 40;  // 32 bits
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public AudioDeviceTest {
 protected:
-    static void SetUpTestSuite() {
-        // Run straight from a shell, not only under ctest: OpenAL Soft reads
-        // this before its first device opens.
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        deviceWasOpen = AudioDevice::IsOpen();
-    }
-    // These tests close and reopen the one process-wide device; leave it as we
-    // found it, or every later test in this process plays into nothing.
-    static void TearDownTestSuite() {
-        AudioDevice::Shutdown();
-        if (deviceWasOpen) AudioDevice::Init();
-    }
     void SetUp() override {
+        AudioDeviceTest::SetUp();
         ASSERT_TRUE(AudioDevice::Init());
-        dir = fs::path(::testing::TempDir()) /
-              ("audio_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string WriteFile(const std::string& name, const std::string& bytes) {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
     }
 
     std::shared_ptr<AudioClip> Music() {
@@ -82,8 +61,6 @@ protected:
         return clip;
     }
 
-    fs::path dir;
-    static inline bool deviceWasOpen = false;
 };
 
 TEST_F(AudioTest, ShippedClipsLoadWithSensibleLengths) {

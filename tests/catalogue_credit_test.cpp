@@ -118,12 +118,7 @@ class CreditOnTheBoard : public MenuFixture {
         StartMenu();
         ASSERT_TRUE(Settle());
         Tap("Thumb " + std::to_string(thumb));
-        Tap("Play");
-        h.StepSeconds(0.4f);
-        Tap("Size 12");
-        h.StepSeconds(0.5f);
-        ASSERT_EQ(h.World().SceneName(), "GameScene");
-        h.Step();
+        PlayAt("Size 12");
     }
 
     eng::SceneObject& CreditLineObject() { return h.Object("Picture Credit"); }
@@ -156,12 +151,7 @@ TEST_F(CreditOnTheBoard, AnOwnPictureShowsNoneAfterACreditedOne) {
     ASSERT_TRUE(StepUntil([this] { return h.Log().ContainsSubstring("to my pictures"); }));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(ChosenCredit(), std::nullopt);
-    Tap("Play");
-    h.StepSeconds(0.4f);
-    Tap("Size 12");
-    h.StepSeconds(0.5f);
-    ASSERT_EQ(h.World().SceneName(), "GameScene");
-    h.Step();
+    PlayAt("Size 12");
     EXPECT_FALSE(CreditLineObject().ActiveInHierarchy());
 }
 

@@ -52,13 +52,6 @@ class OwnGames : public MenuFixture {
         ASSERT_TRUE(Settle());
     }
     // The size dialog's choice, and the puzzle scene's first frame.
-    void PlayAt(const std::string& sizeButton) {
-        Tap("Play");
-        h.StepSeconds(0.4f);
-        Tap(sizeButton);
-        ASSERT_TRUE(StepUntil([this] { return h.World().FindPart<GameScene>() != nullptr; }));
-        h.Step();
-    }
     void BackToTheMenu() {
         h.Tap(h.ScreenOfUi("MenuButton"));
         ASSERT_TRUE(StepUntil([this] { return h.World().FindPart<MainScene>() != nullptr; }));

@@ -14,6 +14,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/StreamQueue.h"
 #include "platform/core/Log.h"
+#include "support/AudioDeviceTest.h"
 #include "support/TestSounds.h"
 
 namespace eng {
@@ -31,33 +32,16 @@ std::string ReadWhole(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class MusicStream : public ::testing::Test {
+class MusicStream : public AudioDeviceTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        deviceWasOpen = AudioDevice::IsOpen();
-    }
-    static void TearDownTestSuite() {
-        AudioDevice::Shutdown();
-        if (deviceWasOpen) AudioDevice::Init();
-    }
     void SetUp() override {
+        AudioDeviceTest::SetUp();
         AudioDevice::Shutdown();
         ASSERT_TRUE(AudioDevice::InitStepped());
-        dir = fs::path(::testing::TempDir()) /
-              ("music_stream_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     void TearDown() override {
         AudioDevice::Shutdown();
-        fs::remove_all(dir);
-    }
-
-    std::string WriteFile(const std::string& name, const std::string& bytes) {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        AudioDeviceTest::TearDown();
     }
     std::string Tone(double seconds) {
         return WriteFile("tone.wav", PcmWav(1, kRate, static_cast<int>(seconds * kRate)));
@@ -72,8 +56,6 @@ protected:
         }
     }
 
-    fs::path dir;
-    static inline bool deviceWasOpen = false;
 };
 
 TEST_F(MusicStream, WaitsUntilAllowedThenLoopsAndRefillsFromAFewBuffers) {

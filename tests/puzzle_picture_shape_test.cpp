@@ -113,12 +113,7 @@ TEST_F(ThumbnailCrop, TheBoardShowsWhatTheThumbnailShowed) {
     Vec2 thumbMin, thumbMax;
     CoverCrop(640.0f / 360.0f, cell.x / cell.y, thumbMin, thumbMax);
 
-    Tap("Play");
-    h.StepSeconds(0.4f);
-    Tap("Size 12");
-    h.StepSeconds(0.5f);
-    ASSERT_EQ(h.World().SceneName(), "GameScene");
-    h.Step();
+    PlayAt("Size 12");
     for (const Material* m : {&h.Logic<GameScene>().Pieces().front()->Get<MeshRenderer>()->material,
                               &h.Object("Hint").Get<MeshRenderer>()->material}) {
         EXPECT_NEAR(m->uvMin.x, thumbMin.x, 2e-3f);

@@ -132,6 +132,14 @@ bool MenuFixture::Idle() {
            Jobs::Pending() == 0 && (!menu || menu->RunningTaskCount() == 0);
 }
 
+void MenuFixture::PlayAt(const std::string& sizeButton) {
+    Tap("Play");
+    h.StepSeconds(0.4f);
+    Tap(sizeButton);
+    ASSERT_TRUE(StepUntil([this] { return h.World().SceneName() == "GameScene"; }));
+    h.Step();  // the puzzle's start
+}
+
 bool MenuFixture::Settle(int maxFrames) {
     const bool idle = StepUntil([this] { return Idle(); }, maxFrames);
     Jobs::Drain();

@@ -60,6 +60,8 @@ class MenuFixture : public ::testing::Test {
     bool Settle(int maxFrames = kFrameBudget);
     MainScene& Menu() { return h.Logic<MainScene>(); }
     void Tap(const std::string& objectName) { h.Tap(h.ScreenOfUi(objectName)); }
+    // Play, then the piece count's button ("Size 12"): returns once the puzzle has started.
+    void PlayAt(const std::string& sizeButton);
 
     // Looking.
     std::vector<std::string> ThumbNames();  // the grid's children, in order
