@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 #include <AL/alext.h>
 
 #include <atomic>
@@ -62,7 +63,10 @@ std::string DeviceName(ALCdevice* device) {
 bool OpenDefault(OpenOutput& out) {
     out.device = alcOpenDevice(nullptr);
     if (!out.device) return false;
-    out.context = alcCreateContext(out.device, nullptr);
+    // The game mixes plain sources and uses no effects: without auxiliary sends OpenAL Soft sizes
+    // its voices smaller.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    out.context = alcCreateContext(out.device, attributes);
     if (!out.context) {
         alcCloseDevice(out.device);
         out.device = nullptr;
