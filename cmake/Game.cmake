@@ -8,5 +8,6 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
 add_library(game STATIC ${GAME_SOURCES})
 target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(game PUBLIC platform PRIVATE jigsaw_flags)
-# The content server the game asks for its feeds, fixed at build time.
-target_compile_definitions(game PRIVATE JIGSAW_FEED_BASE_URL="${JIGSAW_FEED_BASE_URL}")
+# The content server the game asks for its feeds, fixed at build time; and the app's id, which
+# also names the launcher, the icons and the metainfo.
+target_compile_definitions(game PRIVATE JIGSAW_FEED_BASE_URL="${JIGSAW_FEED_BASE_URL}" JIGSAW_APP_ID="${JIGSAW_APP_ID}")

@@ -5,7 +5,7 @@ const int Settings::ADS_FREQUENCY = 1;
 const int Settings::RATE_FREQUENCY = 7;
 const int Settings::PROMO_FREQUENCY = 9;
 const bool Settings::AMAZON_VERSION = false;
-const std::string Settings::PACKAGE_ID = "com.pebblepine.jigsawtrails";
+const std::string Settings::PACKAGE_ID = JIGSAW_APP_ID;
 const std::string Settings::GOOGLEPLAY_RATE_URL = "market://details?id=" + Settings::PACKAGE_ID;
 const std::string Settings::GOOGLEPLAY_MORE_URL = "market://search?q=pub:Pebble+Pine+Games";
 const std::string Settings::AMAZON_RATE_URL = "amzn://apps/android?p=" + Settings::PACKAGE_ID;
