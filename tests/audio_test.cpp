@@ -1,3 +1,5 @@
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -306,6 +308,34 @@ TEST_F(AudioTest, SourcesAndClipsSurviveTheDeviceGoingAway) {
     EXPECT_EQ(source->PlayingVoices(), 1);
     source.reset();
     oldClip.reset();
+}
+
+// Every output mixes the same way: no limiter pass over the output, and voices that play a
+// stereo clip straight to the two speakers.
+TEST_F(AudioTest, EveryOutputMixesWithoutLimiterAndUnpannedVoices) {
+    const struct {
+        const char* name;
+        bool (*open)();
+    } outputs[] = {{"device", &AudioDevice::Init}, {"silent", &AudioDevice::InitSilent}, {"stepped", &AudioDevice::InitStepped}};
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.name);
+        AudioDevice::Shutdown();
+        ASSERT_TRUE(output.open());
+        ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+        ASSERT_NE(device, nullptr);
+        ALCint limiter = -1;
+        alcGetIntegerv(device, ALC_OUTPUT_LIMITER_SOFT, 1, &limiter);
+        EXPECT_EQ(limiter, ALC_FALSE);
+
+        AudioSource source;
+        source.Play(Music(), true);
+        source.PlayOneShot(Music());
+        const auto voices = source.Voices();
+        ASSERT_EQ(voices.size(), 2u);
+        for (const auto& v : voices) EXPECT_TRUE(v.unpanned);
+        source.Stop();
+    }
+    AudioDevice::Shutdown();
 }
 
 TEST_F(AudioTest, SilentOutputStillPlays) {

@@ -9,7 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "platform/audio/MixerAttributes.h"
 #include "platform/audio/SilentOutput.h"
 #include "platform/core/Log.h"
 
@@ -63,10 +65,8 @@ std::string DeviceName(ALCdevice* device) {
 bool OpenDefault(OpenOutput& out) {
     out.device = alcOpenDevice(nullptr);
     if (!out.device) return false;
-    // The game mixes plain sources and uses no effects: without auxiliary sends OpenAL Soft sizes
-    // its voices smaller.
-    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
-    out.context = alcCreateContext(out.device, attributes);
+    const std::vector<ALCint> attributes = MixerAttributes(out.device);
+    out.context = alcCreateContext(out.device, attributes.data());
     if (!out.context) {
         alcCloseDevice(out.device);
         out.device = nullptr;

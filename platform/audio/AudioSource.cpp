@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
 #include <AL/al.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/MixerAttributes.h"
 #include "platform/audio/SoundStreamReader.h"
 #include "platform/audio/StreamQueue.h"
 #include "platform/core/Log.h"
@@ -59,10 +61,7 @@ bool AudioSource::Ready(Voice& voice) {
         LogError("Audio: OpenAL has no more voices");
         return false;
     }
-    // Flat 2D sound: no position, no distance falloff.
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source, AL_POSITION, 0, 0, 0);
-    alSourcef(source, AL_ROLLOFF_FACTOR, 0);
+    MakeFlatVoice(source);
     alSourcef(source, AL_GAIN, EffectiveGain());
     alSourcef(source, AL_PITCH, pitch);
     voice.source = source;
@@ -239,6 +238,10 @@ std::vector<AudioSource::VoiceState> AudioSource::Voices() const {
         alGetSourcei(voice.source, AL_LOOPING, &looping);
         alGetSourcef(voice.source, AL_GAIN, &s.gain);
         alGetSourcef(voice.source, AL_PITCH, &s.pitch);
+        ALint direct = AL_FALSE;
+        if (alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE)
+            alGetSourcei(voice.source, AL_DIRECT_CHANNELS_SOFT, &direct);
+        s.unpanned = direct == AL_TRUE;
         s.looping = looping == AL_TRUE || (voice.stream && streamLoops);
         s.playing = Playing(voice);
         states.push_back(s);

@@ -53,6 +53,7 @@ public:
         bool looping = false;
         float gain = 0;
         float pitch = 0;
+        bool unpanned = false;  // a stereo clip's channels go straight to the speakers
     };
     std::vector<VoiceState> Voices() const;
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/MixerAttributes.h"
 #include "platform/core/Log.h"
 
 namespace eng {
@@ -93,15 +94,10 @@ std::unique_ptr<SilentOutput> SilentOutput::Open(Pace pace) {
         alcCloseDevice(state->device);
         return nullptr;
     }
-    // clang-format off
-    const ALCint attributes[] = {
-        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-        ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-        ALC_FREQUENCY, kRate,
-        0,
-    };
-    // clang-format on
-    state->context = alcCreateContext(state->device, attributes);
+    // Mixed as the game's real output is, in the format asked of the loopback device.
+    const std::vector<ALCint> attributes = MixerAttributes(
+        state->device, {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, kRate});
+    state->context = alcCreateContext(state->device, attributes.data());
     if (!state->context) {
         LogError("Audio: cannot create a context on the loopback device");
         alcCloseDevice(state->device);
