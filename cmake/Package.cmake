@@ -23,6 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME ${JIGSAW_PACKAGE_NAME})
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS ${JIGSAW_PACKAGE_NAME}-server)
+# The game opens libcurl at run time (dlopen), where dpkg-shlibdeps does not look; it joins
+# the dependencies found there. 7.85 brought the protocol options the game sets.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 # Each package's own synopsis is the first line of its description; CPack
 # indents the rest as Debian's control format wants it. (A package-wide
 # summary, CPACK_PACKAGE_DESCRIPTION_SUMMARY or project(DESCRIPTION), would be put

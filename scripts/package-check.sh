@@ -27,7 +27,10 @@ unpack() {  # package file
 }
 
 unpacked="$scratch/unpacked"
-unpack "$(ls "$packages"/jigsaw-trails_*.deb)"
+game_deb="$(ls "$packages"/jigsaw-trails_*.deb)"
+unpack "$game_deb"
+# The game opens libcurl at run time, out of dpkg-shlibdeps' sight: the package names it itself.
+grep -q "libcurl4" <<< "$(dpkg-deb --field "$game_deb" Depends)" || fail "the game's package does not depend on libcurl4"
 mkdir -p "$scratch/cwd"
 (cd "$scratch/cwd" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
   "$unpacked/usr/bin/jigsaw" --frames 3 --data "$scratch/data" --server http://127.0.0.1:9/ > "$scratch/game.log" 2>&1) \

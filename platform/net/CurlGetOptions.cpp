@@ -1,12 +1,11 @@
 #include "platform/net/CurlGetOptions.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/ResponseSink.h"
 
 namespace eng {
@@ -41,52 +40,52 @@ CURLcode FirstFailure(std::initializer_list<CURLcode> codes) {
     return CURLE_OK;
 }
 
-CURLcode SetSafety(CURL* easy) {
+CURLcode SetSafety(const CurlApi& curl, CURL* easy) {
     return FirstFailure({
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L),
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS),
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, ALLOWED_PROTOCOLS),
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L),
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS),
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L),
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L),
+        curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L),
+        curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS),
+        curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, ALLOWED_PROTOCOLS),
+        curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L),
+        curl.easySetopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS),
+        curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L),
+        curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L),
     });
 }
 
-CURLcode SetLimits(CURL* easy, const WebClient::Limits& limits) {
+CURLcode SetLimits(const CurlApi& curl, CURL* easy, const WebClient::Limits& limits) {
     return FirstFailure({
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs),
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits.transferTimeoutMs),
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSec),
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds),
+        curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs),
+        curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, limits.transferTimeoutMs),
+        curl.easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSec),
+        curl.easySetopt(easy, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds),
         // Refuses an announced Content-Length over the cap before any body arrives.
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, AsFileSize(limits.maxBodyBytes)),
-        limits.caFile.empty() ? CURLE_OK : curl_easy_setopt(easy, CURLOPT_CAINFO, limits.caFile.c_str()),
+        curl.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, AsFileSize(limits.maxBodyBytes)),
+        limits.caFile.empty() ? CURLE_OK : curl.easySetopt(easy, CURLOPT_CAINFO, limits.caFile.c_str()),
     });
 }
 
-CURLcode SetOutput(CURL* easy, ResponseSink* sink, char* errorBuffer) {
+CURLcode SetOutput(const CurlApi& curl, CURL* easy, ResponseSink* sink, char* errorBuffer) {
     return FirstFailure({
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer),
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody),
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(sink)),
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader),
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, static_cast<void*>(sink)),
+        curl.easySetopt(easy, CURLOPT_ERRORBUFFER, errorBuffer),
+        curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, &OnBody),
+        curl.easySetopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(sink)),
+        curl.easySetopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader),
+        curl.easySetopt(easy, CURLOPT_HEADERDATA, static_cast<void*>(sink)),
     });
 }
 
 }  // namespace
 
-int ConfigureCurlGet(void* easy, const std::string& url, const WebClient::Limits& limits, ResponseSink* sink,
+int ConfigureCurlGet(const CurlApi& curl, void* easy, const std::string& url, const WebClient::Limits& limits, ResponseSink* sink,
                      char* errorBuffer) {
     sink->maxBodyBytes = limits.maxBodyBytes;
     return FirstFailure({
-        SetOutput(easy, sink, errorBuffer),
-        SetSafety(easy),
-        SetLimits(easy, limits),
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L),
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, USER_AGENT),
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str()),
+        SetOutput(curl, easy, sink, errorBuffer),
+        SetSafety(curl, easy),
+        SetLimits(curl, easy, limits),
+        curl.easySetopt(easy, CURLOPT_HTTPGET, 1L),
+        curl.easySetopt(easy, CURLOPT_USERAGENT, USER_AGENT),
+        curl.easySetopt(easy, CURLOPT_URL, url.c_str()),
     });
 }
 

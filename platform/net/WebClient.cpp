@@ -1,11 +1,10 @@
 #include "platform/net/WebClient.h"
 
-#include <curl/curl.h>
-
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/WebRequest.h"
 
 namespace eng {
@@ -33,10 +32,10 @@ struct Completion {
 
 // Collects the finished transfers. The messages die with remove_handle, so they
 // are copied out before any request is completed.
-std::vector<Completion> TakeCompletions(CURLM* multi) {
+std::vector<Completion> TakeCompletions(const CurlApi& curl, CURLM* multi) {
     std::vector<Completion> done;
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+    while (CURLMsg* message = curl.multiInfoRead(multi, &queued))
         if (message->msg == CURLMSG_DONE) done.push_back({message->easy_handle, message->data.result});
     return done;
 }
@@ -46,20 +45,21 @@ std::vector<Completion> TakeCompletions(CURLM* multi) {
 void WebClient::Poll() {
     ClientState& state = State();
     if (!state.multi || state.running.empty()) return;
+    const CurlApi& curl = *Curl();  // loaded: the multi handle came from it
     int stillRunning = 0;
-    const CURLMcode code = curl_multi_perform(state.multi, &stillRunning);
+    const CURLMcode code = curl.multiPerform(state.multi, &stillRunning);
     if (code != CURLM_OK) {
-        const std::string text = curl_multi_strerror(code);
+        const std::string text = curl.multiStrerror(code);
         LogError("web: " + text);
         FailAll(text);
         return;
     }
-    for (const Completion& completion : TakeCompletions(state.multi)) {
+    for (const Completion& completion : TakeCompletions(curl, state.multi)) {
         const auto found = state.running.find(completion.easy);
         if (found == state.running.end()) continue;
         WebRequest* request = found->second;
         state.running.erase(found);
-        curl_multi_remove_handle(state.multi, completion.easy);
+        curl.multiRemoveHandle(state.multi, completion.easy);
         request->Finish(completion.result);
     }
 }
@@ -75,7 +75,7 @@ void WebClient::Shutdown() {
     std::vector<WebRequest*> requests;
     for (const auto& entry : state.running) requests.push_back(entry.second);
     for (WebRequest* request : requests) request->Abort();
-    if (state.multi) curl_multi_cleanup(state.multi);
+    if (state.multi) Curl()->multiCleanup(state.multi);
     state.multi = nullptr;
 }
 
@@ -85,16 +85,16 @@ const WebClient::Limits& WebClient::GetLimits() { return State().limits; }
 
 size_t WebClient::Outstanding() { return State().running.size(); }
 
-bool WebClient::Attach(WebRequest& request, std::string& error) {
+bool WebClient::Attach(const CurlApi& curl, WebRequest& request, std::string& error) {
     ClientState& state = State();
-    if (!state.multi) state.multi = curl_multi_init();
+    if (!state.multi) state.multi = curl.multiInit();
     if (!state.multi) {
         error = "curl could not make its multi handle";
         return false;
     }
-    const CURLMcode code = curl_multi_add_handle(state.multi, request.easy);
+    const CURLMcode code = curl.multiAddHandle(state.multi, request.easy);
     if (code != CURLM_OK) {
-        error = curl_multi_strerror(code);
+        error = curl.multiStrerror(code);
         return false;
     }
     state.running[request.easy] = &request;
@@ -104,7 +104,7 @@ bool WebClient::Attach(WebRequest& request, std::string& error) {
 void WebClient::Detach(WebRequest& request) {
     ClientState& state = State();
     if (state.running.erase(request.easy) == 0) return;
-    curl_multi_remove_handle(state.multi, request.easy);
+    Curl()->multiRemoveHandle(state.multi, request.easy);
 }
 
 }  // namespace eng

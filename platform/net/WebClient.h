@@ -4,6 +4,7 @@
 
 namespace eng {
 
+struct CurlApi;
 class WebRequest;
 
 // The shared libcurl multi handle behind every WebRequest. Main thread only.
@@ -38,7 +39,7 @@ private:
     friend class WebRequest;
 
     // False (with curl's text in `error`) when the request could not be added.
-    static bool Attach(WebRequest& request, std::string& error);
+    static bool Attach(const CurlApi& curl, WebRequest& request, std::string& error);
     static void Detach(WebRequest& request);
     static void FailAll(const std::string& error);
 };

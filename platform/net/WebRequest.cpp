@@ -1,12 +1,10 @@
 #include "platform/net/WebRequest.h"
 
-#include <curl/curl.h>
-
 #include <string_view>
 #include <utility>
 
 #include "platform/net/CurlGetOptions.h"
-#include "platform/net/CurlGlobal.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/HttpStatusText.h"
 #include "platform/net/WebClient.h"
 
@@ -34,19 +32,20 @@ WebRequest::WebRequest(Key, std::string requestUrl) : url(std::move(requestUrl))
 WebRequest::~WebRequest() { ReleaseTransfer(); }
 
 void WebRequest::Start() {
-    if (!EnsureCurlGlobalInit()) return FailNetwork("curl could not start");
-    easy = curl_easy_init();
+    const CurlApi* curl = Curl();
+    if (!curl) return FailNetwork("offline: the network library did not load");
+    easy = curl->easyInit();
     if (!easy) return FailNetwork("curl could not make a transfer");
-    const int code = ConfigureCurlGet(easy, url, WebClient::GetLimits(), &sink, errorBuffer.data());
+    const int code = ConfigureCurlGet(*curl, easy, url, WebClient::GetLimits(), &sink, errorBuffer.data());
     if (code != CURLE_OK) return FailNetwork(CurlErrorText(code));
     std::string attachError;
-    if (!WebClient::Attach(*this, attachError)) FailNetwork(std::move(attachError));
+    if (!WebClient::Attach(*curl, *this, attachError)) FailNetwork(std::move(attachError));
 }
 
 void WebRequest::Finish(int curlCode) {
     if (curlCode != CURLE_OK) return FailNetwork(CurlErrorText(curlCode));
     long code = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    Curl()->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     ReleaseTransfer();
     if (code == 0) return FailNetwork("no HTTP status in the answer");
     done = true;
@@ -72,13 +71,13 @@ void WebRequest::FailNetwork(std::string text) {
 void WebRequest::ReleaseTransfer() {
     if (!easy) return;
     WebClient::Detach(*this);
-    curl_easy_cleanup(easy);
+    Curl()->easyCleanup(easy);
     easy = nullptr;
 }
 
 std::string WebRequest::CurlErrorText(int curlCode) const {
     if (errorBuffer[0] != '\0') return TrimmedLine(std::string_view(errorBuffer.data()));
-    return curl_easy_strerror(static_cast<CURLcode>(curlCode));
+    return Curl()->easyStrerror(static_cast<CURLcode>(curlCode));
 }
 
 }  // namespace eng
