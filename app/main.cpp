@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/DevCommands.h"
 #include "app/GameRegistry.h"
+#include "app/PrepareFirstScene.h"
 #include "config/Endpoints.h"
 #include "platform/ads/AdService.h"
 #include "platform/ads/HouseAdService.h"
@@ -17,7 +18,7 @@
 int main(int argc, char** argv) {
     const auto parsed = ParseGameCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* exit = std::get_if<cli::Exit>(&parsed)) return cli::Report(*exit);
-    const GameCommand& command = std::get<GameCommand>(parsed);
+    GameCommand command = std::get<GameCommand>(parsed);
     if (!command.putPicture.empty())
         return PutPicture(command.putPicture, command.pieces, eng::PersistentFolder(command.app));
     if (!command.addPicture.empty() && AddPicture(command.addPicture, eng::PersistentFolder(command.app)) != 0) return 1;
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     if (!command.resources.empty()) eng::SetResourceFolderOverride(command.resources);
     // The desktop build shows our own ads, from the content server.
     eng::ads::SetService(std::make_shared<eng::ads::HouseAdService>(FeedBaseUrl()));
+    command.app.prepareFirstScene = PrepareFirstScene;
     const int exitCode = eng::RunApp(command.app, RegisterGameTypes);
     eng::ads::SetService(nullptr);  // gone before the statics it might still reach
     return exitCode;

@@ -22,27 +22,14 @@
 #include "ads/ADSManager.h"
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
+#include "puzzle/BoardLayout.h"
 #include "puzzle/GameScene.h"
+#include "puzzle/PicturePrefetch.h"
 #include "sound/EventManager.h"
 
 using namespace eng;
 
 namespace {
-
-struct BoardScale {
-    float board;
-    float panel;
-};
-
-// Board scale and panel scale by piece count; any other count keeps the panel's initial scale.
-BoardScale ScalesFor(int count, float initialPanelScale) {
-    switch (count) {
-        case 12: return {1.5f, 0.4f};
-        case 48: return {2.5f, 0.4f};
-        case 108: return {2.49f, 0.5f};
-        default: return {2.5f, initialPanelScale};
-    }
-}
 
 void SetY(SceneObject& object, float y) {
     Vec3 p = object.Position();
@@ -62,25 +49,21 @@ std::shared_ptr<SceneObject> InstantiateBoard(int count) {
     }
 }
 
-// The board's size on the screen in pixels: the picture is never drawn larger.
-std::pair<int, int> BoardPixels(const SceneObject& hint) {
-    const auto* r = hint.Get<MeshRenderer>();
-    const Camera* cam = Camera::Main();
-    if (!r || !cam || cam->ViewHeight() <= 0) return {0, 0};
-    const Vec3 size = r->WorldBounds().Size();
-    const float perUnit = Screen::Height() / cam->ViewHeight();
-    return {static_cast<int>(std::ceil(size.x * perUnit)), static_cast<int>(std::ceil(size.y * perUnit))};
-}
-
 // Decoded no larger than still covers the board (a 1920x1080 photo on a 720-pixel-high
-// screen at half its size), a quarter of the memory of the whole.
+// screen at half its size), a quarter of the memory of the whole; at the start, usually
+// decoded already while the window was made.
 std::shared_ptr<Texture> LoadPicture(const std::string& path, std::pair<int, int> boardPixels) {
-    if (!files::Exists(path)) return nullptr;
-    const auto bytes = files::ReadAll(path);
+    auto ahead = TakePrefetchedPicture(path, boardPixels);
+    if (!ahead && !files::Exists(path)) return nullptr;
     auto texture = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(16, 255));
-    if (!bytes || !DecodeInto(*texture, *bytes, boardPixels.first, boardPixels.second)) {
-        LogError("Picture " + path + " does not decode; the board has no picture");
-        return nullptr;
+    if (ahead) {
+        texture->SetPixels(ahead->width, ahead->height, std::move(ahead->rgba));
+    } else {
+        const auto bytes = files::ReadAll(path);
+        if (!bytes || !DecodeInto(*texture, *bytes, boardPixels.first, boardPixels.second)) {
+            LogError("Picture " + path + " does not decode; the board has no picture");
+            return nullptr;
+        }
     }
     texture->KeepOnlyTheUploadedCopy();  // the board and the hint draw it; nothing reads it back
     return texture;

@@ -18,6 +18,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/render/Texture.h"
@@ -68,37 +69,41 @@ double WaitForFrame(SdlWindow& window, const FramePacer& pacer, InputState& inpu
 
 int RunApp(const AppOptions& options, const std::function<void()>& registerTypes) {
     const Uint64 launched = SDL_GetPerformanceCounter();
-    // While the window and its renderer are made, another thread opens the sound output (a sound
-    // server may take its time) and decodes the first scene's pictures: the scene needs both only
-    // once it loads, and nothing else touches them meanwhile.
+    DataFolder::SetPath(PersistentFolder(options));
+    SettingsStore store;
+    // While the window and its renderer are made, another thread does what needs neither: opens
+    // the sound output (a sound server may take its time) and the settings store, lets the game
+    // prepare its first scene and decodes the scene's pictures. Nothing else touches these until
+    // it is joined.
     std::vector<std::shared_ptr<Texture>> prefetched;
-    std::thread preparing([&prefetched, scene = options.firstScene] {
+    std::thread preparing([&prefetched, &store, &options] {
         AudioDevice::Init();
-        prefetched = Resources::PrefetchSceneTextures(scene);
+        store.Open(DataFolder::Path() + "/settings.db");
+        Prefs::Attach(&store);
+        if (options.prepareFirstScene) options.prepareFirstScene(options.firstScene, options.width, options.height);
+        prefetched = Resources::PrefetchSceneTextures(options.firstScene);
         SDL_TLSCleanup();  // SDL keeps per-thread state (its error text) that only its own threads free
     });
-    const auto prepared = [&preparing] {
-        if (preparing.joinable()) preparing.join();
+    const auto giveUp = [&preparing] {
+        preparing.join();
+        Prefs::Attach(nullptr);
+        AudioDevice::Shutdown();
+        return 1;
     };
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         LogError(std::string("Cannot start the video system: ") + SDL_GetError());
-        prepared();
-        return 1;
+        return giveUp();
     }
     auto window = SdlWindow::Create(options.title, options.width, options.height);
     auto backend = window ? SdlRenderBackend::ForWindow(window->Handle()) : nullptr;
-    prepared();
-    if (!backend) {
-        AudioDevice::Shutdown();
-        return 1;
-    }
+    if (!backend) return giveUp();
+    // The network library and its TLS stack load on the worker while the first frame is made: not
+    // sooner, as the program loader takes one library at a time and the renderer loads many. A web
+    // request made before it is ready waits for it.
+    Jobs::Submit([] { Curl(); }, [] {});
+    preparing.join();
     if (!options.appId.empty())
         SetWindowIcon(window->Handle(), HicolorIconFiles(Resources::Roots(), options.appId, WINDOW_ICON_SIZE));
-
-    DataFolder::SetPath(PersistentFolder(options));
-    SettingsStore store;
-    store.Open(DataFolder::Path() + "/settings.db");
-    Prefs::Attach(&store);
     registerTypes();
 
     int exitCode = 0;

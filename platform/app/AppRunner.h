@@ -17,6 +17,10 @@ struct AppOptions {
     std::string screenshotPath;  // saved after the last frame when exitAfterFrames is set
     // Scripted pointer input for screenshots: press, drag and release along a path (pixels, top-left origin).
     std::function<void(int frame, struct InputState& input)> scriptedInput;
+    // The game's own preparation for its first scene, run on another thread while the window is
+    // made, with the settings store open: nothing that needs the window, the renderer or the
+    // scene. Given the first scene's name and the window's size.
+    std::function<void(const std::string& scene, int width, int height)> prepareFirstScene;
 };
 
 // The folder the game keeps its settings and caches in.

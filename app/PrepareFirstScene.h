@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// What the game readies for its first scene on the start-up thread while the window is made
+// (AppOptions::prepareFirstScene): the puzzle's picture, decoded for the board.
+void PrepareFirstScene(const std::string& scene, int width, int height);

@@ -1,0 +1,96 @@
+// The first puzzle's picture decoded ahead, while the window is made: the set-up takes it when it
+// is the stored picture decoded for the board the scene lays out, and decodes for itself when not.
+// Which copy it took shows in the size: after the prefetch the cached file is replaced by a
+// picture of another shape, which decodes to another size.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/image/Image.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Prefs.h"
+#include "config/PictureCache.h"
+#include "config/StoredKeys.h"
+#include "puzzle/BoardLayout.h"
+#include "puzzle/PicturePrefetch.h"
+#include "support/GameHarness.h"
+#include "support/TestPictures.h"
+
+using namespace eng;
+
+namespace {
+
+struct LayoutCase {
+    int screenWidth, screenHeight, pieces;
+};
+
+class ExpectedBoard : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ExpectedBoard, IsTheBoardTheSceneLaysOut) {
+    const LayoutCase c = GetParam();
+    GameHarness h(c.screenWidth, c.screenHeight);
+    h.CachePicture(c.pieces, 1920, 1080);
+    h.Load("GameScene");
+    h.Step();
+    EXPECT_EQ(BoardPixels(h.Object("Hint")), ExpectedBoardPixels(c.pieces, static_cast<float>(c.screenHeight)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ExpectedBoard,
+                         ::testing::Values(LayoutCase{1280, 720, 108}, LayoutCase{1280, 720, 48},
+                                           LayoutCase{1280, 720, 12}, LayoutCase{1366, 768, 108},
+                                           LayoutCase{800, 480, 48}, LayoutCase{1920, 1080, 108},
+                                           LayoutCase{2560, 1440, 12}),
+                         [](const auto& test) {
+                             const LayoutCase& c = test.param;
+                             return std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) + "_" +
+                                    std::to_string(c.pieces) + "pieces";
+                         });
+
+std::pair<int, int> ShownPictureSize(GameHarness& h) {
+    const auto& picture = h.Object("Hint").Get<MeshRenderer>()->material.mainTexture;
+    return picture ? std::pair{picture->Width(), picture->Height()} : std::pair{0, 0};
+}
+
+struct HandOverCase {
+    std::string name;
+    int prefetchedForHeight;  // the screen the picture was decoded ahead for
+    std::pair<int, int> shown;
+};
+
+class PrefetchedPicture : public ::testing::TestWithParam<HandOverCase> {};
+
+TEST_P(PrefetchedPicture, IsTakenOnlyWhenItFitsTheBoard) {
+    const HandOverCase& c = GetParam();
+    GameHarness h(1280, 720);
+    h.CachePicture(108, 1920, 1080);
+    PrefetchPuzzlePicture(c.prefetchedForHeight);
+    h.CachePicture(108, 1600, 1200);  // the same cache file, another picture
+    h.Load("GameScene");
+    h.Step();
+    EXPECT_EQ(ShownPictureSize(h), c.shown);
+    const std::string stored = PictureCachePath(Prefs::GetString(keys::IMAGE));
+    EXPECT_FALSE(TakePrefetchedPicture(stored, ExpectedBoardPixels(108, static_cast<float>(c.prefetchedForHeight))))
+        << "the slot is empty after the set-up, whichever copy it took";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PrefetchedPicture,
+    ::testing::Values(HandOverCase{"ForThisScreen", 720, {960, 540}},  // half of the 1920x1080 one
+                      HandOverCase{"ForAnotherScreen", 480, {800, 600}}),  // half of the 1600x1200 one
+    [](const auto& test) { return test.param.name; });
+
+TEST(PrefetchedPictureOfAnotherPuzzle, IsNotShown) {
+    GameHarness h(1280, 720);
+    h.CachePicture(108, 1920, 1080);
+    PrefetchPuzzlePicture(720);
+    const std::string other = "00000000000000000000000000000001";  // another picture in the cache, chosen
+    ASSERT_TRUE(files::WriteAllAtomic(PictureCachePath(other), *EncodeJpeg(GradientPicture(1600, 1200, 40), 90)));
+    Prefs::SetString(keys::IMAGE, other);
+    h.Load("GameScene");
+    h.Step();
+    EXPECT_EQ(ShownPictureSize(h), (std::pair{800, 600}));
+}
+
+}  // namespace
