@@ -18,7 +18,6 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
-#include "platform/net/CurlLibrary.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/render/Texture.h"
@@ -73,8 +72,8 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     SettingsStore store;
     // While the window and its renderer are made, another thread does what needs neither: opens
     // the sound output (a sound server may take its time) and the settings store, lets the game
-    // prepare its first scene and decodes the scene's pictures. Nothing else touches these until
-    // it is joined.
+    // prepare its first scene (a picture to decode, the network library to load) and decodes the
+    // scene's pictures. Nothing else touches these until it is joined.
     std::vector<std::shared_ptr<Texture>> prefetched;
     std::thread preparing([&prefetched, &store, &options] {
         AudioDevice::Init();
@@ -97,10 +96,6 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     auto window = SdlWindow::Create(options.title, options.width, options.height);
     auto backend = window ? SdlRenderBackend::ForWindow(window->Handle()) : nullptr;
     if (!backend) return giveUp();
-    // The network library and its TLS stack load on the worker while the first frame is made: not
-    // sooner, as the program loader takes one library at a time and the renderer loads many. A web
-    // request made before it is ready waits for it.
-    Jobs::Submit([] { Curl(); }, [] {});
     preparing.join();
     if (!options.appId.empty())
         SetWindowIcon(window->Handle(), HicolorIconFiles(Resources::Roots(), options.appId, WINDOW_ICON_SIZE));

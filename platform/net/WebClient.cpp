@@ -79,6 +79,8 @@ void WebClient::Shutdown() {
     state.multi = nullptr;
 }
 
+void WebClient::Prepare() { Curl(); }
+
 void WebClient::SetLimits(const Limits& limits) { State().limits = limits; }
 
 const WebClient::Limits& WebClient::GetLimits() { return State().limits; }

@@ -13,6 +13,10 @@ public:
     // Drives the transfers without blocking and completes the finished ones; the
     // engine calls it every frame. Does nothing while no request is running.
     static void Poll();
+    // Loads the network library now, on any thread, instead of at the first request: for a
+    // scene that asks for something at once. A scene that does not leaves curl and its TLS
+    // stack unloaded until it is needed.
+    static void Prepare();
     // Aborts every running request and frees the multi handle (at exit); a later
     // Get makes a new one.
     static void Shutdown();
