@@ -73,6 +73,9 @@ class CatalogueThumbs : public MenuFixture {
 TEST_F(CatalogueThumbs, PictureKeyIsTheUpperCaseMd5OfTheAddress) {
     EXPECT_EQ(MainScene::MD5(""), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(MainScene::MD5("abc"), "900150983CD24FB0D6963F7D28E17F72");
+    std::string eightyDigits;
+    for (int i = 0; i < 8; ++i) eightyDigits += "1234567890";
+    EXPECT_EQ(MainScene::MD5(eightyDigits), "57EDF4A22BE3C955AC49DA2E2107B67A") << "longer than one block";
     EXPECT_TRUE(std::regex_match(MainScene::MD5("http://127.0.0.1:8642/pictures/1-other/a.jpg"),
                                  std::regex("[0-9A-F]{32}")));
 }

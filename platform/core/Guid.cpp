@@ -1,6 +1,6 @@
 #include "platform/core/Guid.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <array>
 #include <cstdint>
@@ -15,9 +15,10 @@ using GuidBytes = std::array<uint8_t, 16>;
 
 GuidBytes RandomBytes() {
     GuidBytes bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1) return bytes;
-    // Without OpenSSL's generator the identifier still has to differ between installs.
-    LogError("Guid: OpenSSL has no random bytes; using the system's random device");
+    // The kernel's generator; 16 bytes come whole once it is seeded, which it is after boot.
+    if (getrandom(bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) return bytes;
+    // Without it the identifier still has to differ between installs.
+    LogError("Guid: the kernel gave no random bytes; using the system's random device");
     std::random_device device;
     for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(device());
     return bytes;
