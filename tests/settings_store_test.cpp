@@ -101,6 +101,35 @@ TEST_F(SettingsStoreTest, ARemovedKeyIsGoneAtOnceAndOnDiskOnlyAfterTheSave) {
     EXPECT_EQ(store.GetString("other"), "stays");
 }
 
+TEST_F(SettingsStoreTest, WritingTheValueAlreadyThereLeavesNothingToSave) {
+    ASSERT_TRUE(store.Open(file));
+    store.SetString("name", "Ann");
+    store.SetInt("level", 7);
+    ASSERT_TRUE(store.Save());
+    // Another process changes the file behind the store's back: what the store writes shows.
+    sqlite3* other = RawConnection();
+    Exec(other, "UPDATE settings SET value = 'Bob' WHERE key = 'name'");
+    sqlite3_close(other);
+
+    store.SetString("name", "Ann");  // what the store holds already: nothing to write
+    store.SetInt("level", 8);
+    store.SetInt("level", 7);  // back to the saved value, but after a change: written
+    ASSERT_TRUE(store.Save());
+    store.Close();
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetString("name"), "Bob");
+    EXPECT_EQ(store.GetInt("level"), 7);
+
+    store.SetString("name", "Cy");
+    store.SetFloat("level", 7.0f);  // another type is another value
+    ASSERT_TRUE(store.Save());
+    store.Close();
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetString("name"), "Cy");
+    EXPECT_EQ(store.GetFloat("level"), 7.0f);
+    EXPECT_EQ(store.GetInt("level", -1), -1);
+}
+
 TEST_F(SettingsStoreTest, OtherTypeGivesDefaultBeforeAndAfterReopen) {
     ASSERT_TRUE(store.Open(file));
     store.SetInt("i", 5);

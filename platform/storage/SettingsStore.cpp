@@ -289,6 +289,9 @@ bool SettingsStore::HasKey(const std::string& key) const {
 
 void SettingsStore::Set(const std::string& key, Value value) {
     std::lock_guard lock(mutex);
+    // The value already there (saved or pending) leaves nothing new to save: a Save then
+    // costs no transaction and no sync to disk.
+    if (const auto found = values.find(key); found != values.end() && found->second == value) return;
     pending[key] = value;
     values[key] = std::move(value);
 }

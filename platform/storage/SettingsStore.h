@@ -11,7 +11,8 @@ namespace eng {
 
 // Persistent key -> value settings (int, float or string) on SQLite. Reads and
 // writes go to memory at once; only Save() makes the writes durable, all of them
-// in one transaction, so a crash or kill leaves the last completed Save intact.
+// in one transaction, so a crash or kill leaves the last completed Save intact. Writing the value a
+// key already has changes nothing.
 // All methods are safe to call from several threads.
 class SettingsStore {
   public:
