@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,6 +20,8 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/TempFolder.h"
 
 using namespace eng;
 
@@ -149,6 +152,22 @@ TEST_F(ResourceLoader, APrefetchedScenesPicturesAreTheOnesItsLoadFinds) {
     EXPECT_NE(std::find(kept.begin(), kept.end(), background), kept.end()) << "decoded once, ahead of the scene's load";
     EXPECT_TRUE(Resources::PrefetchSceneTextures("NoSuchScene").empty());
     EXPECT_TRUE(Resources::PrefetchSceneTextures("LoaderScene").empty()) << "a scene without pictures";
+}
+
+TEST_F(ResourceLoader, APrefetchedSceneLoadsWithoutReadingItsFileAgain) {
+    TempFolder root;
+    std::filesystem::create_directories(root.File("Scenes"));
+    const std::string file = root.File("Scenes/Ahead.json");
+    ASSERT_TRUE(files::WriteAllAtomic(
+        file, R"({"objects": [{"name": "Backdrop", "parts": [{"type": "MeshRenderer", "mesh": {"plane": [1, 1]},
+                 "texture": "Art/background"}]}]})"));
+    auto roots = Resources::DefaultRoots();
+    roots.insert(roots.begin(), root.Path());
+    Resources::SetRoots(roots);
+    const auto kept = Resources::PrefetchSceneTextures("Ahead");
+    EXPECT_EQ(kept, std::vector{Resources::LoadTexture("Art/background")});
+    std::filesystem::remove(file);
+    EXPECT_EQ(NamesOf(Resources::LoadSceneObjects("Ahead")), std::vector<std::string>{"Backdrop"}) << "read once, ahead";
 }
 
 struct BadResource {

@@ -157,16 +157,25 @@ void CollectTextureNames(const nlohmann::json& node, std::vector<std::string>& n
     }
 }
 
+void CollectTextureNames(const std::vector<ObjectPrototype>& objects, std::vector<std::string>& names) {
+    for (const ObjectPrototype& object : objects) {
+        for (const PartPrototype& part : object.parts) CollectTextureNames(part.data, names);
+        CollectTextureNames(object.children, names);
+    }
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<Texture>> Resources::PrefetchSceneTextures(const std::string& sceneName) {
     std::vector<std::shared_ptr<Texture>> kept;
-    const auto file = FindFile("Scenes/" + sceneName, TemplateExtensions());
-    const auto bytes = file ? ReadResourceFile(*file) : std::nullopt;
-    if (!bytes) return kept;  // loading the scene says what is wrong
-    const auto document = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    std::shared_ptr<const std::vector<ObjectPrototype>> scene;
+    try {
+        scene = LoadPrototypes("Scenes/" + sceneName);  // cached: loading the scene reads it from there
+    } catch (const std::exception&) {
+        return kept;  // loading the scene says what is wrong
+    }
     std::vector<std::string> names;
-    CollectTextureNames(document, names);
+    CollectTextureNames(*scene, names);
     for (const auto& name : names)
         if (auto texture = LoadTexture(name)) kept.push_back(std::move(texture));
     return kept;

@@ -41,8 +41,8 @@ public:
 
     // Pictures by path ("Art/panel" → .png or .jpg); null when missing or undecodable.
     static std::shared_ptr<Texture> LoadTexture(const std::string& path);
-    // Decodes the pictures a scene's file names into the cache ahead of loading the scene; they
-    // stay cached while the returned list lives. Touches nothing but the files and this cache,
+    // Reads a scene's file and decodes the pictures it names into the caches ahead of loading the
+    // scene; the pictures stay cached while the returned list lives. Touches nothing but the files and this cache,
     // so it may run on another thread while nothing else uses Resources (while the window opens).
     static std::vector<std::shared_ptr<Texture>> PrefetchSceneTextures(const std::string& sceneName);
 
