@@ -138,7 +138,10 @@ void GameScene::Setup() {
     const Material picture = PictureMaterial(texture, BoardAspect(*hint));
     for (const auto& child : board->Children()) {
         if (child->Tag() != "Piece") continue;
-        if (auto* r = child->Get<MeshRenderer>()) ShowPicture(*r, picture);
+        if (auto* r = child->Get<MeshRenderer>()) {
+            ShowPicture(*r, picture);
+            r->sprite = true;  // some 300 triangles, drawn every frame a piece or the tray moves
+        }
     }
     if (auto* r = hint->Get<MeshRenderer>()) ShowPicture(*r, picture);
 

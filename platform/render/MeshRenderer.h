@@ -32,6 +32,9 @@ public:
     // Part of the still backdrop (background, board substrate, tray): drawn behind everything
     // else, such meshes are composed once into a cached layer and the layer is drawn each frame.
     bool staticLayer = false;
+    // Drawn as one quad from a cached picture of itself (see SpriteCache): for meshes of many
+    // triangles that are drawn over and over at one scale, such as the pieces.
+    bool sprite = false;
 
     Bounds WorldBounds() const;
 };

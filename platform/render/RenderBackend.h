@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/Types.h"
+#include "platform/render/PixelBox.h"
 
 namespace eng {
 
@@ -14,6 +15,14 @@ class Texture;
 struct Vertex2D {
     float x = 0, y = 0;
     float u = 0, v = 0;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+// A part of the sprite atlas drawn pixel for pixel at whole screen pixels, its colour and alpha
+// multiplied by the draw's.
+struct SpriteDraw {
+    PixelBox source;  // atlas pixels
+    int x = 0, y = 0;  // the screen pixel of its bottom-left corner
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
@@ -54,6 +63,18 @@ public:
     virtual bool DrawCachedLayer(uint64_t key) = 0;
     virtual bool BeginLayer(uint64_t key) = 0;
     virtual void EndLayer() = 0;
+    // Sprites: pictures of meshes made once in an offscreen atlas and drawn from it as one quad
+    // each. MakeSpriteAtlas makes an empty atlas of that size (the old one's sprites are gone) and
+    // gives its id, or 0 where there can be none (draw the meshes then); SpriteAtlasId is the
+    // current one's (ids are never reused, not even by another backend). Between BeginSprite and
+    // EndSprite, DrawTriangles go into `region` of the atlas (atlas pixels, origin bottom-left),
+    // cleared to transparent first and written unblended, so that colour and alpha are kept as
+    // drawn and DrawSprite later blends them as the triangles would have been.
+    virtual uint64_t MakeSpriteAtlas(int width, int height) = 0;
+    virtual uint64_t SpriteAtlasId() const = 0;
+    virtual bool BeginSprite(const PixelBox& region) = 0;
+    virtual void EndSprite() = 0;
+    virtual void DrawSprite(const SpriteDraw& sprite) = 0;
     virtual void End() = 0;
     // Number of DrawTriangles calls that reached the GPU in the last frame (for batching checks).
     virtual int DrawCallsLastFrame() const = 0;

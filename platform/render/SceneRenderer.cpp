@@ -5,6 +5,7 @@
 
 #include "platform/app/Screen.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshVertices.h"
 #include "platform/render/SceneFingerprint.h"
 #include "platform/render/VisibleMeshes.h"
 #include "platform/scene/SceneObject.h"
@@ -15,8 +16,6 @@
 
 namespace eng {
 namespace {
-
-uint8_t Mul(uint8_t a, float b) { return static_cast<uint8_t>(std::clamp(a * b, 0.0f, 255.0f) + 0.5f); }
 
 Color Tinted(Color c, const SceneObject& o) {
     if (auto* b = o.Get<Button>(); b && b->pressed) {
@@ -45,6 +44,7 @@ void SceneRenderer::Draw(const World& world, RenderBackend& backend) {
 
 void SceneRenderer::DrawMeshes(const World& world, RenderBackend& backend) {
     CollectVisibleMeshes(world, items);
+    if (const Camera* cam = Camera::Main()) sprites.Prepare(items, *cam, backend);
     const size_t backdrop = DrawBackdrop(backend);
     for (size_t i = backdrop; i < items.size(); ++i) EmitItem(items[i], backend);
 }
@@ -68,11 +68,16 @@ void SceneRenderer::EmitItem(const MeshItem& item, RenderBackend& backend) {
     const Rect& clip = item.renderer->clip;
     const Camera* cam = Camera::Main();
     const bool clipped = clip.w > 0 && clip.h > 0 && cam;
+    Rect screenClip;
     if (clipped) {
         const Vec3 low = cam->WorldToScreen({clip.x, clip.y, 0});
         const Vec3 high = cam->WorldToScreen({clip.x + clip.w, clip.y + clip.h, 0});
-        backend.SetClip({low.x, low.y, high.x - low.x, high.y - low.y});
+        screenClip = {low.x, low.y, high.x - low.x, high.y - low.y};
     }
+    // A sprite is cut on its own, so the pieces in the tray go out in one batch.
+    const PixelBox spriteClip = RoundedPixels(screenClip);
+    if (item.renderer->sprite && sprites.Draw(*item.renderer, clipped ? &spriteClip : nullptr, backend)) return;
+    if (clipped) backend.SetClip(screenClip);
     if (item.renderer->shadow) EmitMesh(*item.renderer, backend, true);
     EmitMesh(*item.renderer, backend, false);
     if (clipped) backend.SetClip({});
@@ -81,33 +86,14 @@ void SceneRenderer::EmitItem(const MeshItem& item, RenderBackend& backend) {
 void SceneRenderer::EmitMesh(const MeshRenderer& r, RenderBackend& backend, bool asShadow) {
     const Camera* cam = Camera::Main();
     if (!cam) return;
-    const Mesh& mesh = *r.mesh;
-    const Mat4 m = r.Owner().LocalToWorld();
     const Texture* texture = r.material.mainTexture ? r.material.mainTexture.get() : Texture::White().get();
     const Color c = r.material.color;
-    const Vec2 offset = asShadow ? r.shadowOffset : Vec2(0, 0);
-    scratch.vertices.resize(mesh.positions.size());
-    for (size_t i = 0; i < mesh.positions.size(); ++i) {
-        const Vec3 w(m * Vec4(mesh.positions[i], 1));
-        const Vec3 s = cam->WorldToScreen(w + Vec3(offset, 0));
-        Vertex2D& v = scratch.vertices[i];
-        v.x = s.x;
-        v.y = s.y;
-        const Vec2 uv = r.material.uvMin + mesh.uvs[i] * (r.material.uvMax - r.material.uvMin);
-        v.u = uv.x;
-        v.v = uv.y;
-        const std::array<uint8_t, 4> vc = mesh.colors.empty() ? std::array<uint8_t, 4>{255, 255, 255, 255} : mesh.colors[i];
-        if (asShadow) {
-            v.r = v.g = v.b = 0;
-            v.a = Mul(vc[3], c.a * r.shadowAlpha);
-        } else {
-            v.r = Mul(vc[0], c.r);
-            v.g = Mul(vc[1], c.g);
-            v.b = Mul(vc[2], c.b);
-            v.a = Mul(vc[3], c.a);
-        }
+    if (asShadow) {
+        ScreenVertices(r, *cam, r.shadowOffset, {0, 0, 0, c.a * r.shadowAlpha}, scratch.vertices);
+    } else {
+        ScreenVertices(r, *cam, {0, 0}, c, scratch.vertices);
     }
-    backend.DrawTriangles(texture, scratch.vertices, mesh.indices);
+    backend.DrawTriangles(texture, scratch.vertices, r.mesh->indices);
 }
 
 void SceneRenderer::DrawUi(const World& world, RenderBackend& backend) {

@@ -3,6 +3,7 @@
 
 #include "platform/render/RenderBackend.h"
 #include "platform/render/Shapes.h"
+#include "platform/render/SpriteCache.h"
 #include "platform/render/VisibleMeshes.h"
 
 namespace eng {
@@ -12,8 +13,8 @@ class MeshRenderer;
 class Texture;
 
 // Turns the world into draw calls: meshes back to front by z through the main
-// camera (the still ones at the back from a cached layer), then the UI canvases in
-// hierarchy order.
+// camera (the still ones at the back from a cached layer, the pieces from cached sprites), then
+// the UI canvases in hierarchy order.
 class SceneRenderer {
 public:
     void Draw(const World& world, RenderBackend& backend);
@@ -27,6 +28,7 @@ private:
 
     std::vector<MeshItem> items;
     Geometry scratch;
+    SpriteCache sprites;
 };
 
 }  // namespace eng

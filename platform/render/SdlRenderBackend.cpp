@@ -95,6 +95,15 @@ bool IndicesInRange(std::span<const int> indices, size_t vertexCount) {
                        [&](int i) { return i >= 0 && static_cast<size_t>(i) < vertexCount; });
 }
 
+// Textured geometry blends by its texture's mode, untextured by the renderer's.
+void SetGeometryBlendMode(SDL_Renderer* renderer, SDL_Texture* texture, SDL_BlendMode mode) {
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer, mode);
+    }
+}
+
 void MakeSmooth(SDL_Texture* texture) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // bilinear: pieces are drawn scaled and rotated
@@ -223,6 +232,7 @@ SdlRenderBackend::~SdlRenderBackend() {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     }
     if (layer) SDL_DestroyTexture(layer);
+    if (atlas) SDL_DestroyTexture(atlas);
     SDL_DestroyRenderer(renderer);
     if (target) SDL_FreeSurface(target);
 }
@@ -318,7 +328,7 @@ void SdlRenderBackend::CopyLayer() {
 
 void SdlRenderBackend::DrawTriangles(const Texture* texture, std::span<const Vertex2D> vertices,
                                      std::span<const int> indices) {
-    ClearIfPending();
+    if (!drawingSprite) ClearIfPending();
     if (vertices.empty()) return;
     if (!IndicesInRange(indices, vertices.size())) {
         if (!reportedBadIndices) LogError("Render: triangle indices out of range, draw skipped");
@@ -383,11 +393,14 @@ void SdlRenderBackend::AddToBatch(SDL_Texture* texture, std::span<const Vertex2D
 
 void SdlRenderBackend::Flush() const {
     if (!batch->indices.empty()) {
+        // Into a sprite the triangles go as they are: colour and alpha kept, blended later.
+        if (drawingSprite) SetGeometryBlendMode(renderer, batch->texture, SDL_BLENDMODE_NONE);
         if (SDL_RenderGeometry(renderer, batch->texture, batch->vertices.data(),
                                static_cast<int>(batch->vertices.size()), batch->indices.data(),
                                static_cast<int>(batch->indices.size())) != 0) {
             LogError(fmt::format("Render: drawing triangles failed: {}", SDL_GetError()));
         }
+        if (drawingSprite) SetGeometryBlendMode(renderer, batch->texture, SDL_BLENDMODE_BLEND);
         ++drawCalls;
     }
     batch->Clear();
@@ -475,11 +488,8 @@ void SdlRenderBackend::SetClip(const Rect& rect) {
         SDL_RenderSetClipRect(renderer, nullptr);
         return;
     }
-    const int left = static_cast<int>(PixelRound(rect.x));
-    const int right = static_cast<int>(PixelRound(rect.x + rect.w));
-    const int bottom = static_cast<int>(PixelRound(rect.y));
-    const int top = static_cast<int>(PixelRound(rect.y + rect.h));
-    const SDL_Rect clip{left, frameHeight - top, right - left, top - bottom};
+    const PixelBox kept = RoundedPixels(rect);
+    const SDL_Rect clip{kept.x, frameHeight - kept.y - kept.h, kept.w, kept.h};
     SDL_RenderSetClipRect(renderer, &clip);
 }
 

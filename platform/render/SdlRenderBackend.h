@@ -44,6 +44,11 @@ class SdlRenderBackend final : public RenderBackend {
     bool DrawCachedLayer(uint64_t key) override;
     bool BeginLayer(uint64_t key) override;
     void EndLayer() override;
+    uint64_t MakeSpriteAtlas(int width, int height) override;
+    uint64_t SpriteAtlasId() const override { return atlasId; }
+    bool BeginSprite(const PixelBox& region) override;
+    void EndSprite() override;
+    void DrawSprite(const SpriteDraw& sprite) override;
     void End() override;
     int DrawCallsLastFrame() const override;
 
@@ -90,6 +95,7 @@ class SdlRenderBackend final : public RenderBackend {
     void AddCutToBatch(SDL_Texture* texture, const Texture& picture, std::span<const Vertex2D> vertices,
                        std::span<const int> indices, Vec2 margin, float cell);
     void Flush() const;
+    void DrawSpriteCopy(const SpriteDraw& sprite);
     // The frame's clear waits for its first draw: a layer copied whole makes it needless.
     void ClearIfPending() const;
     void CopyLayer();
@@ -121,6 +127,14 @@ class SdlRenderBackend final : public RenderBackend {
     bool drawingLayer = false;  // between BeginLayer and EndLayer
     int layerWidth = 0;
     int layerHeight = 0;
+    // The sprite atlas (see RenderBackend::MakeSpriteAtlas).
+    SDL_Texture* atlas = nullptr;
+    uint64_t atlasId = 0;
+    int atlasWidth = 0;
+    int atlasHeight = 0;
+    bool drawingSprite = false;  // between BeginSprite and EndSprite: draws go unblended into the atlas
+    int screenWidth = 0;   // the frame's size while drawing into the atlas
+    int screenHeight = 0;
 };
 
 }  // namespace eng

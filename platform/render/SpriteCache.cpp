@@ -1,0 +1,260 @@
+#include "platform/render/SpriteCache.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "platform/app/Screen.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshVertices.h"
+#include "platform/scene/SceneObject.h"
+
+namespace eng {
+namespace {
+
+constexpr int kPad = 1;  // a transparent pixel around each sprite
+// Scale or turn may drift this much (of the largest factor) and the sprite still fits: a 400-pixel
+// piece a fifth of a pixel.
+constexpr float kLinearTolerance = 5e-4f;
+
+bool Wants(const MeshRenderer& r) { return r.sprite && r.mesh && !r.staticLayer; }
+
+Vec2 OnScreen(const Camera& cam, const Vec3& world) { return Vec2(cam.WorldToScreen(world)); }
+
+bool Finite(const Vertex2D& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+}  // namespace
+
+bool SpriteCache::Look::Matches(const Look& o) const {
+    if (mesh != o.mesh || picture != o.picture || pictureVersion != o.pictureVersion || uvMin != o.uvMin ||
+        uvMax != o.uvMax)
+        return false;
+    float largest = 0;
+    for (float v : linear) largest = std::max(largest, std::abs(v));
+    for (size_t i = 0; i < linear.size(); ++i)
+        if (!(std::abs(linear[i] - o.linear[i]) <= kLinearTolerance * largest)) return false;
+    return true;
+}
+
+SpriteCache::Look SpriteCache::LookOf(const MeshRenderer& r, const Camera& cam) {
+    Look look;
+    look.mesh = r.mesh.get();
+    if (const Texture* t = r.material.mainTexture.get()) {
+        look.picture = t->Id();
+        look.pictureVersion = t->Version();
+    }
+    look.uvMin = r.material.uvMin;
+    look.uvMax = r.material.uvMax;
+    const Mat4 m = r.Owner().LocalToWorld();
+    const float perUnit = cam.ViewHeight() > 0 ? Screen::Height() / cam.ViewHeight() : 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        look.linear[axis] = perUnit * m[axis][0];
+        look.linear[3 + axis] = perUnit * m[axis][1];
+    }
+    return look;
+}
+
+PixelBox SpriteCache::AtlasLimit(int screenWidth, int screenHeight) {
+    const double room = 2.0 * std::max(screenWidth, 1) * std::max(screenHeight, 1);
+    int w = kFirstAtlasSide, h = kFirstAtlasSide;
+    while (w < 4096) {
+        const int nextW = w <= h ? 2 * w : w, nextH = w <= h ? h : 2 * h;
+        if (static_cast<double>(nextW) * nextH > room) break;
+        w = nextW;
+        h = nextH;
+    }
+    return {0, 0, w, h};
+}
+
+void SpriteCache::Prepare(std::span<const MeshItem> items, const Camera& cam, RenderBackend& backend) {
+    ++frame;
+    const auto width = static_cast<int>(Screen::Width()), height = static_cast<int>(Screen::Height());
+    // A new screen size or another backend: the sprites are of another scale or gone.
+    if (width != screenWidth || height != screenHeight || (atlas && backend.SpriteAtlasId() != atlasId)) {
+        DropAll();
+        screenWidth = width;
+        screenHeight = height;
+        unsupported = false;
+    }
+    const bool wanted = std::any_of(items.begin(), items.end(), [](const MeshItem& i) { return Wants(*i.renderer); });
+    for (int attempt = 0; wanted && attempt < 8 && EnsureAtlas(backend); ++attempt) {
+        // Every sprite still good is marked first, so making the others evicts only sprites
+        // this frame does not draw.
+        stale.clear();
+        for (const MeshItem& item : items) {
+            const MeshRenderer& r = *item.renderer;
+            if (!Wants(r)) continue;
+            Mark({&r, false}, cam);
+            if (r.shadow) Mark({&r, true}, cam);
+        }
+        bool grown = false;
+        for (const Key& key : stale) {
+            if (!Build(key, entries[key], cam, backend)) {
+                grown = true;
+                break;
+            }
+        }
+        if (!grown) break;
+    }
+    EvictOld();
+}
+
+// Where the sprite goes this frame; stale when its look changed. Marked used either way, so that
+// making the stale ones evicts only sprites this frame does not draw.
+void SpriteCache::Mark(const Key& key, const Camera& cam) {
+    const MeshRenderer& r = *key.renderer;
+    Entry& e = entries[key];
+    const Vec3 origin(r.Owner().LocalToWorld()[3]);
+    e.origin = OnScreen(cam, key.shadow ? origin + Vec3(r.shadowOffset, 0) : origin);
+    e.lastUsedFrame = frame;
+    const Look look = LookOf(r, cam);
+    if (e.ready && e.look.Matches(look)) return;
+    e.look = look;
+    e.ready = false;
+    stale.push_back(key);
+}
+
+bool SpriteCache::EnsureAtlas(RenderBackend& backend) {
+    if (unsupported) return false;
+    if (atlas) return true;
+    const PixelBox limit = AtlasLimit(screenWidth, screenHeight);
+    const int w = std::min(kFirstAtlasSide, limit.w), h = std::min(kFirstAtlasSide, limit.h);
+    atlasId = backend.MakeSpriteAtlas(w, h);
+    if (atlasId == 0) {
+        unsupported = true;
+        return false;
+    }
+    atlas.emplace(w, h);
+    return true;
+}
+
+// Twice the room, every sprite made again; true when the sprites are gone (grown, or no atlas
+// could be made), false when the atlas is as large as it may be.
+bool SpriteCache::Grow(RenderBackend& backend) {
+    const PixelBox limit = AtlasLimit(screenWidth, screenHeight);
+    const int w = atlas->Width(), h = atlas->Height();
+    const int nextW = w <= h ? 2 * w : w, nextH = w <= h ? h : 2 * h;
+    if (nextW > limit.w || nextH > limit.h) return false;
+    DropAll();
+    atlasId = backend.MakeSpriteAtlas(nextW, nextH);
+    if (atlasId == 0) {
+        unsupported = true;
+        return true;
+    }
+    atlas.emplace(nextW, nextH);
+    return true;
+}
+
+void SpriteCache::DropAll() {
+    entries.clear();
+    atlas.reset();
+    atlasId = 0;
+}
+
+bool SpriteCache::Build(const Key& key, Entry& e, const Camera& cam, RenderBackend& backend) {
+    const MeshRenderer& r = *key.renderer;
+    if (key.shadow) {
+        ScreenVertices(r, cam, r.shadowOffset, {0, 0, 0, 1}, scratch);
+    } else {
+        ScreenVertices(r, cam, {0, 0}, Color{}, scratch);
+    }
+    if (scratch.empty() || !std::all_of(scratch.begin(), scratch.end(), Finite)) return true;
+    float minX = scratch[0].x, maxX = minX, minY = scratch[0].y, maxY = minY;
+    for (const Vertex2D& v : scratch) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    // Larger than the screen: not worth a place (and the atlas could not hold it).
+    if (maxX - minX > static_cast<float>(screenWidth) || maxY - minY > static_cast<float>(screenHeight)) return true;
+    const int left = static_cast<int>(std::floor(minX)) - kPad, bottom = static_cast<int>(std::floor(minY)) - kPad;
+    const int w = static_cast<int>(std::ceil(maxX)) + kPad - left, h = static_cast<int>(std::ceil(maxY)) + kPad - bottom;
+    if (e.place.w < w || e.place.h < h) {
+        Release(e);
+        std::optional<PixelBox> place = Place(w, h);
+        if (!place) return !Grow(backend);
+        e.place = *place;
+    }
+    if (!backend.BeginSprite({e.place.x, e.place.y, w, h})) return true;
+    const auto dx = static_cast<float>(e.place.x - left), dy = static_cast<float>(e.place.y - bottom);
+    for (Vertex2D& v : scratch) {
+        v.x += dx;
+        v.y += dy;
+    }
+    const Texture* texture = r.material.mainTexture ? r.material.mainTexture.get() : Texture::White().get();
+    backend.DrawTriangles(texture, scratch, r.mesh->indices);
+    backend.EndSprite();
+    e.width = w;
+    e.height = h;
+    e.cornerOffset = e.origin - Vec2(static_cast<float>(left), static_cast<float>(bottom));
+    e.ready = true;
+    e.lastUsedFrame = frame;
+    return true;
+}
+
+// A place in the atlas, after evicting the sprites this frame does not draw if need be.
+std::optional<PixelBox> SpriteCache::Place(int w, int h) {
+    if (auto place = atlas->Allocate(w, h)) return place;
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->second.lastUsedFrame != frame && !it->second.place.Empty()) {
+            Release(it->second);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return atlas->Allocate(w, h);
+}
+
+void SpriteCache::Release(Entry& e) {
+    if (atlas && !e.place.Empty()) atlas->Free(e.place);
+    e.place = {};
+    e.ready = false;
+}
+
+void SpriteCache::EvictOld() {
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (frame - it->second.lastUsedFrame > kEvictAfterFrames) {
+            Release(it->second);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool SpriteCache::Draw(const MeshRenderer& r, const PixelBox* clip, RenderBackend& backend) const {
+    const Entry* sprite = Ready({&r, false});
+    const Entry* shadow = r.shadow ? Ready({&r, true}) : nullptr;
+    if (!sprite || (r.shadow && !shadow)) return false;
+    const Color c = r.material.color;
+    if (shadow) DrawAt(*shadow, shadow->origin, {1, 1, 1, c.a * r.shadowAlpha}, clip, backend);
+    DrawAt(*sprite, sprite->origin, c, clip, backend);
+    return true;
+}
+
+const SpriteCache::Entry* SpriteCache::Ready(const Key& key) const {
+    const auto it = entries.find(key);
+    return it != entries.end() && it->second.ready && it->second.lastUsedFrame == frame ? &it->second : nullptr;
+}
+
+// The sprite's corner goes to the whole pixel nearest to where the mesh's would be, so each of its
+// pixels covers one screen pixel (moved at most half a pixel from the mesh's place).
+void SpriteCache::DrawAt(const Entry& e, Vec2 origin, Color color, const PixelBox* clip, RenderBackend& backend) {
+    const Vec2 corner = origin - e.cornerOffset;
+    const PixelBox at{static_cast<int>(std::lround(corner.x)), static_cast<int>(std::lround(corner.y)), e.width, e.height};
+    const PixelBox shown = clip ? Intersection(at, *clip) : at;
+    if (shown.Empty()) return;
+    SpriteDraw d;
+    d.source = {e.place.x + shown.x - at.x, e.place.y + shown.y - at.y, shown.w, shown.h};
+    d.x = shown.x;
+    d.y = shown.y;
+    d.r = ScaleByte(255, color.r);
+    d.g = ScaleByte(255, color.g);
+    d.b = ScaleByte(255, color.b);
+    d.a = ScaleByte(255, color.a);
+    backend.DrawSprite(d);
+}
+
+}  // namespace eng

@@ -1,0 +1,93 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/RenderBackend.h"
+#include "platform/render/SpriteAtlas.h"
+#include "platform/render/VisibleMeshes.h"
+
+namespace eng {
+
+class Camera;
+struct Mesh;
+class MeshRenderer;
+
+// Meshes marked `sprite` (the pieces: some 300 triangles each) are drawn as one quad each from
+// a picture of themselves, made once in the backend's atlas exactly as the mesh would be drawn
+// on the screen, at the scale and turn it is drawn at. Per-triangle work is what a software GL
+// rasteriser spends a frame on; a quad costs about its pixels. The picture is made anew when the
+// mesh, its picture (or the picture's version), its crop or its scale or turn changes; a move
+// only moves the quad, to whole pixels, so the sprite's pixels land on screen pixels.
+class SpriteCache {
+public:
+    // Makes the sprites this frame's meshes want that are missing or stale. Call before anything
+    // is drawn on the screen (the frame's clear still pending).
+    void Prepare(std::span<const MeshItem> items, const Camera& cam, RenderBackend& backend);
+    // Draws the mesh (after its shadow, if it has one) from its sprite, cut to `clip` (screen
+    // pixels; null: uncut), and is true; false when it has none this frame: draw the mesh.
+    bool Draw(const MeshRenderer& r, const PixelBox* clip, RenderBackend& backend) const;
+
+    // The atlas's size for a screen: room for about twice the screen's pixels, as powers of two.
+    static PixelBox AtlasLimit(int screenWidth, int screenHeight);
+    static constexpr int kFirstAtlasSide = 512;
+    static constexpr uint64_t kEvictAfterFrames = 120;
+
+private:
+    // What a sprite's pixels depend on besides where it is drawn.
+    struct Look {
+        const Mesh* mesh = nullptr;
+        uint64_t picture = 0;
+        uint64_t pictureVersion = 0;
+        Vec2 uvMin{0, 0}, uvMax{1, 1};
+        std::array<float, 6> linear{};  // local x, y, z to screen pixels
+        bool Matches(const Look& other) const;
+    };
+    // A mesh's sprite, or its shadow's: the same shape, black, at the shadow's place (its own
+    // sprite, as the shadow's fraction of a pixel differs from the mesh's).
+    struct Key {
+        const MeshRenderer* renderer = nullptr;
+        bool shadow = false;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return std::hash<const void*>{}(k.renderer) ^ (k.shadow ? 1 : 0); }
+    };
+    struct Entry {
+        Look look;
+        PixelBox place;   // in the atlas, maybe larger than the sprite
+        int width = 0, height = 0;
+        Vec2 cornerOffset{0, 0};  // the mesh's origin on the screen, from the sprite's corner
+        Vec2 origin{0, 0};        // the mesh's origin on the screen this frame (or its shadow's)
+        uint64_t lastUsedFrame = 0;
+        bool ready = false;
+    };
+
+    static Look LookOf(const MeshRenderer& r, const Camera& cam);
+    bool EnsureAtlas(RenderBackend& backend);
+    bool Grow(RenderBackend& backend);
+    void DropAll();
+    // False when the atlas grew and every sprite has to be made again.
+    void Mark(const Key& key, const Camera& cam);
+    bool Build(const Key& key, Entry& e, const Camera& cam, RenderBackend& backend);
+    std::optional<PixelBox> Place(int w, int h);
+    void Release(Entry& e);
+    void EvictOld();
+    const Entry* Ready(const Key& key) const;
+    static void DrawAt(const Entry& e, Vec2 origin, Color color, const PixelBox* clip, RenderBackend& backend);
+
+    std::unordered_map<Key, Entry, KeyHash> entries;
+    std::optional<SpriteAtlas> atlas;
+    uint64_t atlasId = 0;
+    bool unsupported = false;
+    int screenWidth = 0, screenHeight = 0;
+    uint64_t frame = 0;
+    std::vector<Vertex2D> scratch;
+    std::vector<Key> stale;
+};
+
+}  // namespace eng
