@@ -42,16 +42,19 @@ void SceneRenderer::Draw(const World& world, RenderBackend& backend) {
     backend.End();
 }
 
+// The camera is looked up once: a look-up walks the whole scene.
 void SceneRenderer::DrawMeshes(const World& world, RenderBackend& backend) {
     CollectVisibleMeshes(world, items);
-    if (const Camera* cam = Camera::Main()) sprites.Prepare(items, *cam, backend);
-    const size_t backdrop = DrawBackdrop(backend);
-    for (size_t i = backdrop; i < items.size(); ++i) EmitItem(items[i], backend);
+    const Camera* cam = Camera::Main();
+    if (!cam) return;
+    sprites.Prepare(items, *cam, backend);
+    const size_t backdrop = DrawBackdrop(*cam, backend);
+    for (size_t i = backdrop; i < items.size(); ++i) EmitItem(items[i], *cam, backend);
 }
 
 // The still meshes at the back go out as one cached layer: the background, the substrate and
 // the tray would each cover much of the screen again every frame.
-size_t SceneRenderer::DrawBackdrop(RenderBackend& backend) {
+size_t SceneRenderer::DrawBackdrop(const Camera& cam, RenderBackend& backend) {
     size_t count = 0;
     while (count < items.size() && items[count].renderer->staticLayer) ++count;
     if (count == 0) return 0;
@@ -59,39 +62,36 @@ size_t SceneRenderer::DrawBackdrop(RenderBackend& backend) {
     const uint64_t key = MeshesFingerprint(backdrop, static_cast<int>(Screen::Width()), static_cast<int>(Screen::Height()));
     if (backend.DrawCachedLayer(key)) return count;
     if (!backend.BeginLayer(key)) return 0;
-    for (const MeshItem& item : backdrop) EmitItem(item, backend);
+    for (const MeshItem& item : backdrop) EmitItem(item, cam, backend);
     backend.EndLayer();
     return count;
 }
 
-void SceneRenderer::EmitItem(const MeshItem& item, RenderBackend& backend) {
+void SceneRenderer::EmitItem(const MeshItem& item, const Camera& cam, RenderBackend& backend) {
     const Rect& clip = item.renderer->clip;
-    const Camera* cam = Camera::Main();
-    const bool clipped = clip.w > 0 && clip.h > 0 && cam;
+    const bool clipped = clip.w > 0 && clip.h > 0;
     Rect screenClip;
     if (clipped) {
-        const Vec3 low = cam->WorldToScreen({clip.x, clip.y, 0});
-        const Vec3 high = cam->WorldToScreen({clip.x + clip.w, clip.y + clip.h, 0});
+        const Vec3 low = cam.WorldToScreen({clip.x, clip.y, 0});
+        const Vec3 high = cam.WorldToScreen({clip.x + clip.w, clip.y + clip.h, 0});
         screenClip = {low.x, low.y, high.x - low.x, high.y - low.y};
     }
     // A sprite is cut on its own, so the pieces in the tray go out in one batch.
     const PixelBox spriteClip = RoundedPixels(screenClip);
     if (item.renderer->sprite && sprites.Draw(*item.renderer, clipped ? &spriteClip : nullptr, backend)) return;
     if (clipped) backend.SetClip(screenClip);
-    if (item.renderer->shadow) EmitMesh(*item.renderer, backend, true);
-    EmitMesh(*item.renderer, backend, false);
+    if (item.renderer->shadow) EmitMesh(*item.renderer, cam, backend, true);
+    EmitMesh(*item.renderer, cam, backend, false);
     if (clipped) backend.SetClip({});
 }
 
-void SceneRenderer::EmitMesh(const MeshRenderer& r, RenderBackend& backend, bool asShadow) {
-    const Camera* cam = Camera::Main();
-    if (!cam) return;
+void SceneRenderer::EmitMesh(const MeshRenderer& r, const Camera& cam, RenderBackend& backend, bool asShadow) {
     const Texture* texture = r.material.mainTexture ? r.material.mainTexture.get() : Texture::White().get();
     const Color c = r.material.color;
     if (asShadow) {
-        ScreenVertices(r, *cam, r.shadowOffset, {0, 0, 0, c.a * r.shadowAlpha}, scratch.vertices);
+        ScreenVertices(r, cam, r.shadowOffset, {0, 0, 0, c.a * r.shadowAlpha}, scratch.vertices);
     } else {
-        ScreenVertices(r, *cam, {0, 0}, c, scratch.vertices);
+        ScreenVertices(r, cam, {0, 0}, c, scratch.vertices);
     }
     backend.DrawTriangles(texture, scratch.vertices, r.mesh->indices);
 }

@@ -9,6 +9,7 @@
 namespace eng {
 
 class World;
+class Camera;
 class MeshRenderer;
 class Texture;
 
@@ -21,10 +22,10 @@ public:
 
 private:
     void DrawMeshes(const World& world, RenderBackend& backend);
-    size_t DrawBackdrop(RenderBackend& backend);  // the number of meshes it drew
-    void EmitItem(const MeshItem& item, RenderBackend& backend);
+    size_t DrawBackdrop(const Camera& cam, RenderBackend& backend);  // the number of meshes it drew
+    void EmitItem(const MeshItem& item, const Camera& cam, RenderBackend& backend);
     void DrawUi(const World& world, RenderBackend& backend);
-    void EmitMesh(const MeshRenderer& renderer, RenderBackend& backend, bool asShadow);
+    void EmitMesh(const MeshRenderer& renderer, const Camera& cam, RenderBackend& backend, bool asShadow);
 
     std::vector<MeshItem> items;
     Geometry scratch;
