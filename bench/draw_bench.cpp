@@ -1,7 +1,8 @@
 // Drawing one frame of the puzzle scene (a piece lifted over the board, the
 // rest in the panel) into a 1280x720 offscreen target, against drawing the
 // same picture once as a single full-screen textured quad into that target.
-// The scene is also drawn one layer at a time, to show where a frame goes.
+// The scene is also drawn one layer at a time, to show where a frame goes. The pieces are
+// drawn from their sprites, made in the first frame.
 //
 // Every iteration draws the quad too (outside the timed part), so each ratio
 // compares two draws made moments apart: on a shared machine the speed of the
@@ -48,14 +49,15 @@ void LiftPieceOverBoard(GameHarness& h) {
     h.Step(12);
 }
 
-// Triangles the scene hands to the backend in one frame (shadows count twice).
+// Triangles the scene hands to the backend in one frame (shadows count twice; a piece drawn
+// from its sprite is two, its mesh went into the sprite once).
 double SceneTriangles(GameHarness& h) {
     size_t triangles = 0;
     h.World().Visit([&](SceneObject& o) {
         if (!o.ActiveInHierarchy() || o.PendingDestroy()) return;
         const auto* r = o.Get<MeshRenderer>();
         if (!r || !r->enabled || !r->mesh) return;
-        triangles += (r->shadow ? 2 : 1) * r->mesh->indices.size() / 3;
+        triangles += (r->shadow ? 2 : 1) * (r->sprite ? 2 : r->mesh->indices.size() / 3);
     });
     return static_cast<double>(triangles);
 }

@@ -142,7 +142,8 @@ TEST_F(PieceSprites, MovedSpritesStayTrueToTheMeshes) {
     ExpectAlike(Compare(scrolled, Frame("scrolled-meshes")), PiecesOnScreen(h));
 
     // A piece on the board moved by fractions of a pixel: its sprite goes to the nearest whole
-    // pixel, so it stays put for a third of a pixel and moves by one for seven tenths.
+    // pixel, so it stays put for a third of a pixel and moves by one for seven tenths; drawn
+    // again where it rests, it is made anew there, pixel for pixel the mesh.
     SetSprites(true);
     const auto before = Frame("before-nudge");
     Handle nudged;
@@ -155,9 +156,13 @@ TEST_F(PieceSprites, MovedSpritesStayTrueToTheMeshes) {
     EXPECT_EQ(Compare(before, Frame("nudged-a-third")).pixels, 0u);
     nudged->SetPosition(start + Vec3(0.7f * pixel, -0.7f * pixel, 0));
     const auto moved = Frame("nudged");
+    const auto resting = Frame("nudged-resting");
     SetSprites(false);
+    const auto restingMeshes = Frame("nudged-resting-meshes");
     nudged->SetPosition(start + Vec3(pixel, -pixel, 0));
     ExpectAlike(Compare(moved, Frame("moved-a-pixel-meshes")), PiecesOnScreen(h));
+    ExpectAlike(Compare(resting, restingMeshes), PiecesOnScreen(h));
+    EXPECT_GT(Compare(moved, resting).pixels, 0u);
 }
 
 // The picture is decoded anew when the window grows: the sprites show the new pixels.

@@ -1,7 +1,6 @@
 #include "platform/render/SpriteCache.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "platform/app/Screen.h"
@@ -16,6 +15,8 @@ constexpr int kPad = 1;  // a transparent pixel around each sprite
 // Scale or turn may drift this much (of the largest factor) and the sprite still fits: a 400-pixel
 // piece a fifth of a pixel.
 constexpr float kLinearTolerance = 5e-4f;
+// A sprite this far (in pixels) from where the mesh would be drawn still counts as in place.
+constexpr float kGridTolerance = 1.0f / 64;
 
 bool Wants(const MeshRenderer& r) { return r.sprite && r.mesh && !r.staticLayer; }
 
@@ -104,11 +105,15 @@ void SpriteCache::Prepare(std::span<const MeshItem> items, const Camera& cam, Re
 void SpriteCache::Mark(const Key& key, const Camera& cam) {
     const MeshRenderer& r = *key.renderer;
     Entry& e = entries[key];
-    const Vec3 origin(r.Owner().LocalToWorld()[3]);
-    e.origin = OnScreen(cam, key.shadow ? origin + Vec3(r.shadowOffset, 0) : origin);
+    const Vec3 world(r.Owner().LocalToWorld()[3]);
+    const Vec2 origin = OnScreen(cam, key.shadow ? world + Vec3(r.shadowOffset, 0) : world);
+    const bool still = origin == e.origin;
+    e.origin = origin;
     e.lastUsedFrame = frame;
     const Look look = LookOf(r, cam);
-    if (e.ready && e.look.Matches(look)) return;
+    // Moved by a fraction of a pixel, it stands up to half a pixel off until it rests: then it
+    // is made anew where it is (the pieces at home meet seamlessly again).
+    if (e.ready && e.look.Matches(look) && !(still && OffTheGrid(e))) return;
     e.look = look;
     e.ready = false;
     stale.push_back(key);
@@ -232,6 +237,12 @@ bool SpriteCache::Draw(const MeshRenderer& r, const PixelBox* clip, RenderBacken
     if (shadow) DrawAt(*shadow, shadow->origin, {1, 1, 1, c.a * r.shadowAlpha}, clip, backend);
     DrawAt(*sprite, sprite->origin, c, clip, backend);
     return true;
+}
+
+bool SpriteCache::OffTheGrid(const Entry& e) {
+    const Vec2 corner = e.origin - e.cornerOffset;
+    const Vec2 off = corner - glm::round(corner);
+    return std::abs(off.x) > kGridTolerance || std::abs(off.y) > kGridTolerance;
 }
 
 const SpriteCache::Entry* SpriteCache::Ready(const Key& key) const {

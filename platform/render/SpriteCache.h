@@ -22,7 +22,8 @@ class MeshRenderer;
 // on the screen, at the scale and turn it is drawn at. Per-triangle work is what a software GL
 // rasteriser spends a frame on; a quad costs about its pixels. The picture is made anew when the
 // mesh, its picture (or the picture's version), its crop or its scale or turn changes; a move
-// only moves the quad, to whole pixels, so the sprite's pixels land on screen pixels.
+// only moves the quad, to whole pixels, so the sprite's pixels land on screen pixels; one that
+// came to rest a fraction of a pixel off is made anew in the next frame drawn.
 class SpriteCache {
 public:
     // Makes the sprites this frame's meshes want that are missing or stale. Call before anything
@@ -78,6 +79,7 @@ private:
     void Release(Entry& e);
     void EvictOld();
     const Entry* Ready(const Key& key) const;
+    static bool OffTheGrid(const Entry& e);
     static void DrawAt(const Entry& e, Vec2 origin, Color color, const PixelBox* clip, RenderBackend& backend);
 
     std::unordered_map<Key, Entry, KeyHash> entries;
