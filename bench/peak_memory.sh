@@ -42,7 +42,7 @@ peak_mib() {
     local pid hwm="" t t_hwm
     "$@" >/dev/null 2>&1 &
     pid=$!
-    # Read often: bare_sdl is gone a few hundred milliseconds after it starts.
+    # Read often, from the start: the first frames are where a program's peak is.
     for ((t = 0; t < settle * 50; t++)); do
         t_hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) || break
         [[ -n $t_hwm ]] && hwm=$t_hwm
@@ -71,11 +71,11 @@ measure() {
         rm -rf "$work/menu-data" "$work/menu-data-sw"
         puzzle+=("$(peak_mib "$game" --scene GameScene --data "$work/puzzle-data")")
         menu+=("$(peak_mib "$game" --server "http://127.0.0.1:$port" --data "$work/menu-data")")
-        bare_gl+=("$(peak_mib "$bare")")
+        bare_gl+=("$(peak_mib "$bare" "$settle")")
         quad_gl+=("$(peak_mib "$quad" 200)")
         puzzle_sw+=("$(peak_mib "${software[@]}" "$game" --scene GameScene --data "$work/puzzle-data")")
         menu_sw+=("$(peak_mib "${software[@]}" "$game" --server "http://127.0.0.1:$port" --data "$work/menu-data-sw")")
-        bare_sw+=("$(peak_mib "${software[@]}" "$bare")")
+        bare_sw+=("$(peak_mib "${software[@]}" "$bare" "$settle")")
         quad_sw+=("$(peak_mib "${software[@]}" "$quad" 200)")
         printf '   round %d: default renderer: puzzle %s, menu %s, bare SDL %s, one quad %s MiB;   software: puzzle %s, menu %s, bare SDL %s, one quad %s MiB\n' \
             "$i" "${puzzle[-1]}" "${menu[-1]}" "${bare_gl[-1]}" "${quad_gl[-1]}" "${puzzle_sw[-1]}" "${menu_sw[-1]}" "${bare_sw[-1]}" "${quad_sw[-1]}"
