@@ -14,7 +14,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14
   xvfb xauth imagemagick
   desktop-file-utils appstream dpkg-dev file man-db
-  nginx openssl wrk
+  nginx openssl wrk libjpeg-turbo-progs
   mate-backgrounds
 )
 
