@@ -72,15 +72,18 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     SettingsStore store;
     // While the window and its renderer are made, another thread does what needs neither: opens
     // the sound output (a sound server may take its time) and the settings store, lets the game
-    // prepare its first scene (a picture to decode, the network library to load) and decodes the
-    // scene's pictures. Nothing else touches these until it is joined.
+    // prepare its first scene (a picture to decode, the network library to load), decodes the
+    // scene's pictures and the window's icon. Nothing else touches these until it is joined.
     std::vector<std::shared_ptr<Texture>> prefetched;
-    std::thread preparing([&prefetched, &store, &options] {
+    IconPicture icon;
+    std::thread preparing([&prefetched, &icon, &store, &options] {
         AudioDevice::Init();
         store.Open(DataFolder::Path() + "/settings.db");
         Prefs::Attach(&store);
         if (options.prepareFirstScene) options.prepareFirstScene(options.firstScene, options.width, options.height);
         prefetched = Resources::PrefetchSceneTextures(options.firstScene);
+        if (!options.appId.empty())
+            icon = LoadWindowIcon(HicolorIconFiles(Resources::Roots(), options.appId, WINDOW_ICON_SIZE));
         SDL_TLSCleanup();  // SDL keeps per-thread state (its error text) that only its own threads free
     });
     const auto giveUp = [&preparing] {
@@ -97,8 +100,8 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     auto backend = window ? SdlRenderBackend::ForWindow(window->Handle()) : nullptr;
     if (!backend) return giveUp();
     preparing.join();
-    if (!options.appId.empty())
-        SetWindowIcon(window->Handle(), HicolorIconFiles(Resources::Roots(), options.appId, WINDOW_ICON_SIZE));
+    SetWindowIcon(window->Handle(), icon);
+    icon.reset();
     registerTypes();
 
     int exitCode = 0;

@@ -26,22 +26,32 @@ std::vector<std::string> HicolorIconFiles(const std::vector<std::string>& dataFo
     return files;
 }
 
-bool SetWindowIcon(SDL_Window* window, const std::vector<std::string>& files) {
+void IconFree::operator()(SDL_Surface* icon) const { SDL_FreeSurface(icon); }
+
+IconPicture LoadWindowIcon(const std::vector<std::string>& files) {
     for (const auto& file : files) {
         const auto bytes = ReadResourceFile(file, kMaxWindowIconBytes);
         if (!bytes) continue;
-        SDL_Surface* icon = DecodeIcon(*bytes);
+        IconPicture icon(DecodeIcon(*bytes));
         if (!icon) {
             LogInfo("Window icon " + file + " does not decode: " + IMG_GetError());
             continue;
         }
-        SDL_SetWindowIcon(window, icon);
-        SDL_FreeSurface(icon);
-        return true;
+        return icon;
     }
     LogInfo(files.empty() ? std::string("No window icon: no data folder")
                           : "No window icon: " + files.front() + " is missing or unreadable");
-    return false;
+    return nullptr;
+}
+
+bool SetWindowIcon(SDL_Window* window, const IconPicture& icon) {
+    if (!icon) return false;
+    SDL_SetWindowIcon(window, icon.get());
+    return true;
+}
+
+bool SetWindowIcon(SDL_Window* window, const std::vector<std::string>& files) {
+    return SetWindowIcon(window, LoadWindowIcon(files));
 }
 
 }  // namespace eng
