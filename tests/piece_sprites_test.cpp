@@ -179,6 +179,20 @@ TEST_F(PieceSprites, ANewVersionOfThePictureMakesTheSpritesAgain) {
     ExpectAlike(Compare(sprites, Frame("new-picture-meshes")), PiecesOnScreen(h));
 }
 
+// A window of another size shows the pieces at another scale: the sprites are made again for
+// it, in an atlas of its size, and still look as the meshes would.
+TEST_F(PieceSprites, AnotherWindowSizeMakesTheSpritesAgainAtItsScale) {
+    Frame("at-1280x720");
+    const uint64_t firstAtlas = backend->SpriteAtlasId();
+    ASSERT_NE(firstAtlas, 0u) << "the sprites have an atlas";
+    backend = SdlRenderBackend::Offscreen(800, 480);
+    ASSERT_NE(backend, nullptr);
+    const auto sprites = Frame("at-800x480");
+    EXPECT_NE(backend->SpriteAtlasId(), 0u) << "an atlas for the new size";
+    SetSprites(false);
+    ExpectAlike(Compare(sprites, Frame("at-800x480-meshes")), PiecesOnScreen(h));
+}
+
 // Nothing moves, nothing is drawn: a sprite made is no change to show.
 TEST_F(PieceSprites, AStillPuzzleDrawsNoFrameOnceTheSpritesAreMade) {
     h.Engine().SetBackend(backend.get());
