@@ -123,7 +123,11 @@ bool SpriteCache::EnsureAtlas(RenderBackend& backend) {
     if (unsupported) return false;
     if (atlas) return true;
     const PixelBox limit = AtlasLimit(screenWidth, screenHeight);
-    const int w = std::min(kFirstAtlasSide, limit.w), h = std::min(kFirstAtlasSide, limit.h);
+    return MakeAtlas(std::min(kFirstAtlasSide, limit.w), std::min(kFirstAtlasSide, limit.h), backend);
+}
+
+// False, for good, when the backend can make none.
+bool SpriteCache::MakeAtlas(int w, int h, RenderBackend& backend) {
     atlasId = backend.MakeSpriteAtlas(w, h);
     if (atlasId == 0) {
         unsupported = true;
@@ -141,12 +145,7 @@ bool SpriteCache::Grow(RenderBackend& backend) {
     const int nextW = w <= h ? 2 * w : w, nextH = w <= h ? h : 2 * h;
     if (nextW > limit.w || nextH > limit.h) return false;
     DropAll();
-    atlasId = backend.MakeSpriteAtlas(nextW, nextH);
-    if (atlasId == 0) {
-        unsupported = true;
-        return true;
-    }
-    atlas.emplace(nextW, nextH);
+    MakeAtlas(nextW, nextH, backend);
     return true;
 }
 

@@ -70,6 +70,7 @@ private:
 
     static Look LookOf(const MeshRenderer& r, const Camera& cam);
     bool EnsureAtlas(RenderBackend& backend);
+    bool MakeAtlas(int w, int h, RenderBackend& backend);
     bool Grow(RenderBackend& backend);
     void DropAll();
     // False when the atlas grew and every sprite has to be made again.
