@@ -20,7 +20,7 @@ struct PromoValues;
 // below. The download control counts the click and opens the app's link; the
 // close control and the back key slide it away. Anything missing and the card
 // removes itself without ever showing.
-class CrossPromo : public eng::Behaviour {
+class CrossPromo final : public eng::Behaviour {
   public:
     eng::SceneObject* content = nullptr;  // the sliding panel (template field: its name)
     std::shared_ptr<eng::Texture> iosStoreSprite;

@@ -48,9 +48,9 @@ void Engine::FitCanvases() {
     std::vector<ScrollView*> views;
     world.Visit([&](SceneObject& o) {
         for (const auto& part : o.Parts()) {
-            if (auto* canvas = dynamic_cast<Canvas*>(part.get())) canvas->Fit();
-            if (auto* grid = dynamic_cast<GridLayout*>(part.get())) grid->Apply();
-            if (auto* view = dynamic_cast<ScrollView*>(part.get())) views.push_back(view);
+            if (auto* canvas = PartAs<Canvas>(part.get())) canvas->Fit();
+            if (auto* grid = PartAs<GridLayout>(part.get())) grid->Apply();
+            if (auto* view = PartAs<ScrollView>(part.get())) views.push_back(view);
         }
     });
     for (ScrollView* view : views) view->Apply();

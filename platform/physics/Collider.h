@@ -22,7 +22,7 @@ public:
 };
 
 // A box in local coordinates.
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
 public:
     Vec3 center{0, 0, 0};
     Vec3 size{1, 1, 1};
@@ -31,7 +31,7 @@ public:
 };
 
 // A flat polygon in the local x-y plane (an outline that follows a piece).
-class PolygonCollider : public Collider {
+class PolygonCollider final : public Collider {
 public:
     std::vector<Vec2> points;
     std::optional<float> Intersect(const Ray& worldRay) const override;

@@ -12,7 +12,7 @@ class AudioClip;
 // An audio source in the scene: a pool of voices sharing one gain, pitch and
 // mute flag, with an optional sound of its own played when it wakes up: a clip, or a
 // long file streamed a piece at a time (music), which starts once the first frame is up.
-class AudioSourcePart : public Part {
+class AudioSourcePart final : public Part {
 public:
     explicit AudioSourcePart(int voices = AudioSource::kDefaultVoices);
 

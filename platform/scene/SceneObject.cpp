@@ -47,7 +47,7 @@ void SceneObject::SetLocalEulerAngles(const Vec3& degrees) {
 
 Mat4 SceneObject::LocalMatrix() const {
     Mat4 m(1.0f);
-    if (auto* rect = Get<RectTransform>()) m = glm::translate(m, rect->AnchorOffset());
+    if (rectTransform) m = glm::translate(m, rectTransform->AnchorOffset());
     m = glm::translate(m, localPosition);
     m *= glm::mat4_cast(localRotation);
     m = glm::scale(m, localScale);
@@ -71,7 +71,7 @@ void SceneObject::SetPosition(const Vec3& worldPosition) {
     // Solve for the local position that puts the pivot at `worldPosition`.
     Mat4 parentAndAnchor(1.0f);
     if (parent) parentAndAnchor = parent->LocalToWorld();
-    if (auto* rect = Get<RectTransform>()) parentAndAnchor = glm::translate(parentAndAnchor, rect->AnchorOffset());
+    if (rectTransform) parentAndAnchor = glm::translate(parentAndAnchor, rectTransform->AnchorOffset());
     localPosition = Vec3(glm::inverse(parentAndAnchor) * Vec4(worldPosition, 1.0f));
 }
 
@@ -117,6 +117,7 @@ std::shared_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
 
 void SceneObject::AddPart(std::unique_ptr<Part> part) {
     part->owner = this;
+    if (!rectTransform) rectTransform = PartAs<RectTransform>(part.get());
     parts.push_back(std::move(part));
 }
 

@@ -9,6 +9,7 @@
 
 namespace eng {
 
+class RectTransform;
 class World;
 
 // An entity of the scene graph: name, tag, active flag, a real 3D transform
@@ -68,7 +69,7 @@ public:
     template <class T>
     T* Get() const {
         for (const auto& part : parts)
-            if (auto* typed = dynamic_cast<T*>(part.get())) return typed;
+            if (auto* typed = PartAs<T>(part.get())) return typed;
         return nullptr;
     }
     template <class T>
@@ -99,6 +100,9 @@ private:
     SceneObject* parent = nullptr;
     std::vector<std::shared_ptr<SceneObject>> children;
     std::vector<std::unique_ptr<Part>> parts;
+    // Its first RectTransform, if any: every world matrix of the hierarchy asks for it. Parts
+    // are never taken off an object, so the pointer lives as long as the object.
+    RectTransform* rectTransform = nullptr;
     World* world = nullptr;
 };
 

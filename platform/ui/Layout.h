@@ -7,7 +7,7 @@ namespace eng {
 // Lays its children out in a grid, left to right and top to bottom, in child
 // order. The number of columns follows the width the same way the menu works
 // out the grid's height.
-class GridLayout : public Part {
+class GridLayout final : public Part {
 public:
     Vec2 cellSize{200, 150};
     Vec2 spacing{10, 10};
@@ -20,7 +20,7 @@ public:
 
 // A vertically scrolling viewport: its rectangle clips the child "Content",
 // which the player moves with the wheel or by dragging.
-class ScrollView : public Part {
+class ScrollView final : public Part {
 public:
     float offset = 0;  // how far the content is scrolled down, in local units
     float wheelStep = 60;

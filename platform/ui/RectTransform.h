@@ -7,7 +7,7 @@ namespace eng {
 // The usual UI rectangle model: anchors in the parent's rectangle, a pivot, a
 // size delta. The object's local position is the pivot's offset from the
 // anchor reference point; its world position is its pivot in canvas space.
-class RectTransform : public Part {
+class RectTransform final : public Part {
 public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
@@ -36,7 +36,7 @@ public:
 // the root is scaled so that sizes follow `referenceHeight`) or a unit canvas
 // (the screen is `referenceHeight` units tall with its origin at the bottom
 // centre, so positions keep their meaning at any resolution).
-class Canvas : public Part {
+class Canvas final : public Part {
 public:
     enum class Space { Pixels, Units };
     Space space = Space::Pixels;

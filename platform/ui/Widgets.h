@@ -23,7 +23,7 @@ struct Binding {
 };
 
 // A rectangle filled with a colour or a picture, optionally with rounded corners.
-class UiImage : public Part {
+class UiImage final : public Part {
 public:
     std::shared_ptr<Texture> texture;  // null: plain colour
     Color color;
@@ -35,7 +35,7 @@ public:
 };
 
 // A text label; the text may hold colour tags.
-class TextLabel : public Part {
+class TextLabel final : public Part {
 public:
     std::string text;
     std::string font = "Roboto-Regular";
@@ -47,7 +47,7 @@ public:
     bool enabled = true;
 };
 
-class Button : public Part {
+class Button final : public Part {
 public:
     Binding onClick;
     std::function<void()> listener;  // a click handler added by code (runs after the bound one)
@@ -58,7 +58,7 @@ public:
 
 // A horizontal slider with a value from minValue to maxValue, drawn as a track,
 // a fill and a round knob.
-class Slider : public Part {
+class Slider final : public Part {
 public:
     float minValue = 0;
     float maxValue = 1;
