@@ -6,12 +6,14 @@
 
 namespace eng {
 
-Bounds MeshRenderer::WorldBounds() const {
+Bounds MeshRenderer::WorldBounds() const { return WorldBounds(Owner().LocalToWorld()); }
+
+Bounds MeshRenderer::WorldBounds(const Mat4& toWorld) const {
     if (!mesh) {
-        const Vec3 p = Owner().Position();
+        const Vec3 p(toWorld[3]);
         return {p, p};
     }
-    return TransformBounds(Owner().LocalToWorld(), mesh->boundsMin, mesh->boundsMax);
+    return TransformBounds(toWorld, mesh->boundsMin, mesh->boundsMax);
 }
 
 Camera* Camera::Main() {

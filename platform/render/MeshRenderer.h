@@ -17,7 +17,7 @@ struct Material {
 };
 
 // Draws a mesh in the world, sorted back to front by z.
-class MeshRenderer : public Part {
+class MeshRenderer final : public Part {
 public:
     std::shared_ptr<const Mesh> mesh;
     Material material;
@@ -37,10 +37,11 @@ public:
     bool sprite = false;
 
     Bounds WorldBounds() const;
+    Bounds WorldBounds(const Mat4& toWorld) const;  // with the owner's world matrix at hand
 };
 
 // The main camera: orthographic, looking along world +z.
-class Camera : public Part {
+class Camera final : public Part {
 public:
     float orthographicSize = 5;
     Color background{0.1f, 0.1f, 0.12f, 1};

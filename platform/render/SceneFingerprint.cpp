@@ -1,5 +1,6 @@
 #include "platform/render/SceneFingerprint.h"
 
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -14,8 +15,9 @@
 namespace eng {
 namespace {
 
-// FNV-1a, 64 bits: quick, and a missed change would take two frames of different content
-// hashing alike.
+// FNV-1a's step, 64 bits, taken a word at a time: each step is a bijection of the state, so
+// content that differs in one word always hashes apart, and a missed change would take two
+// frames differing in several places hashing alike.
 class Hasher {
 public:
     template <class T>
@@ -37,12 +39,20 @@ public:
 private:
     void AddBytes(const void* data, size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+        size_t i = 0;
+        for (; i + sizeof(uint64_t) <= size; i += sizeof(uint64_t)) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            Step(word);
+        }
+        for (; i < size; ++i) Step(bytes[i]);
     }
+    void Step(uint64_t value) { hash = (hash ^ value) * 0x100000001b3ULL; }
     uint64_t hash = 0xcbf29ce484222325ULL;
 };
 
-void AddMesh(Hasher& h, const MeshRenderer& r) {
+void AddMesh(Hasher& h, const MeshItem& item) {
+    const MeshRenderer& r = *item.renderer;
     h.Add(r.mesh.get());
     h.AddPicture(r.material.mainTexture.get());
     h.Add(r.material.color);
@@ -53,12 +63,12 @@ void AddMesh(Hasher& h, const MeshRenderer& r) {
         h.Add(r.shadowOffset);
         h.Add(r.shadowAlpha);
     }
-    h.Add(r.Owner().LocalToWorld());
+    h.Add(item.toWorld);
 }
 
 void AddMeshes(Hasher& h, std::span<const MeshItem> meshes) {
     h.Add(meshes.size());
-    for (const MeshItem& item : meshes) AddMesh(h, *item.renderer);
+    for (const MeshItem& item : meshes) AddMesh(h, item);
 }
 
 void AddButtonState(Hasher& h, const SceneObject& o) {

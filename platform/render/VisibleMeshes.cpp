@@ -20,13 +20,14 @@ void CollectVisibleMeshes(const World& world, std::vector<MeshItem>& out) {
         if (!o.ActiveInHierarchy() || o.PendingDestroy()) return;
         auto* r = o.Get<MeshRenderer>();
         if (!r || !r->enabled || !r->mesh) return;
-        Bounds b = r->WorldBounds();
+        const Mat4 toWorld = o.LocalToWorld();
+        Bounds b = r->WorldBounds(toWorld);
         if (r->shadow) {
             b.max.x += std::abs(r->shadowOffset.x);
             b.min.y -= std::abs(r->shadowOffset.y);
         }
         if (b.max.x < c.x - halfW || b.min.x > c.x + halfW || b.max.y < c.y - halfH || b.min.y > c.y + halfH) return;
-        out.push_back({r, o.Position().z, order++});
+        out.push_back({r, toWorld, toWorld[3].z, order++});
     });
     std::stable_sort(out.begin(), out.end(), [](const MeshItem& a, const MeshItem& b) { return a.z > b.z; });
 }

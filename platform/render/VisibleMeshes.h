@@ -2,14 +2,17 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/core/Types.h"
+
 namespace eng {
 
 class MeshRenderer;
 class World;
 
-// One mesh the main camera sees, with its depth and its place in scene order.
+// One mesh the main camera sees, with its world matrix, its depth and its place in scene order.
 struct MeshItem {
     const MeshRenderer* renderer;
+    Mat4 toWorld;
     float z;
     size_t order;
 };
