@@ -45,12 +45,15 @@ void SceneObject::SetLocalEulerAngles(const Vec3& degrees) {
     localRotation = qy * qx * qz;
 }
 
+// Translation (the anchor's, then the object's) * rotation * scale, written out: the columns of
+// the rotation scaled, the translation in the last. Every world matrix is a chain of these.
 Mat4 SceneObject::LocalMatrix() const {
-    Mat4 m(1.0f);
-    if (rectTransform) m = glm::translate(m, rectTransform->AnchorOffset());
-    m = glm::translate(m, localPosition);
-    m *= glm::mat4_cast(localRotation);
-    m = glm::scale(m, localScale);
+    Mat4 m = glm::mat4_cast(localRotation);
+    m[0] *= localScale.x;
+    m[1] *= localScale.y;
+    m[2] *= localScale.z;
+    const Vec3 offset = rectTransform ? localPosition + rectTransform->AnchorOffset() : localPosition;
+    m[3] = Vec4(offset, 1.0f);
     return m;
 }
 
