@@ -22,6 +22,14 @@ void VisitTree(SceneObject& object, const std::function<void(SceneObject&)>& vis
     for (size_t i = 0; i < object.Children().size(); ++i) VisitTree(*object.Children()[i], visitor);
 }
 
+// As VisitTree, until `visitor` is true; whether it was.
+bool VisitTreeUntil(SceneObject& object, const std::function<bool(SceneObject&)>& visitor) {
+    if (visitor(object)) return true;
+    for (size_t i = 0; i < object.Children().size(); ++i)
+        if (VisitTreeUntil(*object.Children()[i], visitor)) return true;
+    return false;
+}
+
 SceneObject& RootOf(SceneObject& object) {
     SceneObject* o = &object;
     while (o->Parent()) o = o->Parent();
@@ -155,26 +163,37 @@ void World::Visit(const std::function<void(SceneObject&)>& visitor) const {
     for (size_t i = 0; i < persistentRoots.size(); ++i) VisitTree(*persistentRoots[i], visitor);
 }
 
+bool World::VisitUntil(const std::function<bool(SceneObject&)>& visitor) const {
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (VisitTreeUntil(*roots[i], visitor)) return true;
+    for (size_t i = 0; i < persistentRoots.size(); ++i)
+        if (VisitTreeUntil(*persistentRoots[i], visitor)) return true;
+    return false;
+}
+
 SceneObject* World::Find(const std::string& name) const {
     SceneObject* found = nullptr;
-    Visit([&](SceneObject& o) {
-        if (!found && o.Name() == name && o.ActiveInHierarchy() && !o.PendingDestroy()) found = &o;
+    VisitUntil([&](SceneObject& o) {
+        if (o.Name() == name && o.ActiveInHierarchy() && !o.PendingDestroy()) found = &o;
+        return found != nullptr;
     });
     return found;
 }
 
 SceneObject* World::FindAnyByName(const std::string& name) const {
     SceneObject* found = nullptr;
-    Visit([&](SceneObject& o) {
-        if (!found && o.Name() == name && !o.PendingDestroy()) found = &o;
+    VisitUntil([&](SceneObject& o) {
+        if (o.Name() == name && !o.PendingDestroy()) found = &o;
+        return found != nullptr;
     });
     return found;
 }
 
 SceneObject* World::FindWithTag(const std::string& tag) const {
     SceneObject* found = nullptr;
-    Visit([&](SceneObject& o) {
-        if (!found && o.Tag() == tag && o.ActiveInHierarchy() && !o.PendingDestroy()) found = &o;
+    VisitUntil([&](SceneObject& o) {
+        if (o.Tag() == tag && o.ActiveInHierarchy() && !o.PendingDestroy()) found = &o;
+        return found != nullptr;
     });
     return found;
 }

@@ -36,8 +36,9 @@ public:
     template <class T>
     T* FindPart() const {
         T* found = nullptr;
-        Visit([&](SceneObject& o) {
-            if (!found && !o.PendingDestroy()) found = o.Get<T>();
+        VisitUntil([&](SceneObject& o) {
+            if (!o.PendingDestroy()) found = o.Get<T>();
+            return found != nullptr;
         });
         return found;
     }
@@ -70,6 +71,8 @@ public:
 
     // Visits every object in scene order: the loaded scene first, then the objects that survive loads.
     void Visit(const std::function<void(SceneObject&)>& visitor) const;
+    // The same walk, stopped at the first object for which `visitor` is true; whether there was one.
+    bool VisitUntil(const std::function<bool(SceneObject&)>& visitor) const;
     const std::vector<std::shared_ptr<SceneObject>>& Roots() const { return roots; }
     const std::vector<std::shared_ptr<SceneObject>>& PersistentRoots() const { return persistentRoots; }
 
