@@ -4,7 +4,6 @@
 #include <array>
 
 #include "platform/render/MeshRenderer.h"
-#include "platform/scene/SceneObject.h"
 
 namespace eng {
 
@@ -12,10 +11,9 @@ uint8_t ScaleByte(uint8_t byte, float factor) {
     return static_cast<uint8_t>(std::clamp(byte * factor, 0.0f, 255.0f) + 0.5f);
 }
 
-void ScreenVertices(const MeshRenderer& r, const Camera& cam, Vec2 worldOffset, Color tint,
+void ScreenVertices(const MeshRenderer& r, const Mat4& m, const Camera& cam, Vec2 worldOffset, Color tint,
                     std::vector<Vertex2D>& out) {
     const Mesh& mesh = *r.mesh;
-    const Mat4 m = r.Owner().LocalToWorld();
     out.resize(mesh.positions.size());
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
         const Vec3 w(m * Vec4(mesh.positions[i], 1));

@@ -80,18 +80,19 @@ void SceneRenderer::EmitItem(const MeshItem& item, const Camera& cam, RenderBack
     const PixelBox spriteClip = RoundedPixels(screenClip);
     if (item.renderer->sprite && sprites.Draw(*item.renderer, clipped ? &spriteClip : nullptr, backend)) return;
     if (clipped) backend.SetClip(screenClip);
-    if (item.renderer->shadow) EmitMesh(*item.renderer, cam, backend, true);
-    EmitMesh(*item.renderer, cam, backend, false);
+    if (item.renderer->shadow) EmitMesh(item, cam, backend, true);
+    EmitMesh(item, cam, backend, false);
     if (clipped) backend.SetClip({});
 }
 
-void SceneRenderer::EmitMesh(const MeshRenderer& r, const Camera& cam, RenderBackend& backend, bool asShadow) {
+void SceneRenderer::EmitMesh(const MeshItem& item, const Camera& cam, RenderBackend& backend, bool asShadow) {
+    const MeshRenderer& r = *item.renderer;
     const Texture* texture = r.material.mainTexture ? r.material.mainTexture.get() : Texture::White().get();
     const Color c = r.material.color;
     if (asShadow) {
-        ScreenVertices(r, cam, r.shadowOffset, {0, 0, 0, c.a * r.shadowAlpha}, scratch.vertices);
+        ScreenVertices(r, item.toWorld, cam, r.shadowOffset, {0, 0, 0, c.a * r.shadowAlpha}, scratch.vertices);
     } else {
-        ScreenVertices(r, cam, {0, 0}, c, scratch.vertices);
+        ScreenVertices(r, item.toWorld, cam, {0, 0}, c, scratch.vertices);
     }
     backend.DrawTriangles(texture, scratch.vertices, r.mesh->indices);
 }

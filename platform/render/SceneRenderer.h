@@ -25,7 +25,7 @@ private:
     size_t DrawBackdrop(const Camera& cam, RenderBackend& backend);  // the number of meshes it drew
     void EmitItem(const MeshItem& item, const Camera& cam, RenderBackend& backend);
     void DrawUi(const World& world, RenderBackend& backend);
-    void EmitMesh(const MeshRenderer& renderer, const Camera& cam, RenderBackend& backend, bool asShadow);
+    void EmitMesh(const MeshItem& item, const Camera& cam, RenderBackend& backend, bool asShadow);
 
     std::vector<MeshItem> items;
     Geometry scratch;

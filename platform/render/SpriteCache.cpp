@@ -37,7 +37,7 @@ bool SpriteCache::Look::Matches(const Look& o) const {
     return true;
 }
 
-SpriteCache::Look SpriteCache::LookOf(const MeshRenderer& r, const Camera& cam) {
+SpriteCache::Look SpriteCache::LookOf(const MeshRenderer& r, const Mat4& m, const Camera& cam) {
     Look look;
     look.mesh = r.mesh.get();
     if (const Texture* t = r.material.mainTexture.get()) {
@@ -46,7 +46,6 @@ SpriteCache::Look SpriteCache::LookOf(const MeshRenderer& r, const Camera& cam) 
     }
     look.uvMin = r.material.uvMin;
     look.uvMax = r.material.uvMax;
-    const Mat4 m = r.Owner().LocalToWorld();
     const float perUnit = cam.ViewHeight() > 0 ? Screen::Height() / cam.ViewHeight() : 0;
     for (int axis = 0; axis < 3; ++axis) {
         look.linear[axis] = perUnit * m[axis][0];
@@ -55,16 +54,18 @@ SpriteCache::Look SpriteCache::LookOf(const MeshRenderer& r, const Camera& cam) 
     return look;
 }
 
+// The next atlas up: twice the room, the shorter side doubled (the width first).
+PixelBox SpriteCache::Doubled(int w, int h) { return w <= h ? PixelBox{0, 0, 2 * w, h} : PixelBox{0, 0, w, 2 * h}; }
+
 PixelBox SpriteCache::AtlasLimit(int screenWidth, int screenHeight) {
     const double room = 2.0 * std::max(screenWidth, 1) * std::max(screenHeight, 1);
-    int w = kFirstAtlasSide, h = kFirstAtlasSide;
-    while (w < 4096) {
-        const int nextW = w <= h ? 2 * w : w, nextH = w <= h ? h : 2 * h;
-        if (static_cast<double>(nextW) * nextH > room) break;
-        w = nextW;
-        h = nextH;
+    PixelBox size{0, 0, kFirstAtlasSide, kFirstAtlasSide};
+    while (size.w < 4096) {
+        const PixelBox next = Doubled(size.w, size.h);
+        if (static_cast<double>(next.w) * next.h > room) break;
+        size = next;
     }
-    return {0, 0, w, h};
+    return size;
 }
 
 void SpriteCache::Prepare(std::span<const MeshItem> items, const Camera& cam, RenderBackend& backend) {
@@ -85,8 +86,8 @@ void SpriteCache::Prepare(std::span<const MeshItem> items, const Camera& cam, Re
         for (const MeshItem& item : items) {
             const MeshRenderer& r = *item.renderer;
             if (!Wants(r)) continue;
-            Mark({&r, false}, cam);
-            if (r.shadow) Mark({&r, true}, cam);
+            Mark({&r, false}, item.toWorld, cam);
+            if (r.shadow) Mark({&r, true}, item.toWorld, cam);
         }
         bool grown = false;
         for (const Key& key : stale) {
@@ -102,15 +103,15 @@ void SpriteCache::Prepare(std::span<const MeshItem> items, const Camera& cam, Re
 
 // Where the sprite goes this frame; stale when its look changed. Marked used either way, so that
 // making the stale ones evicts only sprites this frame does not draw.
-void SpriteCache::Mark(const Key& key, const Camera& cam) {
+void SpriteCache::Mark(const Key& key, const Mat4& toWorld, const Camera& cam) {
     const MeshRenderer& r = *key.renderer;
     Entry& e = entries[key];
-    const Vec3 world(r.Owner().LocalToWorld()[3]);
+    const Vec3 world(toWorld[3]);
     const Vec2 origin = OnScreen(cam, key.shadow ? world + Vec3(r.shadowOffset, 0) : world);
     const bool still = origin == e.origin;
     e.origin = origin;
     e.lastUsedFrame = frame;
-    const Look look = LookOf(r, cam);
+    const Look look = LookOf(r, toWorld, cam);
     // Moved by a fraction of a pixel, it stands up to half a pixel off until it rests: then it
     // is made anew where it is (the pieces at home meet seamlessly again).
     if (e.ready && e.look.Matches(look) && !(still && OffTheGrid(e))) return;
@@ -141,11 +142,10 @@ bool SpriteCache::MakeAtlas(int w, int h, RenderBackend& backend) {
 // could be made), false when the atlas is as large as it may be.
 bool SpriteCache::Grow(RenderBackend& backend) {
     const PixelBox limit = AtlasLimit(screenWidth, screenHeight);
-    const int w = atlas->Width(), h = atlas->Height();
-    const int nextW = w <= h ? 2 * w : w, nextH = w <= h ? h : 2 * h;
-    if (nextW > limit.w || nextH > limit.h) return false;
+    const PixelBox next = Doubled(atlas->Width(), atlas->Height());
+    if (next.w > limit.w || next.h > limit.h) return false;
     DropAll();
-    MakeAtlas(nextW, nextH, backend);
+    MakeAtlas(next.w, next.h, backend);
     return true;
 }
 
@@ -157,10 +157,11 @@ void SpriteCache::DropAll() {
 
 bool SpriteCache::Build(const Key& key, Entry& e, const Camera& cam, RenderBackend& backend) {
     const MeshRenderer& r = *key.renderer;
+    const Mat4 toWorld = r.Owner().LocalToWorld();  // made only when stale
     if (key.shadow) {
-        ScreenVertices(r, cam, r.shadowOffset, {0, 0, 0, 1}, scratch);
+        ScreenVertices(r, toWorld, cam, r.shadowOffset, {0, 0, 0, 1}, scratch);
     } else {
-        ScreenVertices(r, cam, {0, 0}, Color{}, scratch);
+        ScreenVertices(r, toWorld, cam, {0, 0}, Color{}, scratch);
     }
     if (scratch.empty() || !std::all_of(scratch.begin(), scratch.end(), Finite)) return true;
     float minX = scratch[0].x, maxX = minX, minY = scratch[0].y, maxY = minY;

@@ -68,13 +68,14 @@ private:
         bool ready = false;
     };
 
-    static Look LookOf(const MeshRenderer& r, const Camera& cam);
+    static Look LookOf(const MeshRenderer& r, const Mat4& toWorld, const Camera& cam);
+    static PixelBox Doubled(int w, int h);
     bool EnsureAtlas(RenderBackend& backend);
     bool MakeAtlas(int w, int h, RenderBackend& backend);
     bool Grow(RenderBackend& backend);
     void DropAll();
+    void Mark(const Key& key, const Mat4& toWorld, const Camera& cam);
     // False when the atlas grew and every sprite has to be made again.
-    void Mark(const Key& key, const Camera& cam);
     bool Build(const Key& key, Entry& e, const Camera& cam, RenderBackend& backend);
     std::optional<PixelBox> Place(int w, int h);
     void Release(Entry& e);
