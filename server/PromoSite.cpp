@@ -29,8 +29,8 @@ PromoSite::PromoSite(std::filesystem::path canonical_root, std::string base, std
       base_url(std::move(base)),
       log(std::move(sink)),
       stats(std::move(stats_file)),
-      promoProblems("content_server: promotion left out: ", log),
-      adProblems("content_server: house ad left out: ", log) {}
+      promoProblems("jigsaw-content-server: promotion left out: ", log),
+      adProblems("jigsaw-content-server: house ad left out: ", log) {}
 
 std::optional<Reply> PromoSite::Answer(const Target& target, Method method) {
     const std::string_view path = target.path;
@@ -67,7 +67,7 @@ Reply PromoSite::ClickReply(std::string_view query, bool count) {
         return ErrorReply(404, "no promotion for that target");
     std::string error;
     if (count && !stats.Count(click.target, error) && log)
-        log("content_server: click counted, not saved: " + error);
+        log("jigsaw-content-server: click counted, not saved: " + error);
     return {200, "text/plain", "OK", std::string(kNoCache)};
 }
 
