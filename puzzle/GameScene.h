@@ -96,7 +96,7 @@ public:
 
     // The clock label's text and the finish message, as pure functions.
     static std::string ClockText(float seconds);
-    static std::string DurationText(float seconds);  // "M minutes and S seconds.", singular for 1
+    static std::string DurationText(float seconds);  // "[H hours, ]M minutes and S seconds.", singular for 1
 
 private:
     void HandleBackKey();
