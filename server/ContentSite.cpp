@@ -23,11 +23,11 @@ constexpr std::string_view kPictureCache = "public, max-age=86400";
 }  // namespace
 
 ContentSite::ContentSite(std::filesystem::path canonical_root, std::string_view base,
-                         std::filesystem::path stats_file, LogSink log)
+                         std::filesystem::path stats_file, LogSink log, std::chrono::milliseconds stats_wait)
     : root(std::move(canonical_root)),
       base_url(TrimBaseUrl(base)),
       creditProblems(std::string(kCreditsFile) + ": ", log),
-      promos(root, base_url, std::move(stats_file), std::move(log)) {}
+      promos(root, base_url, std::move(stats_file), std::move(log), stats_wait) {}
 
 Reply ContentSite::Answer(std::string_view target, Method method) {
     const Target parts = SplitTarget(target);
