@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/OpenBeneath.h"
 #include "server/PromoSite.h"
 #include "server/Reply.h"
 
@@ -66,6 +67,7 @@ class ContentSite {
 
     std::filesystem::path root;
     std::string base_url;
+    FolderHandle folder;
     mutable std::mutex feedMutex;
     mutable std::map<std::string, CachedFeed> feeds;
     mutable ProblemLog creditProblems;

@@ -28,6 +28,7 @@ PromoSite::PromoSite(std::filesystem::path canonical_root, std::string base, std
                      LogSink sink, std::chrono::milliseconds stats_wait)
     : root(std::move(canonical_root)),
       base_url(std::move(base)),
+      folder(root),
       log(std::move(sink)),
       stats(std::move(stats_file), stats_wait),
       promoProblems("content_server: promotion left out: ", log),
@@ -93,7 +94,8 @@ Reply PromoSite::PictureReply(std::string_view path) const {
     const auto mapped = MapAssetRequest(root, path);
     if (const auto* refusal = std::get_if<Refusal>(&mapped)) return RefusalReply(*refusal);
     const auto& file = std::get<std::filesystem::path>(mapped);
-    auto opened = ServedFile::Open(file, kMaxPictureBytes);
+    // Checked above by name; opened again beneath the folder, so a swap meanwhile reaches nothing outside.
+    auto opened = ServedFile::OpenBeneath(folder.Fd(), file.lexically_relative(root), kMaxPictureBytes);
     if (!opened) return ErrorReply(404, "picture unreadable");
     return FileReply(std::move(*opened), PictureContentType(file.filename().string()), kAssetCache);
 }

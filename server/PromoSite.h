@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "server/ClickStats.h"
+#include "server/OpenBeneath.h"
 #include "server/PathMapping.h"
 #include "server/ProblemLog.h"
 #include "server/Reply.h"
@@ -49,6 +50,7 @@ class PromoSite {
 
     std::filesystem::path root;
     std::string base_url;
+    FolderHandle folder;
     LogSink log;
     ClickStats stats;
     ProblemLog promoProblems;
