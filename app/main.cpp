@@ -13,6 +13,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/ads/HouseAdService.h"
 #include "platform/app/AppRunner.h"
+#include "platform/net/WebClient.h"
 #include "platform/resources/ResourceRoots.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
         return PutPicture(command.putPicture, command.pieces, eng::PersistentFolder(command.app));
     if (!command.addPicture.empty() && AddPicture(command.addPicture, eng::PersistentFolder(command.app)) != 0) return 1;
     if (!command.server.empty()) SetFeedBaseUrl(command.server);
+    if (!command.caFile.empty()) {
+        auto limits = eng::WebClient::GetLimits();
+        limits.caFile = command.caFile;
+        eng::WebClient::SetLimits(limits);
+    }
     if (!command.resources.empty()) eng::SetResourceFolderOverride(command.resources);
     // The desktop build shows our own ads, from the content server.
     eng::ads::SetService(std::make_shared<eng::ads::HouseAdService>(FeedBaseUrl()));
