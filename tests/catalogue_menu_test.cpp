@@ -349,7 +349,7 @@ TEST_P(RatePrompt, ComesOnEveryFourthRunUntilRated) {
     h.StepSeconds(0.5f);
     EXPECT_EQ(Y("RateDialog"), c.prompt ? SHOWN : HIDDEN);
     EXPECT_EQ(h.Object("RateTextLabel").Get<eng::TextLabel>()->text,
-              c.prompt ? RATE_TEXT + "Google Play" : RATE_TEXT);
+              c.prompt ? RATE_TEXT + "your software centre" : RATE_TEXT);
     EXPECT_TRUE(opened.empty());
 }
 
@@ -371,6 +371,7 @@ class RateFlow : public MenuFixture {
         h.StepSeconds(3.0f);
         return Y("RateDialog") == SHOWN;
     }
+    std::vector<std::string> tried;  // links asked for where nothing opens them
 };
 
 TEST_F(RateFlow, NotNowHidesItAndRateOpensTheStoreForGood) {
@@ -390,13 +391,29 @@ TEST_F(RateFlow, NotNowHidesItAndRateOpensTheStoreForGood) {
             const int touches = Sounds("touch");
             Tap("Rate Now");
             EXPECT_EQ(Sounds("touch"), touches + 1);
-            EXPECT_EQ(opened, std::vector<std::string>{::Settings::GOOGLEPLAY_RATE_URL});
+            EXPECT_EQ(opened, std::vector<std::string>{"appstream:" + ::Settings::PACKAGE_ID});
             EXPECT_EQ(SavedInt(keys::RATED), 1);
             h.StepSeconds(0.4f);
             EXPECT_EQ(Y("RateDialog"), HIDDEN);
         }
     }
     EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(RateFlow, ADesktopWithoutASoftwareCentreLeavesThePlayerUnrated) {
+    eng::app::SetUrlOpener([this](const std::string& url) {
+        tried.push_back(url);
+        return false;  // nothing handles appstream: links here
+    });
+    eng::Prefs::SetInt(keys::RUNS, 3);
+    eng::Prefs::Save();
+    ASSERT_TRUE(RunMenu());
+    Tap("Rate Now");
+    h.StepSeconds(0.4f);
+    EXPECT_EQ(Y("RateDialog"), HIDDEN);
+    EXPECT_EQ(tried, std::vector<std::string>{"appstream:" + ::Settings::PACKAGE_ID});
+    EXPECT_EQ(SavedInt(keys::RATED, 0), 0);
+    for (int run = 5; run <= 8; ++run) EXPECT_EQ(RunMenu(), run == 8) << "asked again four runs later";
 }
 
 TEST_F(RateFlow, CategoryChangeBeforeThePromptCancelsIt) {
