@@ -121,6 +121,22 @@ TEST_F(CatalogueMenu, BackKeyQuits) {
     EXPECT_TRUE(eng::app::QuitRequested());
 }
 
+TEST_F(CatalogueMenu, BackKeyClosesTheRatePromptBeforeItQuits) {
+    eng::Prefs::SetInt(keys::RUNS, 3);
+    eng::Prefs::Save();
+    StartMenu();
+    h.StepSeconds(3.0f);
+    ASSERT_EQ(Y("RateDialog"), SHOWN);
+    h.Back();
+    h.StepSeconds(0.4f);
+    EXPECT_FALSE(eng::app::QuitRequested());
+    EXPECT_EQ(Y("RateDialog"), HIDDEN);
+    EXPECT_EQ(SavedInt(keys::RATED, 0), 0) << "as Not now: asked again later";
+    h.Back();
+    h.Step();
+    EXPECT_TRUE(eng::app::QuitRequested());
+}
+
 // ---- The grid's height ----
 
 struct GridCase {
@@ -178,6 +194,24 @@ class MenuSizeDialog : public MenuFixture {
         ASSERT_EQ(Y("SizeDialog"), SHOWN);
     }
 };
+
+TEST_F(MenuSizeDialog, BackKeyClosesItBeforeItQuitsAndPlayOpensItAgain) {
+    OpenSizeDialog();
+    h.Back();
+    h.StepSeconds(0.4f);
+    EXPECT_FALSE(eng::app::QuitRequested());
+    EXPECT_EQ(Y("SizeDialog"), HIDDEN);
+    EXPECT_FALSE(Menu().SizeDialogVisible());
+    EXPECT_EQ(h.World().SceneName(), "MainScene");
+    Tap("Play");
+    h.StepSeconds(0.4f);
+    EXPECT_EQ(Y("SizeDialog"), SHOWN);
+    h.Back();
+    h.StepSeconds(0.4f);
+    h.Back();
+    h.Step();
+    EXPECT_TRUE(eng::app::QuitRequested());
+}
 
 TEST_F(MenuSizeDialog, PlaySlidesTheDialogInOnce) {
     StartWithAPicture();
