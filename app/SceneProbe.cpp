@@ -13,6 +13,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+
+#include "platform/storage/WebStorage.h"
 #endif
 
 using namespace eng;
@@ -67,7 +69,10 @@ std::string SceneProbeJson(const World& world) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* JigsawProbe() {
     static std::string text;
     const World* world = World::Current();
-    text = world ? SceneProbeJson(*world) : std::string("{}");
+    nlohmann::json probe = world ? nlohmann::json::parse(SceneProbeJson(*world)) : nlohmann::json::object();
+    // Whether what was saved is still on its way into the browser's storage.
+    probe["storageBusy"] = WebStorage::Flushing();
+    text = probe.dump();
     return text.c_str();
 }
 #endif

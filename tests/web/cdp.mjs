@@ -112,8 +112,13 @@ export class Browser {
       // Gone already.
     }
     this.ws?.close();
-    if (this.child.exitCode === null) this.child.kill('SIGKILL');
-    rmSync(this.profile, {recursive: true, force: true});
+    if (this.child.exitCode === null) {
+      const exited = new Promise((r) => this.child.once('exit', r));
+      const late = setTimeout(() => this.child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(late);
+    }
+    rmSync(this.profile, {recursive: true, force: true, maxRetries: 5, retryDelay: 200});
   }
 }
 

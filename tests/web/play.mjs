@@ -209,8 +209,7 @@ async function main() {
       return s && s.collected === 1 && s.pieces.find((p) => p.name === piece.name).isHome && s;
     }, {timeoutMs: STEP_MS});
     check('a piece dragged home by touch snaps', true);
-    await page.until('the game is stored', () => page.evaluate('!!(Module.storageIdle && Module.storageIdle())'),
-      {timeoutMs: STEP_MS});
+    await page.until('the game is stored', async () => (await probe(page))?.storageBusy === false, {timeoutMs: STEP_MS});
 
     // A reload resumes that puzzle with the piece home.
     let from = page.lines.length;
