@@ -14,7 +14,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
-#include "puzzle/LooseDepth.h"
+#include "puzzle/rules/LooseDepth.h"
 #include "sound/EventManager.h"
 
 using namespace eng;
