@@ -211,7 +211,7 @@ bool ContentServer::Bind() {
     if (fd < 0) return false;
     const std::string base =
         settings.base_url.empty() ? DefaultBaseUrl(settings.host, bound) : settings.base_url;
-    auto built = std::make_unique<ContentSite>(*root, base, settings.stats_file, log);
+    auto built = std::make_unique<ContentSite>(*root, base, settings.stats_file, log, settings.stats_wait);
     if (!built->LoadStats(error)) {
         ::close(fd);
         return false;
