@@ -17,6 +17,8 @@ public:
     static bool PointerHeld() { return EngineContext::Current().input.pointerHeld; }
     static bool PointerUp() { return EngineContext::Current().input.pointerUp; }
     static Vec2 PointerPosition() { return EngineContext::Current().input.pointerPosition; }
+    static bool PointerStill() { return EngineContext::Current().input.pointerStill; }
+    static float PointerLift() { return EngineContext::Current().input.pointerLift; }
     static float Wheel() { return EngineContext::Current().input.wheel; }
     static bool BackDown() { return EngineContext::Current().input.backDown; }
     static const std::vector<std::string>& DroppedFiles() { return EngineContext::Current().input.droppedFiles; }
