@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/app/LifecycleEvents.h"
+#include "platform/input/NavEvents.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
@@ -130,6 +131,7 @@ double SdlWindow::RefreshInterval() const {
 }
 
 void SdlWindow::HandleEvent(const SDL_Event& event, InputState& input) {
+    if (ApplyNavEvent(event, input)) return;
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (IsLeftButtonFromMouse(event.button) && !fingerActive) {

@@ -13,6 +13,7 @@
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "platform/app/LifecycleEvents.h"
+#include "platform/input/NavEvents.h"
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Clock.h"
@@ -107,7 +108,11 @@ void GameHarness::Wheel(float amount) { input.wheel = amount; }
 
 void GameHarness::Back() { input.backDown = true; }
 
-void GameHarness::SdlEvent(const SDL_Event& event) { ApplyLifecycleEvent(event, input); }
+void GameHarness::Nav(NavKey key) { input.nav.push_back(key); }
+
+void GameHarness::SdlEvent(const SDL_Event& event) {
+    if (!ApplyNavEvent(event, input)) ApplyLifecycleEvent(event, input);
+}
 
 void GameHarness::Background() { input.backgrounded = true; }
 

@@ -54,6 +54,8 @@ public:
     void PointerUp(eng::Vec2 screen);
     void Wheel(float amount);
     void Back();
+    // A key or pad step for the next frame (arrows, Enter, Tab as the window would pass them on).
+    void Nav(eng::NavKey key);
     // A window or app life-cycle event from SDL (minimised, restored, sent to the background,
     // back in the foreground), as the window would pass it on.
     void SdlEvent(const union SDL_Event& event);
