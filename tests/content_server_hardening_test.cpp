@@ -633,6 +633,24 @@ std::vector<HttpRow> HttpRows() {
         {"LengthNoNumber", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: abc\r\n\r\n", 400, "*"},
         {"LengthHuge", "PUT /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
          413, "*"},
+        // Heads RFC 9112 refuses.
+        {"NoHost", "GET /feed.php?cat=1 HTTP/1.1\r\nConnection: close\r\n\r\n", 400, "*"},
+        {"SpaceBeforeTheColon", "GET / HTTP/1.1\r\nHost : 127.0.0.1\r\nConnection: close\r\n\r\n", 400, "*"},
+        {"TwoHosts", Get("/feed.php?cat=1", "Host: elsewhere.example\r\n"), 400, "*", {{"connection", "close"}}},
+        {"TwoHostsOfOneName", Get("/", "Host: 127.0.0.1\r\n"), 400, "*"},
+        {"FoldedLine", Get("/feed.php?cat=1", "X-Note: one\r\n  two\r\n"), 400, "*"},
+        {"FoldedByATab", Get("/feed.php?cat=1", "X-Note: one\r\n\ttwo\r\n"), 400, "*"},
+        {"TwoDifferentLengths", Get("/", "Content-Length: 0\r\nContent-Length: 5\r\n"), 400, "*"},
+        {"NulInAHeaderValue", Get("/feed.php?cat=1", "X-Note: a\0b\r\n"s), 400, "*"},
+        {"NulEndingAHeaderValue", Get("/feed.php?cat=1", "X-Note: a\0\r\nAccept: */*\r\n"s), 400, "*"},
+        {"NulEndingTheLastHeader", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Note: a\0\r\n\r\n"s,
+         400, "*"},
+        // ... and what it lets through.
+        {"HttpTenWithoutHost", "GET / HTTP/1.0\r\n\r\n", 200, "ok\n"},
+        {"EmptyHost", "GET / HTTP/1.1\r\nHost:\r\nConnection: close\r\n\r\n", 200, "ok\n"},
+        {"TheSameLengthTwice", Get("/", "Content-Length: 0\r\nContent-Length: 0\r\n"), 200, "ok\n"},
+        {"BareLineFeeds", "GET / HTTP/1.1\nHost: 127.0.0.1\nConnection: close\n\n", 200, "ok\n"},
+        {"SpacesAroundValues", Get("/", "X-Note:   spaced   \r\n"), 200, "ok\n"},
     };
 }
 
