@@ -16,6 +16,7 @@
 #include "platform/app/WindowIcon.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/net/WebClient.h"
@@ -68,6 +69,9 @@ double WaitForFrame(SdlWindow& window, const FramePacer& pacer, InputState& inpu
 
 int RunApp(const AppOptions& options, const std::function<void()>& registerTypes) {
     const Uint64 launched = SDL_GetPerformanceCounter();
+    // The game's services live as long as this run; the engine, the store and the preparing
+    // thread all reach them through it.
+    EngineContext context;
     DataFolder::SetPath(PersistentFolder(options));
     SettingsStore store;
     // While the window and its renderer are made, another thread does what needs neither: opens

@@ -40,11 +40,11 @@ SceneObject& RootOf(SceneObject& object) {
 
 }  // namespace
 
-World::World() { current = this; }
+World::World() { EngineContext::Current().world = this; }
 
 World::~World() {
     UnloadAll();
-    if (current == this) current = nullptr;
+    if (World*& current = EngineContext::Current().world; current == this) current = nullptr;
 }
 
 SceneObject* World::AddRoot(std::shared_ptr<SceneObject> root) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/EngineContext.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneObject.h"
 
@@ -21,7 +22,7 @@ public:
     World& operator=(const World&) = delete;
 
     // The world the game code talks to (one at a time).
-    static World* Current() { return current; }
+    static World* Current() { return EngineContext::Current().world; }
 
     // Adds a root object (and its tree) to the loaded scene; its behaviours wake up.
     SceneObject* AddRoot(std::shared_ptr<SceneObject> root);
@@ -86,7 +87,6 @@ private:
     void DestroyNow(const std::shared_ptr<SceneObject>& object);
     std::vector<Behaviour*> LiveBehaviours() const;
 
-    static inline World* current = nullptr;
     std::vector<std::shared_ptr<SceneObject>> roots;
     std::vector<std::shared_ptr<SceneObject>> persistentRoots;
     std::vector<Behaviour*> behaviours;  // every behaviour in the world, in creation order

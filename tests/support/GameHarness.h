@@ -4,6 +4,7 @@
 
 #include "platform/app/Engine.h"
 #include "platform/app/SdlInput.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 #include "platform/core/Types.h"
 #include "platform/image/Image.h"
@@ -93,6 +94,7 @@ public:
 private:
     void Start(int width, int height);
     std::string CacheAs(const std::string& key, const eng::Image& picture, int pieces);
+    eng::EngineContext context;  // first made, last gone: everything below reaches it
     std::optional<eng::TempFolder> temp;
     std::string folder;
     eng::LogCapture log;
