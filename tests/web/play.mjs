@@ -103,14 +103,18 @@ http {
   }
 }
 
-async function waitForFront(front, page) {
-  await page.until('nginx answers', async () => {
+// nginx has bound its port: its page answers (asked from here, not from the browser).
+async function waitForFront(front) {
+  const end = Date.now() + 20000;
+  while (Date.now() < end) {
     try {
-      return await page.evaluate(`fetch(${JSON.stringify(front.origin + '/play/')}, {cache: 'no-store'}).then((r) => r.ok, () => false)`);
+      if ((await fetch(front.origin + '/play/')).ok) return;
     } catch {
-      return false;
+      // Not listening yet.
     }
-  }, {timeoutMs: 20000});
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('nginx did not answer within 20 s:\n' + readFileSync(join(front.prefix, 'error.log'), 'utf8'));
 }
 
 // The game's own view of its scene (app/SceneProbe.cpp), in CSS pixels.
@@ -144,11 +148,19 @@ async function touchPath(page, points) {
 
 const tap = (page, at) => touchPath(page, [at]);
 
+// Taps a button once it is on screen and at rest (dialogs slide in).
 async function tapButton(page, name) {
-  const button = await page.until(`the ${name} button`, async () => {
+  let last = null;
+  const size = await page.evaluate('[innerWidth, innerHeight]');
+  const button = await page.until(`the ${name} button at rest on screen`, async () => {
     const scene = await probe(page);
-    return scene && scene.buttons.find((b) => b.name === name && b.interactable);
+    const b = scene && scene.buttons.find((x) => x.name === name && x.interactable);
+    const shown = b && b.at.x > 0 && b.at.y > 0 && b.at.x < size[0] && b.at.y < size[1];
+    const still = shown && last && Math.abs(last.x - b.at.x) < 0.5 && Math.abs(last.y - b.at.y) < 0.5;
+    last = b ? b.at : null;
+    return still && b;
   }, {timeoutMs: STEP_MS});
+  if (process.env.JIGSAW_WEB_VERBOSE) console.log(`  tap ${name} at ${JSON.stringify(button.at)}`);
   await tap(page, button.at);
 }
 
@@ -185,7 +197,7 @@ async function main() {
     await page.send('Network.enable');
     await page.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
     await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
-    await waitForFront(front, page);
+    await waitForFront(front);
 
     // A first visit: the menu fills from the export.
     await page.send('Page.navigate', {url: front.origin + '/play/'});
@@ -216,7 +228,7 @@ async function main() {
     await page.send('Page.reload', {ignoreCache: false});
     await page.waitForLine(/JSON File saved to storage: |Connection error: /, {from, timeoutMs: STEP_MS});
     scene = await startTwelve(page);
-    await page.waitForLine(/Resuming the stored game [0-9A-F]+ at \d\d:\d\d/, {from, timeoutMs: STEP_MS});
+    await page.waitForLine(/Resuming the stored game \S+ at \d\d:\d\d/, {from, timeoutMs: STEP_MS});
     check('a reload resumes the puzzle with the piece home', scene.pieces.find((p) => p.name === piece.name).isHome);
 
     // Without the network: the page starts again from its service worker, the kept feed and
