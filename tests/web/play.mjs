@@ -27,7 +27,7 @@ const FINGER_LIFT = 56;
 const results = [];
 function check(name, ok, detail = '') {
   results.push({name, ok});
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail && !ok ? ': ' + detail : ''}`);
   if (!ok) throw Object.assign(new Error(name + (detail ? ': ' + detail : '')), {checked: true});
 }
 
@@ -202,7 +202,7 @@ async function main() {
     // A first visit: the menu fills from the export.
     await page.send('Page.navigate', {url: front.origin + '/play/'});
     const urlAt = await page.waitForLine(/JSON URL: /, {timeoutMs: STEP_MS});
-    check('the game asks for the exported feed', page.lines[urlAt].includes(front.origin + '/feed.php?cat=1'), page.lines[urlAt]);
+    check('the game asks the front for its feed', page.lines[urlAt].includes(front.origin + '/feed.php?cat=1'), page.lines[urlAt]);
     await page.waitForLine(/JSON File saved to storage: /, {from: urlAt, timeoutMs: STEP_MS});
     check('the menu fills from the export', true);
 
@@ -230,6 +230,34 @@ async function main() {
     scene = await startTwelve(page);
     await page.waitForLine(/Resuming the stored game \S+ at \d\d:\d\d/, {from, timeoutMs: STEP_MS});
     check('a reload resumes the puzzle with the piece home', scene.pieces.find((p) => p.name === piece.name).isHome);
+
+    // Phone-shaped screens: the canvas follows the viewport and draws in device pixels; upright,
+    // the page asks to turn the phone.
+    for (const [width, height, scale] of [[780, 360, 3], [800, 480, 2], [1280, 720, 1], [360, 780, 3]]) {
+      await page.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: scale, mobile: scale > 1});
+      const name = `${width}x${height} at ${scale}`;
+      const fits = await page.until(`the canvas fills ${name}`, async () => {
+        const canvas = await page.evaluate(`[Module.canvas.width, Module.canvas.height, innerWidth, innerHeight]`);
+        const s = await probe(page);
+        return canvas[0] === width * scale && canvas[1] === height * scale && canvas[2] === width && s &&
+          s.screen[0] === width * scale && s.screen[1] === height * scale && s;
+      }, {timeoutMs: STEP_MS});
+      const upright = height > width;
+      if (process.env.JIGSAW_WEB_SHOTS) {
+        await page.nextFrame();
+        const shot = await page.send('Page.captureScreenshot', {format: 'png'});
+        mkdirSync(process.env.JIGSAW_WEB_SHOTS, {recursive: true});
+        writeFileSync(join(process.env.JIGSAW_WEB_SHOTS, `puzzle-${width}x${height}@${scale}.png`), Buffer.from(shot.data, 'base64'));
+      }
+      const asked = await page.evaluate(`getComputedStyle(document.getElementById('turn')).display !== 'none'`);
+      // The board and its homes are on screen; the tray may hold pieces scrolled past its ends.
+      const onScreen = (p) => p.x >= 0 && p.x <= width && p.y >= 0 && p.y <= height;
+      const off = fits.pieces.filter((p) => !onScreen(p.home) || p.at.x < 0 || p.at.x > width);
+      check(`at ${name} the canvas fills the viewport in device pixels` + (upright ? ' and asks to turn the phone' : ''),
+        asked === upright && (upright || off.length === 0),
+        asked !== upright ? 'the turn message is ' + (asked ? 'shown' : 'hidden') : `${off.length} pieces or homes off screen`);
+    }
+    await page.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
 
     // Without the network: the page starts again from its service worker, the kept feed and
     // picture play.
