@@ -40,11 +40,11 @@ SceneObject& RootOf(SceneObject& object) {
 
 }  // namespace
 
-World::World() { current = this; }
+World::World() { EngineContext::Current().world = this; }
 
 World::~World() {
     UnloadAll();
-    if (current == this) current = nullptr;
+    if (World*& current = EngineContext::Current().world; current == this) current = nullptr;
 }
 
 SceneObject* World::AddRoot(std::shared_ptr<SceneObject> root) {
@@ -286,6 +286,7 @@ void World::SwitchScene(const std::string& name, std::vector<std::shared_ptr<Sce
     for (const auto& root : old) DestroyNow(root);
     pendingScene.clear();
     sceneName = name;
+    gameTakesKeys = false;
     // Every object of the new scene exists before the first of them wakes up.
     for (auto& root : newRoots) {
         root->SetWorldRecursive(this);
