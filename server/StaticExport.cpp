@@ -8,7 +8,9 @@
 
 #include "server/AtomicFile.h"
 #include "server/Categories.h"
+#include "server/Compression.h"
 #include "server/Feed.h"
+#include "server/FeedStamp.h"
 #include "server/PathMapping.h"
 #include "server/PictureCredits.h"
 #include "server/PictureListing.h"
@@ -30,13 +32,43 @@ bool FitsNginxConfig(const std::string& path) {
     });
 }
 
-bool CopyFile(const fs::path& from, const fs::path& to, std::string& error) {
+// Brings `to` to `bytes` and `modified`, touching nothing that is already so: a
+// re-export leaves unchanged files (bytes and times) as they were, so nginx's
+// validators of them hold and caches revalidate with a 304.
+bool ExportFile(const fs::path& to, std::string_view bytes, std::optional<fs::file_time_type> modified,
+                ExportSummary& summary, std::string& error) {
+    const auto current = ReadFileUpTo(to, bytes.size());
+    if (!current || *current != bytes) {
+        if (!WriteFileAtomic(to, bytes, error)) return false;
+        ++summary.written;
+    }
+    std::error_code code;
+    if (modified && fs::last_write_time(to, code) != *modified) fs::last_write_time(to, *modified, code);
+    if (code) {
+        error = to.string() + ": " + code.message();
+        return false;
+    }
+    return true;
+}
+
+// The file and, for nginx's gzip_static, its compressed copy beside it with the same time.
+bool ExportText(const fs::path& to, std::string_view bytes, std::optional<fs::file_time_type> modified,
+                ExportSummary& summary, std::string& error) {
+    return ExportFile(to, bytes, modified, summary, error) &&
+           ExportFile(fs::path(to).concat(".gz"), Gzip(bytes), modified, summary, error);
+}
+
+bool CopyFile(const fs::path& from, const fs::path& to, bool compressed, ExportSummary& summary,
+              std::string& error) {
     const auto bytes = ReadPicture(from);
-    if (!bytes) {
+    std::error_code code;
+    const auto modified = fs::last_write_time(from, code);
+    if (!bytes || code) {
         error = from.string() + ": cannot read";
         return false;
     }
-    return WriteFileAtomic(to, *bytes, error);
+    return compressed ? ExportText(to, *bytes, modified, summary, error)
+                      : ExportFile(to, *bytes, modified, summary, error);
 }
 
 // Pictures left from an earlier export whose originals are gone.
@@ -57,25 +89,28 @@ bool ExportCategory(const fs::path& root, const ExportSettings& settings, const 
     const fs::path pictures = settings.out / "pictures" / category.folder;
     for (const auto& name : names) {
         const auto file = ResolveInside(root, PictureName{std::string(category.folder), name});
-        if (!file || !CopyFile(*file, pictures / name, error)) {
+        if (!file || !CopyFile(*file, pictures / name, false, summary, error)) {
             if (error.empty()) error = name + ": vanished while exporting";
             return false;
         }
         ++summary.pictures;
     }
     summary.removed += RemoveStale(pictures, names);
-    const auto feed = FeedDocument(settings.base_url, category.folder, names, credits)
-                          .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (!WriteFileAtomic(settings.out / "feeds" / fmt::format("cat{}.json", category.number), feed + "\n",
-                         error))
+    const std::string feed = FeedText(FeedDocument(settings.base_url, category.folder, names, credits));
+    // Dated as the server dates it, so both tag it alike.
+    const FeedStamp stamp = ReadFeedStamp(root, category.folder);
+    std::optional<fs::file_time_type> modified;
+    if (stamp.folder_found) modified = std::max(stamp.folder, stamp.credits);
+    if (!ExportText(settings.out / "feeds" / fmt::format("cat{}.json", category.number), feed, modified, summary,
+                    error))
         return false;
     ++summary.feeds;
     return true;
 }
 
-bool ExportCredits(const fs::path& root, const fs::path& out, std::string& error) {
+bool ExportCredits(const fs::path& root, const fs::path& out, ExportSummary& summary, std::string& error) {
     const auto credits = ResolveInside(root, kCreditsFile);
-    return !credits || CopyFile(*credits, out / kCreditsFile, error);
+    return !credits || CopyFile(*credits, out / kCreditsFile, true, summary, error);
 }
 
 std::string TlsLines(const ExportSettings& settings) {
@@ -154,6 +189,8 @@ server {{
         }}
         default_type application/json;
         add_header Cache-Control "no-cache";
+        gzip_static on;
+        gzip_vary on;
         try_files /feeds/cat$arg_cat.json =404;
     }}
 
@@ -165,6 +202,9 @@ server {{
 
     location = /credits {{
         default_type "text/markdown; charset=utf-8";
+        add_header Cache-Control "no-cache";
+        gzip_static on;
+        gzip_vary on;
         try_files /CREDITS.md =404;
     }}
 
@@ -233,13 +273,13 @@ std::optional<ExportSummary> ExportStatic(const ExportSettings& settings, std::s
     summary.credit_problems = std::move(credits.problems);
     for (const Category& category : Categories())
         if (!ExportCategory(*root, resolved, category, credits.credits, summary, error)) return std::nullopt;
-    if (!ExportCredits(*root, out, error)) return std::nullopt;
+    if (!ExportCredits(*root, out, summary, error)) return std::nullopt;
     if (!settings.web_build.empty()) {
         const auto web = ExportWebBuild(settings.web_build, out / "play", error);
         if (!web) return std::nullopt;
         summary.web_files = web->files;
     }
-    if (!WriteFileAtomic(out / "nginx.conf", NginxConfig(out, settings), error)) return std::nullopt;
+    if (!ExportFile(out / "nginx.conf", NginxConfig(out, settings), std::nullopt, summary, error)) return std::nullopt;
     return summary;
 }
 

@@ -94,8 +94,8 @@ int Export(const Options& options) {
         return 1;
     }
     for (const auto& problem : summary->credit_problems) fmt::print(stderr, "content_server: CREDITS.md: {}\n", problem);
-    fmt::print("content_server: exported {} feeds and {} pictures ({} stale ones removed) to {}\n",
-               summary->feeds, summary->pictures, summary->removed, settings.out.string());
+    fmt::print("content_server: exported {} feeds and {} pictures ({} files written, {} stale ones removed) to {}\n",
+               summary->feeds, summary->pictures, summary->written, summary->removed, settings.out.string());
     if (!settings.web_build.empty())
         fmt::print("content_server: the game's web build ({} files) is at /play/\n", summary->web_files);
     fmt::print("content_server: picture URLs start with {}; nginx.conf listens on port {}{} and passes "

@@ -290,6 +290,7 @@ void World::SwitchScene(const std::string& name, std::vector<std::shared_ptr<Sce
     for (const auto& root : old) DestroyNow(root);
     pendingScene.clear();
     sceneName = name;
+    gameTakesKeys = false;
     // Every object of the new scene exists before the first of them wakes up.
     for (auto& root : newRoots) {
         root->SetWorldRecursive(this);

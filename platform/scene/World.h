@@ -55,6 +55,11 @@ public:
     void RequestScene(const std::string& sceneName) { pendingScene = sceneName; }
     const std::string& PendingScene() const { return pendingScene; }
     const std::string& SceneName() const { return sceneName; }
+    // Whether the scene's game takes the arrow keys and the pad's d-pad itself this frame (the
+    // puzzle, while no dialog is open); otherwise they move the focus over the controls.
+    // Cleared by every scene switch.
+    void SetGameTakesKeys(bool takes) { gameTakesKeys = takes; }
+    bool GameTakesKeys() const { return gameTakesKeys; }
     // Replaces the loaded scene's objects with the roots the loader gives.
     void SwitchScene(const std::string& name, std::vector<std::shared_ptr<SceneObject>> roots);
     void UnloadAll();
@@ -118,6 +123,7 @@ private:
     std::vector<Handle> destroyQueue;
     std::string pendingScene;
     std::string sceneName;
+    bool gameTakesKeys = false;
     uint64_t structureVersion = 0;
     mutable std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries;
 };
