@@ -11,6 +11,7 @@
 #include "platform/app/AppServices.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EngineContext.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Registry.h"
 #include "platform/task/Motion.h"
@@ -37,10 +38,7 @@ void PlaceY(SceneObject& object, float y) {
 
 }  // namespace
 
-std::deque<std::function<void()>>& MainScene::ExecuteOnMainThread() {
-    static std::deque<std::function<void()>> queue;
-    return queue;
-}
+std::deque<std::function<void()>>& MainScene::ExecuteOnMainThread() { return EngineContext::Current().mainThreadQueue; }
 
 std::string MainScene::TitleFor(int cat) {
     switch (cat) {
@@ -55,10 +53,10 @@ std::string MainScene::TitleFor(int cat) {
 }
 
 void MainScene::Start() {
-    border = Find("Border");
+    border = &Require("Border");
     border->Get<UiImage>()->enabled = false;
     for (auto [field, name] : {std::pair{&sizeDialog, "SizeDialog"}, {&rateDialog, "RateDialog"}, {&connectionDialog, "ConnectionDialog"}}) {
-        *field = Find(name);
+        *field = &Require(name);
         PlaceY(**field, 1.5f * Screen::Height());
     }
     EventManager::Sound("soundvolume", Prefs::GetFloat(keys::SOUND_VOLUME, 1.0f));

@@ -13,6 +13,9 @@
 namespace eng {
 class TextLabel;
 }
+namespace rules {
+struct TrayPiece;
+}
 
 // The view rectangle of the main camera in world units.
 struct ViewRect {
@@ -109,6 +112,8 @@ private:
     void EnterPanel();
     float LooseDepth(const eng::SceneObject& dropped);
     void SetControlAlpha(const std::string& name, float alpha);
+    // The pieces as the tray's rules see them, in the order of `pieces`.
+    std::vector<rules::TrayPiece> TrayView() const;
     void ClipTrayPieces();
     void ResumeProgress();
     void ApplyProgress(const PuzzleProgress& progress);
@@ -124,6 +129,7 @@ private:
     std::vector<eng::Handle> pieces;
     eng::Handle currentPiece;
     eng::Vec3 previousPosition{0, 0, 0};
+    eng::Vec3 pickedFrom{0, 0, 0};  // where the piece in the hand lay: a finger's tap leaves it there
     std::map<std::string, eng::Vec3> startPosiitons;
     bool fromPanel = false;
     bool overPanel = false;

@@ -7,8 +7,12 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "server/ClientAddress.h"
 
 struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace content {
 
@@ -30,6 +34,8 @@ class ContentServer {
         int port = 8642;                        // 0 takes any free port
         std::string base_url;                   // empty: "http://<host>:<port>"
         std::filesystem::path stats_file = {};  // empty: promotion clicks are counted in memory only
+        // A click waits this long for a lock on the stats file, then gets a 503.
+        std::chrono::milliseconds stats_wait = std::chrono::milliseconds(1000);
         unsigned threads = 0;                   // event loops; 0: one per core, at most 16
         // The whole request head must be in this soon after the accept.
         std::chrono::milliseconds head_timeout = std::chrono::seconds(5);
@@ -37,6 +43,11 @@ class ContentServer {
         std::chrono::seconds idle_timeout = std::chrono::seconds(15);
         unsigned per_address_limit = 64;  // open connections from one client address; 0: no cap
         unsigned connection_limit = 1000;
+        // Peers whose X-Forwarded-For names the client (the nginx front on this machine).
+        std::vector<std::string> trusted_proxies = LoopbackNetworks();
+        // Beside loopback clients, /api/stats answers requests with "Authorization: Bearer <token>";
+        // empty: loopback only. Never logged.
+        std::string stats_token = {};
     };
 
     // `access` gets one JSON line per answered request (AccessLogLine); when it
@@ -65,12 +76,15 @@ class ContentServer {
 
   private:
     bool Launch();
+    // The click counts go to loopback clients and to holders of the stats token.
+    bool MayReadStats(MHD_Connection* connection, const std::string& client) const;
 
     Settings settings;
     LogSink log;
     LogSink access;
     std::unique_ptr<ContentSite> site;
     std::unique_ptr<HeadDeadlines> deadlines;
+    AddressSet trusted;
     int listener = -1;
     int port = -1;
     std::string error;

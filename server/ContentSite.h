@@ -1,12 +1,16 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "server/FeedStamp.h"
+#include "server/OpenBeneath.h"
 #include "server/PromoSite.h"
 #include "server/Reply.h"
 
@@ -30,7 +34,8 @@ class ContentSite {
     // none) keeps the promotions' click counts; `log` hears of records left out
     // (promotions, house ads, credits rows).
     ContentSite(std::filesystem::path canonical_root, std::string_view base_url,
-                std::filesystem::path stats_file = {}, LogSink log = {});
+                std::filesystem::path stats_file = {}, LogSink log = {},
+                std::chrono::milliseconds stats_wait = std::chrono::milliseconds(1000));
 
     // Takes up the click counts saved in the stats file; false, with the reason, for a broken one.
     bool LoadStats(std::string& error) { return promos.LoadStats(error); }
@@ -47,16 +52,12 @@ class ContentSite {
     Reply FeedReply(std::string_view query) const;
     Reply PictureReply(std::string_view target) const;
     Reply CreditsReply() const;
+    std::shared_ptr<const std::string> CreditsGzip(const Reply& reply) const;
 
-    // What a feed is built from changes with the folder's listing or the credits file.
-    struct FeedStamp {
-        std::filesystem::file_time_type folder;
-        std::filesystem::file_time_type credits;
-        bool operator==(const FeedStamp&) const = default;
-    };
     struct CachedFeed {
         FeedStamp stamp;
-        std::string body;
+        std::shared_ptr<const std::string> body;
+        std::shared_ptr<const std::string> gzip;
         std::string etag = {};
         std::optional<std::time_t> modified = {};
     };
@@ -64,9 +65,13 @@ class ContentSite {
 
     std::filesystem::path root;
     std::string base_url;
+    FolderHandle folder;
     mutable std::mutex feedMutex;
     mutable std::map<std::string, CachedFeed> feeds;
     mutable ProblemLog creditProblems;
+    // CREDITS.md gzipped, kept while the file stays the same.
+    mutable std::mutex creditsMutex;
+    mutable std::pair<std::string, std::shared_ptr<const std::string>> creditsGzip;
     PromoSite promos;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "cli/Parse.h"
 
@@ -20,6 +21,7 @@ struct Options {
     int front_port = 8080;                   // where the export's nginx.conf listens
     std::filesystem::path tls_certificate;  // with tls_key: the export's nginx.conf speaks TLS
     std::filesystem::path tls_key;
+    std::filesystem::path web_build;        // with export_dir: the game's web build, placed under play/
     std::string base_url;              // empty: "http://<host>:<port>"
     std::filesystem::path stats_file;  // empty: promotion clicks are counted in memory only
     std::filesystem::path access_log;  // empty: standard output
@@ -28,6 +30,9 @@ struct Options {
     unsigned idle_timeout_s = 15;
     unsigned per_address_limit = 64;
     unsigned connection_limit = 1000;
+    std::vector<std::string> trusted_proxies;        // empty: loopback (the front on this machine)
+    std::string stats_token;                         // empty: /api/stats from loopback only
+    std::vector<std::string> front_trusted_proxies;  // the CDN or proxies in front of nginx
 };
 
 std::string Usage();

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "server/OpenBeneath.h"
+
 namespace content {
 
 ServedFile::~ServedFile() {
@@ -13,7 +15,7 @@ ServedFile::~ServedFile() {
 }
 
 ServedFile::ServedFile(ServedFile&& other) noexcept
-    : fd(std::exchange(other.fd, -1)), size(other.size), modified(other.modified), version(other.version) {}
+    : fd(std::exchange(other.fd, -1)), size(other.size), modified(other.modified) {}
 
 ServedFile& ServedFile::operator=(ServedFile&& other) noexcept {
     if (this != &other) {
@@ -21,15 +23,15 @@ ServedFile& ServedFile::operator=(ServedFile&& other) noexcept {
         fd = std::exchange(other.fd, -1);
         size = other.size;
         modified = other.modified;
-        version = other.version;
     }
     return *this;
 }
 
-std::optional<ServedFile> ServedFile::Open(const std::filesystem::path& path, std::uintmax_t max_bytes) {
-    // Non-blocking, so a FIFO swapped in after the checks cannot hold the server.
+std::optional<ServedFile> ServedFile::OpenBeneath(int folder_fd, const std::filesystem::path& relative,
+                                                  std::uintmax_t max_bytes) {
+    // Non-blocking, so a FIFO swapped in cannot hold the server.
     ServedFile file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    file.fd = content::OpenBeneath(folder_fd, relative);
     if (file.fd < 0) return std::nullopt;
     struct stat info{};
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
@@ -37,11 +39,6 @@ std::optional<ServedFile> ServedFile::Open(const std::filesystem::path& path, st
         return std::nullopt;
     file.size = static_cast<std::uint64_t>(info.st_size);
     file.modified = info.st_mtim.tv_sec;
-    // Inode and nanosecond mtime: a file renamed over the old one changes the first,
-    // a rewrite in place the second.
-    file.version = (static_cast<std::uint64_t>(info.st_ino) << 40) ^
-                   static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ull ^
-                   static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
     return file;
 }
 

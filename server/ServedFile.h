@@ -17,15 +17,17 @@ class ServedFile {
     ServedFile(const ServedFile&) = delete;
     ServedFile& operator=(const ServedFile&) = delete;
 
-    // The regular file at `path` when it is at most `max_bytes` long; nullopt for
-    // anything else (a pipe or device is never opened for reading).
-    static std::optional<ServedFile> Open(const std::filesystem::path& path, std::uintmax_t max_bytes);
+    // The regular file at `relative` beneath the folder `folder_fd` (OpenBeneath:
+    // no symbolic links) when it is at most `max_bytes` long; nullopt for anything
+    // else (a pipe or device is never opened for reading). The descriptor checked
+    // is the one served.
+    static std::optional<ServedFile> OpenBeneath(int folder_fd, const std::filesystem::path& relative,
+                                                 std::uintmax_t max_bytes);
 
     bool IsOpen() const { return fd >= 0; }
+    int Fd() const { return fd; }
     std::uint64_t Size() const { return size; }
     std::time_t Modified() const { return modified; }
-    // A validator that changes whenever the file is replaced or rewritten.
-    std::uint64_t Version() const { return version; }
     // Hands the descriptor on (to the HTTP library, which closes it).
     int Release();
 
@@ -33,7 +35,6 @@ class ServedFile {
     int fd = -1;
     std::uint64_t size = 0;
     std::time_t modified = 0;
-    std::uint64_t version = 0;
 };
 
 }  // namespace content

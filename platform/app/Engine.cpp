@@ -26,10 +26,8 @@ constexpr double SERVICE_POLL = 1.0 / 60.0;
 
 }  // namespace
 
-Engine::Engine(RenderBackend* renderBackend) : backend(renderBackend) {
-    Clock::Reset();
-    Visibility::Set(true);
-}
+// The clock starts at zero and the player sees the game in the context the runner made for it.
+Engine::Engine(RenderBackend* renderBackend) : backend(renderBackend) {}
 
 Engine::~Engine() {
     world.UnloadAll();

@@ -1,9 +1,11 @@
 #include "platform/scene/World.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/scene/AudioSourcePart.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/task/NextTick.h"
@@ -38,11 +40,11 @@ SceneObject& RootOf(SceneObject& object) {
 
 }  // namespace
 
-World::World() { current = this; }
+World::World() { EngineContext::Current().world = this; }
 
 World::~World() {
     UnloadAll();
-    if (current == this) current = nullptr;
+    if (World*& current = EngineContext::Current().world; current == this) current = nullptr;
 }
 
 SceneObject* World::AddRoot(std::shared_ptr<SceneObject> root) {
@@ -284,6 +286,7 @@ void World::SwitchScene(const std::string& name, std::vector<std::shared_ptr<Sce
     for (const auto& root : old) DestroyNow(root);
     pendingScene.clear();
     sceneName = name;
+    gameTakesKeys = false;
     // Every object of the new scene exists before the first of them wakes up.
     for (auto& root : newRoots) {
         root->SetWorldRecursive(this);
@@ -300,6 +303,12 @@ void World::UnloadAll() {
 }
 
 SceneObject* Find(const std::string& name) { return World::Current()->Find(name); }
+SceneObject& Require(const std::string& name) {
+    if (SceneObject* found = Find(name)) return *found;
+    const std::string what = "Scene " + World::Current()->SceneName() + " has no active object \"" + name + "\"";
+    LogError(what);
+    throw std::logic_error(what);
+}
 SceneObject* FindWithTag(const std::string& tag) { return World::Current()->FindWithTag(tag); }
 std::vector<SceneObject*> FindAllWithTag(const std::string& tag) { return World::Current()->FindAllWithTag(tag); }
 void Destroy(SceneObject* object) { World::Current()->Destroy(object); }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/EngineContext.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneObject.h"
 
@@ -21,7 +22,7 @@ public:
     World& operator=(const World&) = delete;
 
     // The world the game code talks to (one at a time).
-    static World* Current() { return current; }
+    static World* Current() { return EngineContext::Current().world; }
 
     // Adds a root object (and its tree) to the loaded scene; its behaviours wake up.
     SceneObject* AddRoot(std::shared_ptr<SceneObject> root);
@@ -52,6 +53,11 @@ public:
     void RequestScene(const std::string& sceneName) { pendingScene = sceneName; }
     const std::string& PendingScene() const { return pendingScene; }
     const std::string& SceneName() const { return sceneName; }
+    // Whether the scene's game takes the arrow keys and the pad's d-pad itself this frame (the
+    // puzzle, while no dialog is open); otherwise they move the focus over the controls.
+    // Cleared by every scene switch.
+    void SetGameTakesKeys(bool takes) { gameTakesKeys = takes; }
+    bool GameTakesKeys() const { return gameTakesKeys; }
     // Replaces the loaded scene's objects with the roots the loader gives.
     void SwitchScene(const std::string& name, std::vector<std::shared_ptr<SceneObject>> roots);
     void UnloadAll();
@@ -86,17 +92,20 @@ private:
     void DestroyNow(const std::shared_ptr<SceneObject>& object);
     std::vector<Behaviour*> LiveBehaviours() const;
 
-    static inline World* current = nullptr;
     std::vector<std::shared_ptr<SceneObject>> roots;
     std::vector<std::shared_ptr<SceneObject>> persistentRoots;
     std::vector<Behaviour*> behaviours;  // every behaviour in the world, in creation order
     std::vector<Handle> destroyQueue;
     std::string pendingScene;
     std::string sceneName;
+    bool gameTakesKeys = false;
 };
 
 // Shorthands for the game code.
 SceneObject* Find(const std::string& name);
+// An object the scene file must hold: one missing is a broken scene, so this throws
+// a std::logic_error naming it (and logs it) rather than hand back null.
+SceneObject& Require(const std::string& name);
 SceneObject* FindWithTag(const std::string& tag);
 std::vector<SceneObject*> FindAllWithTag(const std::string& tag);
 void Destroy(SceneObject* object);

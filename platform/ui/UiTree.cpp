@@ -6,6 +6,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
 
 namespace eng {
 namespace {
@@ -64,6 +65,19 @@ std::vector<UiElement> CollectUi(const World& world) {
     for (Canvas* canvas : canvases)
         for (const auto& child : canvas->Owner().Children()) CollectTree(*child, canvas, Clip{}, out);
     return out;
+}
+
+bool TakesPresses(const SceneObject& o) {
+    if (auto* b = o.Get<Button>(); b && b->interactable) return true;
+    if (o.Get<Slider>() || o.Get<ScrollView>()) return true;
+    auto* img = o.Get<UiImage>();
+    return img && img->raycastTarget;
+}
+
+const UiElement* TopElementAt(const std::vector<UiElement>& elements, Vec2 p) {
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        if (it->Hit(p) && TakesPresses(*it->object)) return &*it;
+    return nullptr;
 }
 
 }  // namespace eng

@@ -25,4 +25,10 @@ struct UiElement {
 // Every active UI object with a rectangle, canvases by sort order, each tree in hierarchy order.
 std::vector<UiElement> CollectUi(const World& world);
 
+// Whether a press on the object is the UI's: an interactable button, a slider, a scroll view, or
+// an image that swallows presses (a dialog's background).
+bool TakesPresses(const SceneObject& object);
+// The topmost element under the point that takes presses, if any.
+const UiElement* TopElementAt(const std::vector<UiElement>& elements, Vec2 p);
+
 }  // namespace eng
