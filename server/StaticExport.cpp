@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/AtomicFile.h"
+#include "server/ClientAddress.h"
 #include "server/Categories.h"
 #include "server/Compression.h"
 #include "server/Feed.h"
@@ -113,6 +114,14 @@ bool ExportCredits(const fs::path& root, const fs::path& out, ExportSummary& sum
     return !credits || CopyFile(*credits, out / kCreditsFile, true, summary, error);
 }
 
+// nginx's real-IP module, when there are proxies in front to trust.
+std::string RealIpLines(const ExportSettings& settings) {
+    if (settings.trusted_proxies.empty()) return "";
+    std::string lines = "    # The player's address, from the proxies in front (--front-trusted-proxy).\n";
+    for (const auto& proxy : settings.trusted_proxies) lines += fmt::format("    set_real_ip_from {};\n", proxy);
+    return lines + "    real_ip_header X-Forwarded-For;\n    real_ip_recursive on;\n";
+}
+
 std::string TlsLines(const ExportSettings& settings) {
     if (settings.tls_certificate.empty()) return "";
     return fmt::format(R"(    ssl_certificate "{}";
@@ -150,7 +159,8 @@ std::string NginxConfig(const fs::path& root, const ExportSettings& settings) {
 # and house ads on to the content server at {upstream}. Include this file in
 # nginx's http block (for example as /etc/nginx/conf.d/jigsaw.conf) and reload.
 
-# Per client address: requests to the content server, and open connections.
+# Per player (the client's address, or with set_real_ip_from the address the
+# trusted proxies in front name): requests to the content server, and open connections.
 limit_req_zone $binary_remote_addr zone=jigsaw_dynamic:10m rate=20r/s;
 limit_conn_zone $binary_remote_addr zone=jigsaw_connections:10m;
 
@@ -161,7 +171,7 @@ upstream jigsaw_content_server {{
 
 server {{
     listen {port}{ssl};
-{tls_lines}    root "{root}";
+{tls_lines}{real_ip}    root "{root}";
 
     # Nothing the game sends has a body, and its request heads are small.
     client_max_body_size 1k;
@@ -221,7 +231,7 @@ server {{
 }}
 )",
                        fmt::arg("port", settings.port), fmt::arg("ssl", tls ? " ssl" : ""),
-                       fmt::arg("tls_lines", TlsLines(settings)), fmt::arg("root", root.string()),
+                       fmt::arg("tls_lines", TlsLines(settings)), fmt::arg("real_ip", RealIpLines(settings)), fmt::arg("root", root.string()),
                        fmt::arg("upstream", settings.upstream),
                        fmt::arg("proxied", ProxiedLocation("/api/") + ProxiedLocation("/promo/") + ProxiedLocation("/ads/")),
                        fmt::arg("web", WebLocation()));
@@ -240,6 +250,8 @@ std::optional<std::string> FrontProblem(const fs::path& out, const ExportSetting
         return "the content server's address must be host:port";
     if (settings.upstream.substr(colon + 1) == std::to_string(settings.port))
         return "nginx cannot listen on the content server's own port " + std::to_string(settings.port);
+    std::string unused;
+    if (!AddressSet::Parse(settings.trusted_proxies, unused)) return "trusted proxies: " + unused;
     if (settings.tls_certificate.empty() != settings.tls_key.empty())
         return "TLS needs both a certificate and its key";
     if (!FitsNginxConfig(settings.tls_certificate.string()) || !FitsNginxConfig(settings.tls_key.string()))

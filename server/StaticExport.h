@@ -16,6 +16,9 @@ struct ExportSettings {
     // Both set: nginx listens with TLS, this certificate chain and key (PEM).
     std::filesystem::path tls_certificate = {};
     std::filesystem::path tls_key = {};
+    // The CDN or proxies in front of nginx: it takes the player's address from their
+    // X-Forwarded-For, so its limits and its log are per player. Empty: none.
+    std::vector<std::string> trusted_proxies = {};
     // Set: the game's web build (server/WebExport.h) is placed under play/ beside the content.
     std::filesystem::path web_build = {};
 };

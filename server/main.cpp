@@ -73,6 +73,8 @@ content::ContentServer::Settings ServerSettings(const Options& options) {
     settings.idle_timeout = std::chrono::seconds(options.idle_timeout_s);
     settings.per_address_limit = options.per_address_limit;
     settings.connection_limit = options.connection_limit;
+    if (!options.trusted_proxies.empty()) settings.trusted_proxies = options.trusted_proxies;
+    settings.stats_token = options.stats_token;
     return settings;
 }
 

@@ -24,6 +24,7 @@
 
 #include "platform/image/Image.h"
 #include "platform/storage/TempFolder.h"
+#include "server/ClientAddress.h"
 #include "server/Compression.h"
 #include "server/ContentServer.h"
 #include "server/Options.h"
@@ -361,6 +362,39 @@ TEST_F(ContentServerTest, TextGoesOutGzippedToClientsThatTakeIt) {
         EXPECT_TRUE(refused.Header("content-encoding").empty());
         EXPECT_EQ(refused.body, plain.body);
     }
+}
+
+TEST(ContentClientAddress, TheClientIsTheLastHopNoTrustedProxyAppended) {
+    std::string error;
+    const auto trusted = AddressSet::Parse({"127.0.0.0/8", "::1", "10.0.0.0/8", "2001:db8::/32"}, error);
+    ASSERT_TRUE(trusted) << error;
+    struct Case {
+        std::string peer;
+        const char* forwarded;
+        std::string client;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1", nullptr, "127.0.0.1"},
+        {"127.0.0.1", "203.0.113.9", "203.0.113.9"},
+        {"127.0.0.1", "203.0.113.9, 10.1.2.3", "203.0.113.9"},
+        {"127.0.0.1", "198.51.100.1, 203.0.113.9,10.1.2.3", "203.0.113.9"},
+        {"127.0.0.1", "10.1.2.3, 10.2.3.4", "10.1.2.3"},
+        {"127.0.0.1", "2001:db8::5, 2001:db9::1", "2001:db9::1"},
+        {"::1", "203.0.113.9", "203.0.113.9"},
+        {"127.0.0.1", "unknown", "127.0.0.1"},
+        {"127.0.0.1", "203.0.113.9, garbage", "127.0.0.1"},
+        {"127.0.0.1", "", "127.0.0.1"},
+        {"192.0.2.1", "203.0.113.9", "192.0.2.1"},  // no trusted proxy: its claim counts for nothing
+        {"11.0.0.1", "203.0.113.9", "11.0.0.1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RealClient(c.peer, c.forwarded, *trusted), c.client) << c.peer << " " << (c.forwarded ? c.forwarded : "");
+    for (const std::string bad : {"10.0.0.0/33", "::1/129", "1.2.3", "10.0.0.0/", "10.0.0.0/x", "host.example"})
+        EXPECT_FALSE(AddressSet::Parse({bad}, error)) << bad;
+    EXPECT_TRUE(IsLoopback("127.8.9.10"));
+    EXPECT_TRUE(IsLoopback("::1"));
+    EXPECT_FALSE(IsLoopback("128.0.0.1"));
+    EXPECT_FALSE(IsLoopback("::2"));
 }
 
 TEST(ContentCompression, TakesGzipOnlyWhereTheClientDoes) {

@@ -121,6 +121,7 @@ class NginxFront : public ::testing::Test {
         exported = ExportSettings{content, prefix / "site", front, frontPort,
                                   "127.0.0.1:" + std::to_string(server.Port()), prefix / "tls" / "server.pem",
                                   prefix / "tls" / "server.key"};
+        exported.trusted_proxies = {"127.0.0.1"};  // the tests stand in for the CDN in front
         std::string error;
         ASSERT_TRUE(ExportStatic(exported, error)) << error;
         StartNginx();
@@ -335,6 +336,49 @@ TEST_F(NginxFront, TagsMatchTheServersAndSurviveAReExport) {
         ASSERT_TRUE(fromServer);
         EXPECT_EQ(fromServer->status, 304);
     }
+}
+
+// Behind a CDN every request comes from a few addresses: nginx takes the player's
+// from the CDN's X-Forwarded-For, so one player's burst is cut and a crowd is not,
+// both logs name the player, and the click counts stay the operator's.
+TEST_F(NginxFront, BehindACdnLimitsAndLogsAreForEachPlayer) {
+    httplib::SSLClient viaCdn("127.0.0.1", frontPort);
+    viaCdn.set_ca_cert_path((prefix / "tls" / "ca.pem").c_str());
+    viaCdn.set_keep_alive(true);
+    const std::string promo = "/api/feed.php?pid=" + std::string(kOwn);
+    constexpr int kRequests = 60;  // past the burst of 40 that one player may send at once
+    int crowdServed = 0, playerServed = 0, playerRefused = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        const auto res = viaCdn.Get(promo, {{"X-Forwarded-For", "198.51.100." + std::to_string(i + 1)}});
+        if (res && res->status == 200) ++crowdServed;
+    }
+    for (int i = 0; i < kRequests; ++i) {
+        const auto res = viaCdn.Get(promo, {{"X-Forwarded-For", "203.0.113.50"}});
+        if (res && res->status == 200) ++playerServed;
+        if (res && res->status == 503) ++playerRefused;
+    }
+    EXPECT_EQ(crowdServed, kRequests);
+    EXPECT_GE(playerServed, 41);
+    EXPECT_GT(playerRefused, 0);
+    EXPECT_EQ(playerServed + playerRefused, kRequests);
+
+    const auto stats = viaCdn.Get("/api/stats", {{"X-Forwarded-For", "203.0.113.60"}});
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->status, 403);
+    // The access line follows the answer from the server's thread.
+    for (int wait = 0; wait < 500 && server.LogLinesWith(R"("remote":"203.0.113.60")") == 0; ++wait)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(server.LogLinesWith(R"("remote":"203.0.113.60")"), 1);
+    EXPECT_EQ(server.LogLinesWith(R"("remote":"198.51.100.7")"), 1);
+    const auto operatorStats = viaCdn.Get("/api/stats");  // from the machine itself
+    ASSERT_TRUE(operatorStats);
+    EXPECT_EQ(operatorStats->status, 200);
+    ::kill(nginxPid, SIGTERM);  // its access log is whole once it has gone
+    ::waitpid(nginxPid, nullptr, 0);
+    nginxPid = -1;
+    const std::string access = ReadTestFile(prefix / "access.log");
+    EXPECT_NE(access.find("203.0.113.60 "), std::string::npos);
+    EXPECT_NE(access.find("198.51.100.7 "), std::string::npos);
 }
 
 }  // namespace

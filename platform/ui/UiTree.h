@@ -6,8 +6,33 @@
 namespace eng {
 
 class Canvas;
+class Part;
+class RectTransform;
 class SceneObject;
+class ScrollView;
 class World;
+
+// The world's UI in scene order, kept by the world as objects and parts come and go
+// (World::Registered): each canvas with the objects under it in hierarchy order, and the parts
+// that lay the UI out each frame.
+struct UiRegistry {
+    explicit UiRegistry(const World& world);
+
+    struct Node {
+        SceneObject* object = nullptr;
+        RectTransform* rect = nullptr;  // null: not drawn, but its children may be
+        uint32_t end = 0;               // the index just past its descendants
+        bool gridCell = false;          // its parent lays it out in a grid
+        bool scrollView = false;        // it clips its descendants
+    };
+    struct CanvasNodes {
+        Canvas* canvas = nullptr;
+        std::vector<Node> nodes;
+    };
+    std::vector<CanvasNodes> canvases;
+    std::vector<Part*> layouts;  // canvases and grids, in scene order
+    std::vector<ScrollView*> scrollViews;
+};
 
 // One UI object in drawing order with its rectangle on screen.
 struct UiElement {
