@@ -15,6 +15,9 @@
 #include "platform/app/AppRunner.h"
 #include "platform/net/WebClient.h"
 #include "platform/resources/ResourceRoots.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/app/WebLoop.h"
+#endif
 
 int main(int argc, char** argv) {
     const auto parsed = ParseGameCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -29,6 +32,10 @@ int main(int argc, char** argv) {
         limits.caFile = command.caFile;
         eng::WebClient::SetLimits(limits);
     }
+#ifdef __EMSCRIPTEN__
+    // The page is served with the content, from one origin.
+    if (command.server.empty()) SetFeedBaseUrl(eng::WebContentBase());
+#endif
     if (!command.resources.empty()) eng::SetResourceFolderOverride(command.resources);
     // The desktop build shows our own ads, from the content server.
     eng::ads::SetService(std::make_shared<eng::ads::HouseAdService>(FeedBaseUrl()));

@@ -13,14 +13,15 @@
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
-#include "puzzle/LooseDepth.h"
+#include "puzzle/rules/LooseDepth.h"
+#include "puzzle/rules/Placement.h"
+#include "puzzle/rules/Tray.h"
 #include "sound/EventManager.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr float SNAP_DISTANCE = 0.7f;
 constexpr float SNAP_DURATION = 0.15f;
 constexpr float PUT_BACK_DURATION = 0.2f;
 constexpr float SCALE_DURATION = 0.08f;
@@ -36,9 +37,14 @@ void GameScene::Update() {
     RefreshClockHold();
     if (pause || piecesCollected == needColect) return;
     AdvanceClock();
-    if (Input::PointerDown()) Pick();
-    if (Input::PointerHeld() && currentPiece) Drag();
-    if (Input::PointerUp() && currentPiece) Drop();
+    HandleKeys();
+    if (Input::PointerDown()) {
+        NotePress();
+        Pick();
+    }
+    if (Input::PointerHeld() && currentPiece && !keyHeld) Drag();
+    if (Input::PointerUp() && currentPiece && !keyHeld) Drop();
+    else if (Input::PointerUp() && !currentPiece) TapBoard();
     ScrollPieces();
     ClipTrayPieces();
 }
@@ -63,14 +69,16 @@ SceneObject* GameScene::PieceAt(Vec2 screen) const {
 }
 
 void GameScene::Pick() {
+    if (keyHeld) return;  // the keys hold a piece: the pointer waits for them to put it down
     SceneObject* piece = PieceAt(Input::PointerPosition());
     if (!piece) return;
     currentPiece = Handle(piece);
+    pickedWasSelected = selected == piece;
     previousPosition = Vec3(Input::PointerPosition(), 0);
     fromPanel = overPanel = downDone = upDone = false;
     Vec3 p = piece->Position();
     pickedFrom = p;
-    if (p.x > PanelLeftEdge()) {
+    if (rules::InTray(p, PanelLeftEdge())) {
         fromPanel = true;
         fromPanelStartPosition = putPosition = p;
     }
@@ -87,8 +95,9 @@ void GameScene::Pick() {
 }
 
 void GameScene::Drag() {
-    // A finger's wobble is not a drag; once it goes further the piece catches up with it.
-    if (Input::PointerStill()) return;
+    // A finger's wobble, or a mouse's, is not a drag; once it goes further the piece catches up.
+    if (Input::PointerStill() || !PressMoved()) return;
+    if (selected) Deselect();  // a drag puts the chosen piece back
     SceneObject& piece = *currentPiece;
     const Camera* cam = Camera::Main();
     const Vec3 pointer(Input::PointerPosition(), 0);
@@ -133,25 +142,27 @@ void GameScene::EnterPanel() {
 }
 
 void GameScene::Drop() {
-    SceneObject& piece = *currentPiece;
-    if (auto* r = piece.Get<MeshRenderer>()) r->shadow = false;
-    if (Input::PointerStill()) {
-        // A tap moves nothing: the piece lies down again as it lay.
-        piece.SetPosition(pickedFrom);
-        currentPiece = Handle();
+    if (Input::PointerStill() || !PressMoved()) {
+        TapPiece();
         return;
     }
+    PutDown();
+}
+
+void GameScene::PutDown() {
+    SceneObject& piece = *currentPiece;
+    if (auto* r = piece.Get<MeshRenderer>()) r->shadow = false;
     const Vec3 home = startPosiitons.at(piece.Name());
     const Vec3 p = piece.Position();
-    const float dist = glm::distance(home, Vec3(p.x, p.y, depth::REST));
-    if (dist < SNAP_DISTANCE) {
+    if (rules::Snaps(p, home)) {
         StartCoroutine(MoveTo(currentPiece, home, SNAP_DURATION));
+        Settle(currentPiece);
         StartCoroutine(CheckCollected());
         EventManager::Sound("pieceDrop", 1.0f);
     } else {
         piece.SetPosition({p.x, p.y, LooseDepth(piece)});
     }
-    if (piece.Position().x > PanelLeftEdge()) PutPieceToPanel(currentPiece, putPosition);
+    if (rules::InTray(piece.Position(), PanelLeftEdge())) PutPieceToPanel(currentPiece, putPosition);
     currentPiece = Handle();
     SaveProgress();
 }
@@ -181,11 +192,9 @@ void GameScene::PutPieceToPanel(Handle piece, Vec3 m_putPosition) {
 
 Task GameScene::CheckCollected() {
     co_await WaitForSeconds{COUNT_DELAY};
-    piecesCollected = 0;
-    for (SceneObject* piece : FindAllWithTag("Piece")) {
-        auto home = startPosiitons.find(piece->Name());
-        if (home != startPosiitons.end() && SamePosition(piece->Position(), home->second)) ++piecesCollected;
-    }
+    std::vector<rules::PlacedPiece> placed;
+    for (SceneObject* piece : FindAllWithTag("Piece")) placed.push_back({piece->Name(), piece->Position()});
+    piecesCollected = rules::CountHome(placed, startPosiitons);
     if (piecesCollected == needColect && !finishStarted) {
         finishStarted = true;
         // The stored game goes in the same save as the best time.

@@ -4,8 +4,8 @@
 # UndefinedBehaviorSanitizer (which also keeps the debug-only checks tested);
 # makes the release build's Debian packages and starts the game unpacked from
 # them; then a short, bounded run of every fuzz program (clang, libFuzzer, the
-# same sanitizers). Three builds in all, so CI on two cores stays well within
-# its time.
+# same sanitizers); then the browser build. Three native builds in all, so CI
+# on two cores stays well within its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,4 +25,13 @@ JOBS="$jobs" bash scripts/package.sh release
 bash scripts/package-check.sh release
 echo "[test] fuzz smoke run"
 JOBS="$jobs" bash scripts/fuzz-smoke.sh
+
+# --- The browser build: libraries from the cache outside the clone (built once per machine).
+echo "[test] the web build"
+JOBS="$jobs" bash scripts/build-web.sh
+
+# --- The browser build played by touch in headless Chromium, served by the exported nginx
+# front on loopback (skipped, saying why, only where Chromium cannot start).
+echo "[test] the web build in headless Chromium"
+bash scripts/web-test.sh --no-build
 echo "[test] all suites passed"

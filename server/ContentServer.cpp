@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,10 +16,12 @@
 
 #include "server/AccessLog.h"
 #include "server/ClickStats.h"
+#include "server/ConnectionShares.h"
 #include "server/ContentSite.h"
 #include "server/HeadDeadlines.h"
 #include "server/HttpAnswer.h"
 #include "server/ListenSocket.h"
+#include "server/PathMapping.h"
 #include "server/PictureListing.h"
 #include "server/RequestHead.h"
 
@@ -64,6 +67,36 @@ const char* Header(MHD_Connection* connection, const char* name) {
     return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
 }
 
+// Every X-Forwarded-For line, joined as one list.
+std::string ForwardedFor(MHD_Connection* connection, bool& present) {
+    struct Joined {
+        std::string list;
+        bool any = false;
+    } joined;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* out, MHD_ValueKind, const char* key, const char* value) {
+            auto& all = *static_cast<Joined*>(out);
+            if (key && value && ::strcasecmp(key, "X-Forwarded-For") == 0) {
+                if (all.any) all.list += ',';
+                all.list += value;
+                all.any = true;
+            }
+            return MHD_YES;
+        },
+        &joined);
+    present = joined.any;
+    return joined.list;
+}
+
+// Compares all of both, so the time taken tells nothing of where they differ.
+bool SameSecret(std::string_view given, std::string_view secret) {
+    unsigned char differ = given.size() == secret.size() ? 0 : 1;
+    for (size_t i = 0; i < given.size(); ++i)
+        differ |= static_cast<unsigned char>(given[i] ^ (secret.empty() ? 0 : secret[i % secret.size()]));
+    return differ == 0 && !secret.empty();
+}
+
 // A body announced by Content-Length (other than 0) or Transfer-Encoding.
 bool AnnouncesBody(MHD_Connection* connection) {
     const char* length = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -107,11 +140,21 @@ struct ContentServer::Hooks {
         if (request->record.method.empty()) {
             server.deadlines->HeadArrived(connection);
             request->record.method = method;
+            bool forwarded = false;
+            const std::string forwarded_for = ForwardedFor(connection, forwarded);
+            request->record.remote =
+                RealClient(request->record.remote, forwarded ? forwarded_for.c_str() : nullptr, server.trusted);
             if (const char* agent = Header(connection, MHD_HTTP_HEADER_USER_AGENT)) request->record.agent = agent;
             if (auto refused = Refuse(connection, *request, method, version)) return Finish(*request, *refused);
+            if (SplitTarget(request->record.target).path == "/api/stats" && !server.MayReadStats(connection, request->record.remote))
+                return Finish(*request, QueueReply(connection, ErrorReply(403, "the click counts are for operators"),
+                                                   Method::Get, false));
             return MHD_YES;
         }
         const Method kind = request->record.method == MHD_HTTP_METHOD_HEAD ? Method::Head : Method::Get;
+        // While the answer goes out, a reader that takes nothing for this long is cut.
+        MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
+                                  static_cast<unsigned>(server.settings.send_timeout.count()));
         return Finish(*request,
                       QueueReply(connection, server.site->Answer(request->record.target, kind), kind, false));
     }
@@ -145,6 +188,8 @@ struct ContentServer::Hooks {
         std::unique_ptr<Request> request(static_cast<Request*>(*context));
         *context = nullptr;
         server.deadlines->Answered(connection);
+        MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
+                                  static_cast<unsigned>(server.settings.idle_timeout.count()));
         if (!request) return;
         if (request->record.status == 0) {  // refused by the library before it reached us
             const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_HTTP_STATUS);
@@ -157,15 +202,30 @@ struct ContentServer::Hooks {
     }
 
     static void Connection(void* self, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
-        auto& deadlines = *static_cast<ContentServer*>(self)->deadlines;
+        auto& server = *static_cast<ContentServer*>(self);
         if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
-            deadlines.Closed(connection);
+            server.deadlines->Closed(connection);
+            server.shares->Closed(connection);
             return;
         }
-        const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-        if (info) deadlines.Opened(connection, info->connect_fd);
+        if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+            server.deadlines->Opened(connection, info->connect_fd);
+        if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+            server.shares->Opened(connection, info->client_addr);
+    }
+
+    static MHD_Result MayAccept(void* self, const sockaddr* address, socklen_t) {
+        return static_cast<ContentServer*>(self)->shares->MayOpen(address) ? MHD_YES : MHD_NO;
     }
 };
+
+bool ContentServer::MayReadStats(MHD_Connection* connection, const std::string& client) const {
+    if (IsLoopback(client)) return true;
+    const char* authorization = Header(connection, MHD_HTTP_HEADER_AUTHORIZATION);
+    constexpr std::string_view kBearer = "Bearer ";
+    if (!authorization || !std::string_view(authorization).starts_with(kBearer)) return false;
+    return SameSecret(std::string_view(authorization).substr(kBearer.size()), settings.stats_token);
+}
 
 std::string HostPort(std::string_view host, int port) {
     const bool ipv6 = host.find(':') != std::string_view::npos;
@@ -204,6 +264,9 @@ bool ContentServer::Bind() {
     if (site) return true;
     const auto root = CanonicalContentFolder(settings.content, error);
     if (!root) return false;
+    auto proxies = AddressSet::Parse(settings.trusted_proxies, error);
+    if (!proxies) return false;
+    trusted = std::move(*proxies);
     if (settings.port < 0 || settings.port > 65535) {
         error = fmt::format("port {} is out of range", settings.port);
         return false;
@@ -234,17 +297,17 @@ bool ContentServer::Launch() {
         return false;
     }
     deadlines = std::make_unique<HeadDeadlines>(settings.head_timeout, settings.idle_timeout);
+    shares = std::make_unique<ConnectionShares>(settings.per_address_limit, settings.connection_limit);
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO;
     if (address.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &Hooks::Answer, this,                                    //
+        flags, 0, &Hooks::MayAccept, this, &Hooks::Answer, this,                              //
         MHD_OPTION_LISTEN_SOCKET, listener,                                                  //
         MHD_OPTION_THREAD_POOL_SIZE, ThreadCount(settings.threads),                          //
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idle_timeout.count()),  //
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.per_address_limit,                      //
         MHD_OPTION_CONNECTION_LIMIT, settings.connection_limit,                              //
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                               //
         MHD_OPTION_URI_LOG_CALLBACK, &Hooks::RequestLine, this,                              //
@@ -283,6 +346,7 @@ void ContentServer::Stop() {
     stopped.notify_all();
     if (running) MHD_stop_daemon(running);
     deadlines.reset();
+    shares.reset();
 }
 
 }  // namespace content

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/app/AppServices.h"
+#include "platform/app/AppStartup.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FramePacer.h"
 #include "platform/app/SdlWindow.h"
@@ -16,8 +17,10 @@
 #include "platform/app/WindowIcon.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
+#include "platform/input/NavEvents.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/render/Texture.h"
@@ -27,15 +30,6 @@
 #include "platform/storage/SettingsStore.h"
 
 namespace eng {
-std::string PersistentFolder(const AppOptions& options) {
-    if (!options.dataFolder.empty()) return options.dataFolder;
-    char* pref = SDL_GetPrefPath(options.organisation.c_str(), options.application.c_str());
-    std::string path = pref ? pref : ".";
-    SDL_free(pref);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
 namespace {
 
 double Seconds(Uint64 from, Uint64 to) { return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency()); }
@@ -68,6 +62,9 @@ double WaitForFrame(SdlWindow& window, const FramePacer& pacer, InputState& inpu
 
 int RunApp(const AppOptions& options, const std::function<void()>& registerTypes) {
     const Uint64 launched = SDL_GetPerformanceCounter();
+    // The game's services live as long as this run; the engine, the store and the preparing
+    // thread all reach them through it.
+    EngineContext context;
     DataFolder::SetPath(PersistentFolder(options));
     SettingsStore store;
     // While the window and its renderer are made, another thread does what needs neither: opens
@@ -77,10 +74,8 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     std::vector<std::shared_ptr<Texture>> prefetched;
     IconPicture icon;
     std::thread preparing([&prefetched, &icon, &store, &options] {
-        AudioDevice::Init();
-        store.Open(DataFolder::Path() + "/settings.db");
-        Prefs::Attach(&store);
-        if (options.prepareFirstScene) options.prepareFirstScene(options.firstScene, options.width, options.height);
+        OpenAppServices(store);
+        PrepareAppFirstScene(options);
         prefetched = Resources::PrefetchSceneTextures(options.firstScene);
         if (!options.appId.empty())
             icon = LoadWindowIcon(HicolorIconFiles(Resources::Roots(), options.appId, WINDOW_ICON_SIZE));
@@ -146,6 +141,7 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             untilDue = engine.NextFrameDue() - Clock::Time();
             // Out of sight, what still runs (a motion ending, a download) runs at a few frames a second.
             pacer.SetMinimumInterval(Visibility::Seen() ? refresh : UNSEEN_FRAME_INTERVAL);
+            if (frame == 0) OpenGamePads();
             if (frame == 0 && options.exitAfterFrames > 0)
                 std::printf("first frame presented after %.1f ms\n", Seconds(launched, SDL_GetPerformanceCounter()) * 1000.0);
             if (last) {
@@ -154,11 +150,7 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             }
         }
     }
-    Jobs::Drain();
-    WebClient::Shutdown();
-    Prefs::Attach(nullptr);
-    store.Close();
-    AudioDevice::Shutdown();
+    CloseAppServices(store);
     backend.reset();
     window.reset();
     SDL_Quit();
