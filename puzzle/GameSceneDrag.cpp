@@ -34,6 +34,7 @@ void GameScene::Update() {
     HandleBackKey();
     RefitPicture();
     RefreshClockHold();
+    if (piecesCollected != needColect) ShowPieceLooks();
     if (pause || piecesCollected == needColect) return;
     AdvanceClock();
     if (Input::PointerDown()) Pick();
@@ -41,6 +42,7 @@ void GameScene::Update() {
     if (Input::PointerUp() && currentPiece) Drop();
     ScrollPieces();
     ClipTrayPieces();
+    ShowPieceLooks();
 }
 
 void GameScene::HandleBackKey() {

@@ -50,6 +50,10 @@ protected:
         h.CachePicture(48);
         h.Load("GameScene");
         h.Step();
+        // Meshes drawn into sprites, not raised ones made on the CPU (raised_pieces_test.cpp):
+        // these look as the mesh does.
+        for (const Handle& piece : h.Logic<GameScene>().Pieces())
+            if (auto* r = piece->Get<MeshRenderer>()) r->raised = false;
         // The clock would change between the frames compared.
         h.Object("TimeLabel").Get<TextLabel>()->enabled = false;
     }

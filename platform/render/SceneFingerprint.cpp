@@ -63,6 +63,11 @@ void AddMesh(Hasher& h, const MeshItem& item) {
         h.Add(r.shadowOffset);
         h.Add(r.shadowAlpha);
     }
+    h.Add(r.raised);
+    if (r.raised) {
+        h.Add(r.relief);
+        h.Add(r.seated);
+    }
     h.Add(item.toWorld);
 }
 

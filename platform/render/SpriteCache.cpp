@@ -6,6 +6,7 @@
 #include "platform/app/Screen.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshVertices.h"
+#include "platform/render/RaisedSprite.h"
 #include "platform/scene/SceneObject.h"
 
 namespace eng {
@@ -28,7 +29,7 @@ bool Finite(const Vertex2D& v) { return std::isfinite(v.x) && std::isfinite(v.y)
 
 bool SpriteCache::Look::Matches(const Look& o) const {
     if (mesh != o.mesh || picture != o.picture || pictureVersion != o.pictureVersion || uvMin != o.uvMin ||
-        uvMax != o.uvMax)
+        uvMax != o.uvMax || raised != o.raised || relief != o.relief || seated != o.seated)
         return false;
     float largest = 0;
     for (float v : linear) largest = std::max(largest, std::abs(v));
@@ -46,6 +47,9 @@ SpriteCache::Look SpriteCache::LookOf(const MeshRenderer& r, const Mat4& m, cons
     }
     look.uvMin = r.material.uvMin;
     look.uvMax = r.material.uvMax;
+    look.raised = r.raised;
+    look.relief = r.raised ? r.relief : 0;
+    look.seated = r.raised && r.seated;
     const float perUnit = cam.ViewHeight() > 0 ? Screen::Height() / cam.ViewHeight() : 0;
     for (int axis = 0; axis < 3; ++axis) {
         look.linear[axis] = perUnit * m[axis][0];
@@ -173,29 +177,48 @@ bool SpriteCache::Build(const Key& key, Entry& e, const Camera& cam, RenderBacke
     }
     // Larger than the screen: not worth a place (and the atlas could not hold it).
     if (maxX - minX > static_cast<float>(screenWidth) || maxY - minY > static_cast<float>(screenHeight)) return true;
-    const int left = static_cast<int>(std::floor(minX)) - kPad, bottom = static_cast<int>(std::floor(minY)) - kPad;
-    const int w = static_cast<int>(std::ceil(maxX)) + kPad - left, h = static_cast<int>(std::ceil(maxY)) + kPad - bottom;
+    // A raised sprite's edge reaches a pixel further when seated, its shadow's by its blur.
+    int pad = kPad;
+    if (r.raised) pad = key.shadow ? 3 + static_cast<int>(std::ceil(2 * ShadowBlur(BevelWidth((maxX - minX) * (maxY - minY))))) : 3;
+    const int left = static_cast<int>(std::floor(minX)) - pad, bottom = static_cast<int>(std::floor(minY)) - pad;
+    const int w = static_cast<int>(std::ceil(maxX)) + pad - left, h = static_cast<int>(std::ceil(maxY)) + pad - bottom;
     if (e.place.w < w || e.place.h < h) {
         Release(e);
         std::optional<PixelBox> place = Place(w, h);
         if (!place) return !Grow(backend);
         e.place = *place;
     }
-    if (!backend.BeginSprite({e.place.x, e.place.y, w, h})) return true;
-    const auto dx = static_cast<float>(e.place.x - left), dy = static_cast<float>(e.place.y - bottom);
-    for (Vertex2D& v : scratch) {
-        v.x += dx;
-        v.y += dy;
+    if (!(r.raised && MakeRaised(key, e, left, bottom, w, h, backend))) {
+        if (!backend.BeginSprite({e.place.x, e.place.y, w, h})) return true;
+        const auto dx = static_cast<float>(e.place.x - left), dy = static_cast<float>(e.place.y - bottom);
+        for (Vertex2D& v : scratch) {
+            v.x += dx;
+            v.y += dy;
+        }
+        const Texture* texture = r.material.mainTexture ? r.material.mainTexture.get() : Texture::White().get();
+        backend.DrawTriangles(texture, scratch, r.mesh->indices);
+        backend.EndSprite();
     }
-    const Texture* texture = r.material.mainTexture ? r.material.mainTexture.get() : Texture::White().get();
-    backend.DrawTriangles(texture, scratch, r.mesh->indices);
-    backend.EndSprite();
     e.width = w;
     e.height = h;
     e.cornerOffset = e.origin - Vec2(static_cast<float>(left), static_cast<float>(bottom));
     e.ready = true;
     e.lastUsedFrame = frame;
     return true;
+}
+
+bool SpriteCache::MakeRaised(const Key& key, const Entry& e, int left, int bottom, int w, int h, RenderBackend& backend) {
+    const MeshRenderer& r = *key.renderer;
+    RaisedLook look;
+    look.left = left;
+    look.bottom = bottom;
+    look.width = w;
+    look.height = h;
+    look.relief = r.relief;
+    look.seated = r.seated;
+    look.shadow = key.shadow;
+    if (!MakeRaisedSprite(scratch, r.mesh->indices, r.material.mainTexture.get(), look, pixels)) return false;
+    return backend.WriteSprite({e.place.x, e.place.y, w, h}, pixels);
 }
 
 // A place in the atlas, after evicting the sprites this frame does not draw if need be.
