@@ -24,7 +24,9 @@ void ScreenVertices(const MeshRenderer& r, const Mat4& m, const Camera& cam, Vec
         const Vec2 uv = r.material.uvMin + mesh.uvs[i] * (r.material.uvMax - r.material.uvMin);
         v.u = uv.x;
         v.v = uv.y;
-        const std::array<uint8_t, 4> vc = mesh.colors.empty() ? std::array<uint8_t, 4>{255, 255, 255, 255} : mesh.colors[i];
+        // A raised mesh's relief is its sprite's: drawn as a mesh it shows the plain picture.
+        const std::array<uint8_t, 4> vc =
+            mesh.colors.empty() || r.raised ? std::array<uint8_t, 4>{255, 255, 255, 255} : mesh.colors[i];
         v.r = ScaleByte(vc[0], tint.r);
         v.g = ScaleByte(vc[1], tint.g);
         v.b = ScaleByte(vc[2], tint.b);

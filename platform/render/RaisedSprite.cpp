@@ -146,7 +146,9 @@ bool PictureUnder(std::span<const Vertex2D> v, const Texture& picture, const Rai
     double ux, uy, vx, vy;
     solve(v[0].u * tw, v[i1].u * tw, v[i2].u * tw, ux, uy);
     solve(v[0].v * th, v[i1].v * th, v[i2].v * th, vx, vy);
-    if (std::abs(uy) > 1e-4 * std::abs(ux) || std::abs(vx) > 1e-4 * std::abs(vy)) return false;
+    // Turned by less than a twentieth of a pixel across the sprite (screen positions are floats):
+    // as good as square on.
+    if (std::abs(uy) * look.height + std::abs(vx) * look.width > 0.05) return false;
     const double u0 = v[0].u * tw, v0 = v[0].v * th;
     auto tx = [&](double x) { return u0 + (x - x0) * ux; };
     auto ty = [&](double y) { return v0 + (y - y0) * vy; };
