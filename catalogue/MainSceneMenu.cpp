@@ -55,10 +55,10 @@ std::string MainScene::TitleFor(int cat) {
 }
 
 void MainScene::Start() {
-    border = Find("Border");
+    border = &Require("Border");
     border->Get<UiImage>()->enabled = false;
     for (auto [field, name] : {std::pair{&sizeDialog, "SizeDialog"}, {&rateDialog, "RateDialog"}, {&connectionDialog, "ConnectionDialog"}}) {
-        *field = Find(name);
+        *field = &Require(name);
         PlaceY(**field, 1.5f * Screen::Height());
     }
     EventManager::Sound("soundvolume", Prefs::GetFloat(keys::SOUND_VOLUME, 1.0f));

@@ -31,7 +31,7 @@ Task MainScene::CheckRate() {
 }
 
 void MainScene::ShowRateDialog() {
-    auto* label = Find("RateTextLabel")->Get<TextLabel>();
+    auto* label = Require("RateTextLabel").Get<TextLabel>();
     label->text += ::Settings::AMAZON_VERSION ? "Amazon Store" : "Google Play";
     Slide(rateDialog, Shown(rateDialog).y);
 }

@@ -125,7 +125,7 @@ std::shared_ptr<ThumbContext> MainScene::AddThumb(const std::string& pictureKey,
 
     auto instance = Resources::Instantiate("Prefabs/Thumb");
     instance->SetName("Thumb " + std::to_string(i));
-    SceneObject* thumb = World::Current()->AddChild(*Find("Content"), std::move(instance));
+    SceneObject* thumb = World::Current()->AddChild(Require("Content"), std::move(instance));
     thumb->SetLocalScale({1, 1, 1});
     context->thumb = Handle(thumb);
     UpdateScrollHeight();

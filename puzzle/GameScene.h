@@ -132,6 +132,7 @@ private:
     std::vector<eng::Handle> pieces;
     eng::Handle currentPiece;
     eng::Vec3 previousPosition{0, 0, 0};
+    eng::Vec3 pickedFrom{0, 0, 0};  // where the piece in the hand lay: a finger's tap leaves it there
     std::map<std::string, eng::Vec3> startPosiitons;
     bool fromPanel = false;
     bool overPanel = false;

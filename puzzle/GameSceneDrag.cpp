@@ -65,16 +65,26 @@ void GameScene::Pick() {
     previousPosition = Vec3(Input::PointerPosition(), 0);
     fromPanel = overPanel = downDone = upDone = false;
     Vec3 p = piece->Position();
+    pickedFrom = p;
     if (p.x > PanelLeftEdge()) {
         fromPanel = true;
         fromPanelStartPosition = putPosition = p;
     }
     p.z = depth::HELD;
+    // Under a finger the piece rises above the fingertip, where the player can see it.
+    if (Input::PointerLift() > 0) {
+        const Camera* cam = Camera::Main();
+        Vec3 screen = cam->WorldToScreen(p);
+        screen.y += Input::PointerLift();
+        p.y = cam->ScreenToWorld(screen).y;
+    }
     piece->SetPosition(p);
     if (auto* r = piece->Get<MeshRenderer>()) r->shadow = true;
 }
 
 void GameScene::Drag() {
+    // A finger's wobble is not a drag; once it goes further the piece catches up with it.
+    if (Input::PointerStill()) return;
     SceneObject& piece = *currentPiece;
     const Camera* cam = Camera::Main();
     const Vec3 pointer(Input::PointerPosition(), 0);
@@ -121,6 +131,12 @@ void GameScene::EnterPanel() {
 void GameScene::Drop() {
     SceneObject& piece = *currentPiece;
     if (auto* r = piece.Get<MeshRenderer>()) r->shadow = false;
+    if (Input::PointerStill()) {
+        // A tap moves nothing: the piece lies down again as it lay.
+        piece.SetPosition(pickedFrom);
+        currentPiece = Handle();
+        return;
+    }
     const Vec3 home = startPosiitons.at(piece.Name());
     const Vec3 p = piece.Position();
     const float dist = glm::distance(home, Vec3(p.x, p.y, depth::REST));

@@ -26,7 +26,7 @@ void PlaceControl(SceneObject& control, float panelScaleX, float panelX, float e
 }  // namespace
 
 void GameScene::SetupPanel() {
-    panel = Find("Panel");
+    panel = &Require("Panel");
     const ViewRect view = CameraBounds();
     const float right = view.Right();
     const float w0 = panel->Get<Collider>()->WorldBounds().Size().x;
@@ -37,8 +37,8 @@ void GameScene::SetupPanel() {
 
     const float panelX = panel->Position().x;
     const float scaleX = panel->LocalScale().x;
-    PlaceControl(*Find("ScrollUp"), scaleX, panelX, view.Top(), -1);
-    PlaceControl(*Find("ScrollDown"), scaleX, panelX, view.Bottom(), +1);
+    PlaceControl(Require("ScrollUp"), scaleX, panelX, view.Top(), -1);
+    PlaceControl(Require("ScrollDown"), scaleX, panelX, view.Bottom(), +1);
 }
 
 void GameScene::SetupPieces() {

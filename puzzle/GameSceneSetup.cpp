@@ -82,19 +82,19 @@ void ShowPicture(MeshRenderer& r, const Material& picture) {
 }
 
 void SetSlider(const std::string& name, float value) {
-    if (auto* slider = Find(name)->Get<Slider>()) slider->SetValue(value, false);
+    if (auto* slider = Require(name).Get<Slider>()) slider->SetValue(value, false);
 }
 
 }  // namespace
 
 void GameScene::Start() {
-    timeLabel = Find("TimeLabel")->Get<TextLabel>();
-    pauseLabel = Find("PauseLabel");
+    timeLabel = Require("TimeLabel").Get<TextLabel>();
+    pauseLabel = &Require("PauseLabel");
     Vec3 p = pauseLabel->Position();
     pauseLabel->SetPosition({p.x, 1.5f * Screen::Height(), p.z});
-    finishDialog = Find("FinishDialog");
+    finishDialog = &Require("FinishDialog");
     SetY(*finishDialog, -45);
-    settingsDialog = Find("SettingsDialog");
+    settingsDialog = &Require("SettingsDialog");
     SetY(*settingsDialog, -35);
     Setup();
     SetupPanel();
@@ -117,7 +117,7 @@ void GameScene::Setup() {
     SceneObject* board = World::Current()->AddRoot(std::move(boardObject));
     board->SetLocalScale(Vec3(scale.board));
 
-    hint = Find("Hint");
+    hint = &Require("Hint");
     hint->SetLocalScale(Vec3(scale.board));
     hint->SetActive(true);
 
@@ -138,7 +138,7 @@ void GameScene::Setup() {
     }
     if (auto* r = hint->Get<MeshRenderer>()) ShowPicture(*r, picture);
 
-    substrance = Find("Substrance");
+    substrance = &Require("Substrance");
     substrance->SetLocalScale(Vec3(scale.board));
     PlaceBoardBelowTopBar(*board);
     ShowPictureCredit();
@@ -185,7 +185,7 @@ void GameScene::RefitPicture() {
 }
 
 void GameScene::SetupBackground() {
-    SceneObject* background = Find("Background");
+    SceneObject* background = &Require("Background");
     background->SetLocalScale({1, 1, 1});
     const Bounds b = background->Get<MeshRenderer>()->WorldBounds();
     const float bw = b.Size().x, bh = b.Size().y;

@@ -95,7 +95,8 @@ bool ReplaceJsonWithDatabase(const fs::path& file, const CountMap& counts, std::
 
 }  // namespace
 
-ClickStats::ClickStats(fs::path stats_file) : file(std::move(stats_file)) {}
+ClickStats::ClickStats(fs::path stats_file, std::chrono::milliseconds lock_wait)
+    : file(std::move(stats_file)), wait(lock_wait) {}
 
 ClickStats::~ClickStats() { Close(); }
 
@@ -145,7 +146,7 @@ bool ClickStats::Open(std::string& error) {
         error = db ? sqlite3_errmsg(db) : "out of memory";
         return false;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, static_cast<int>(wait.count()));
     // WAL with NORMAL sync: a commit is an append to the log, durable against a
     // kill of this process (the kernel has it); only a power cut may lose the last few.
     return Exec(db, "PRAGMA journal_mode = WAL", error) && Exec(db, "PRAGMA synchronous = NORMAL", error) &&
@@ -182,18 +183,24 @@ bool ClickStats::ReadCounts(std::string& error) {
 
 bool ClickStats::Count(std::string_view target, std::string& error) {
     const std::lock_guard lock(mutex);
+    if (!file.empty()) {
+        if (!increment) {
+            error = "the stats database is not open";
+            return false;
+        }
+        sqlite3_reset(increment);
+        const bool stored =
+            sqlite3_bind_text(increment, 1, target.data(), static_cast<int>(target.size()), SQLITE_TRANSIENT) ==
+                SQLITE_OK &&
+            sqlite3_step(increment) == SQLITE_DONE;
+        if (!stored) error = sqlite3_errmsg(db);
+        sqlite3_reset(increment);
+        if (!stored) return false;
+    }
     auto found = counts.find(target);
     if (found == counts.end()) found = counts.emplace(std::string(target), 0).first;
     ++found->second;
-    if (!increment) return file.empty() || (error = "the stats database is not open", false);
-    sqlite3_reset(increment);
-    const bool stored =
-        sqlite3_bind_text(increment, 1, target.data(), static_cast<int>(target.size()), SQLITE_TRANSIENT) ==
-            SQLITE_OK &&
-        sqlite3_step(increment) == SQLITE_DONE;
-    if (!stored) error = sqlite3_errmsg(db);
-    sqlite3_reset(increment);
-    return stored;
+    return true;
 }
 
 CountMap ClickStats::Counts() const {

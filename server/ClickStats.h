@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -17,12 +18,16 @@ namespace content {
 //
 // With a file the counts live in an SQLite database in WAL mode: a click is one
 // small appended transaction, not a rewrite of every count, and a kill at any
-// moment leaves every click that was answered. A file in the older JSON form
+// moment leaves every click that was answered. A click counts (in memory too)
+// only once it is stored, so the counts never run ahead of the file and never
+// go back after a restart. A file in the older JSON form
 // (the answer above) is taken up once and replaced by the database.
 class ClickStats {
   public:
-    // Without a file the counts live in memory only.
-    explicit ClickStats(std::filesystem::path file = {});
+    // Without a file the counts live in memory only. A write waits at most
+    // `wait` for another process's lock on the file.
+    explicit ClickStats(std::filesystem::path file = {},
+                        std::chrono::milliseconds wait = std::chrono::milliseconds(1000));
     ~ClickStats();
     ClickStats(const ClickStats&) = delete;
     ClickStats& operator=(const ClickStats&) = delete;
@@ -30,8 +35,9 @@ class ClickStats {
     // Opens the file (made when missing) and takes up its counts. False, with
     // the reason in `error`, when it cannot be opened or holds no click counts.
     bool Load(std::string& error);
-    // Counts one click on `target`, on disk too when there is a file. False,
-    // with the reason, when writing failed (the click still counts in memory).
+    // Counts one click on `target`: true once it is stored (on disk, when there
+    // is a file). False, with the reason, when it could not be stored; the
+    // click is then not counted at all, and the caller must not acknowledge it.
     bool Count(std::string_view target, std::string& error);
 
     std::map<std::string, std::int64_t, std::less<>> Counts() const;
@@ -43,6 +49,7 @@ class ClickStats {
     void Close();
 
     std::filesystem::path file;
+    std::chrono::milliseconds wait;
     mutable std::mutex mutex;
     std::map<std::string, std::int64_t, std::less<>> counts;
     sqlite3* db = nullptr;

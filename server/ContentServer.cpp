@@ -20,6 +20,7 @@
 #include "server/HttpAnswer.h"
 #include "server/ListenSocket.h"
 #include "server/PictureListing.h"
+#include "server/RequestHead.h"
 
 namespace content {
 namespace {
@@ -107,7 +108,7 @@ struct ContentServer::Hooks {
             server.deadlines->HeadArrived(connection);
             request->record.method = method;
             if (const char* agent = Header(connection, MHD_HTTP_HEADER_USER_AGENT)) request->record.agent = agent;
-            if (auto refused = Refuse(connection, *request, version)) return Finish(*request, *refused);
+            if (auto refused = Refuse(connection, *request, method, version)) return Finish(*request, *refused);
             return MHD_YES;
         }
         const Method kind = request->record.method == MHD_HTTP_METHOD_HEAD ? Method::Head : Method::Get;
@@ -116,11 +117,14 @@ struct ContentServer::Hooks {
     }
 
     // The refusal of a request no route takes, or nullopt for a GET or HEAD without a body.
-    static std::optional<Sent> Refuse(MHD_Connection* connection, const Request& request, const char* version) {
+    static std::optional<Sent> Refuse(MHD_Connection* connection, const Request& request, const char* line_method,
+                                      const char* version) {
         const std::string_view method = request.record.method;
         const bool body = AnnouncesBody(connection);
         if (TargetHasNul(request, version))
             return QueueReply(connection, ErrorReply(400, "bad request line"), Method::Get, true);
+        if (const auto problem = HeadProblem(connection, line_method, request.line_target, version))
+            return QueueReply(connection, ErrorReply(400, "bad request head: " + *problem), Method::Get, true);
         if (method != MHD_HTTP_METHOD_GET && method != MHD_HTTP_METHOD_HEAD)
             return QueueMethodNotAllowed(connection, body);
         if (body)
@@ -211,7 +215,7 @@ bool ContentServer::Bind() {
     if (fd < 0) return false;
     const std::string base =
         settings.base_url.empty() ? DefaultBaseUrl(settings.host, bound) : settings.base_url;
-    auto built = std::make_unique<ContentSite>(*root, base, settings.stats_file, log);
+    auto built = std::make_unique<ContentSite>(*root, base, settings.stats_file, log, settings.stats_wait);
     if (!built->LoadStats(error)) {
         ::close(fd);
         return false;

@@ -30,6 +30,8 @@ class ContentServer {
         int port = 8642;                        // 0 takes any free port
         std::string base_url;                   // empty: "http://<host>:<port>"
         std::filesystem::path stats_file = {};  // empty: promotion clicks are counted in memory only
+        // A click waits this long for a lock on the stats file, then gets a 503.
+        std::chrono::milliseconds stats_wait = std::chrono::milliseconds(1000);
         unsigned threads = 0;                   // event loops; 0: one per core, at most 16
         // The whole request head must be in this soon after the accept.
         std::chrono::milliseconds head_timeout = std::chrono::seconds(5);

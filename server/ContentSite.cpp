@@ -23,11 +23,12 @@ constexpr std::string_view kPictureCache = "public, max-age=86400";
 }  // namespace
 
 ContentSite::ContentSite(std::filesystem::path canonical_root, std::string_view base,
-                         std::filesystem::path stats_file, LogSink log)
+                         std::filesystem::path stats_file, LogSink log, std::chrono::milliseconds stats_wait)
     : root(std::move(canonical_root)),
       base_url(TrimBaseUrl(base)),
+      folder(root),
       creditProblems(std::string(kCreditsFile) + ": ", log),
-      promos(root, base_url, std::move(stats_file), std::move(log)) {}
+      promos(root, base_url, std::move(stats_file), std::move(log), stats_wait) {}
 
 Reply ContentSite::Answer(std::string_view target, Method method) {
     const Target parts = SplitTarget(target);
@@ -83,17 +84,17 @@ ContentSite::CachedFeed ContentSite::Feed(const Category& category) const {
 }
 
 Reply ContentSite::PictureReply(std::string_view target) const {
-    const auto mapped = MapPictureRequest(root, target);
-    if (const auto* refusal = std::get_if<Refusal>(&mapped)) return RefusalReply(*refusal);
-    const auto& file = std::get<std::filesystem::path>(mapped);
-    auto opened = ServedFile::Open(file, kMaxPictureBytes);
-    if (!opened) return ErrorReply(404, "picture unreadable");
-    return FileReply(std::move(*opened), PictureContentType(file.filename().string()), kPictureCache);
+    const auto parsed = ParsePicturePath(SplitTarget(target).path);
+    if (const auto* refusal = std::get_if<Refusal>(&parsed)) return RefusalReply(*refusal);
+    const auto& name = std::get<PictureName>(parsed);
+    auto opened = ServedFile::OpenBeneath(folder.Fd(), std::filesystem::path(name.folder) / name.file,
+                                          kMaxPictureBytes);
+    if (!opened) return ErrorReply(404, "not found");
+    return FileReply(std::move(*opened), PictureContentType(name.file), kPictureCache);
 }
 
 Reply ContentSite::CreditsReply() const {
-    const auto file = ResolveInside(root, kCreditsFile);
-    auto opened = file ? ServedFile::Open(*file, kMaxPictureBytes) : std::nullopt;  // the same bound
+    auto opened = ServedFile::OpenBeneath(folder.Fd(), kCreditsFile, kMaxPictureBytes);  // the same bound
     if (!opened) return ErrorReply(404, "no credits");
     return FileReply(std::move(*opened), "text/markdown; charset=utf-8", kFeedCache);
 }

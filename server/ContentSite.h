@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/OpenBeneath.h"
 #include "server/PromoSite.h"
 #include "server/Reply.h"
 
@@ -30,7 +32,8 @@ class ContentSite {
     // none) keeps the promotions' click counts; `log` hears of records left out
     // (promotions, house ads, credits rows).
     ContentSite(std::filesystem::path canonical_root, std::string_view base_url,
-                std::filesystem::path stats_file = {}, LogSink log = {});
+                std::filesystem::path stats_file = {}, LogSink log = {},
+                std::chrono::milliseconds stats_wait = std::chrono::milliseconds(1000));
 
     // Takes up the click counts saved in the stats file; false, with the reason, for a broken one.
     bool LoadStats(std::string& error) { return promos.LoadStats(error); }
@@ -64,6 +67,7 @@ class ContentSite {
 
     std::filesystem::path root;
     std::string base_url;
+    FolderHandle folder;
     mutable std::mutex feedMutex;
     mutable std::map<std::string, CachedFeed> feeds;
     mutable ProblemLog creditProblems;

@@ -35,6 +35,7 @@ void AddValidators(MHD_Response* response, const Reply& reply) {
     if (!reply.etag.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, reply.etag.c_str());
     if (reply.last_modified)
         MHD_add_response_header(response, MHD_HTTP_HEADER_LAST_MODIFIED, HttpDate(*reply.last_modified).c_str());
+    for (const auto& [name, value] : reply.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
 }
 
 Sent Queue(MHD_Connection* connection, MHD_Response* response, int status, std::uint64_t bytes,

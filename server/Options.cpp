@@ -86,6 +86,11 @@ void Describe(CLI::App& app, Options& options) {
     app.add_option("--tls-key", options.tls_key, "the private key of --tls-certificate (PEM)")
         ->check(Text())
         ->type_name("FILE");
+    app.add_option("--web", options.web_build,
+                   "with --export: the game's web build (the folder scripts/build-web.sh writes), "
+                   "served at /play/ beside the content")
+        ->check(Text())
+        ->type_name("DIR");
 }
 
 }  // namespace

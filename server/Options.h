@@ -20,6 +20,7 @@ struct Options {
     int front_port = 8080;                   // where the export's nginx.conf listens
     std::filesystem::path tls_certificate;  // with tls_key: the export's nginx.conf speaks TLS
     std::filesystem::path tls_key;
+    std::filesystem::path web_build;        // with export_dir: the game's web build, placed under play/
     std::string base_url;              // empty: "http://<host>:<port>"
     std::filesystem::path stats_file;  // empty: promotion clicks are counted in memory only
     std::filesystem::path access_log;  // empty: standard output

@@ -1,8 +1,12 @@
 #include "server/PathMapping.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
+#include "server/OpenBeneath.h"
 #include "server/Categories.h"
 #include "server/PictureNames.h"
 #include "server/UrlEncoding.h"
@@ -90,12 +94,14 @@ std::variant<PictureName, Refusal> ParsePicturePath(std::string_view raw_path) {
 }
 
 std::optional<fs::path> ResolveInside(const fs::path& canonical_root, const fs::path& relative) {
-    if (relative.is_absolute()) return std::nullopt;
-    std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(canonical_root / relative, error);
-    if (error || !IsWithin(canonical_root, resolved)) return std::nullopt;
-    if (!fs::is_regular_file(resolved, error)) return std::nullopt;
-    return resolved;
+    const FolderHandle folder(canonical_root);
+    const int fd = OpenBeneath(folder.Fd(), relative);
+    if (fd < 0) return std::nullopt;
+    struct stat info{};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!regular) return std::nullopt;
+    return canonical_root / relative;
 }
 
 std::optional<fs::path> ResolveInside(const fs::path& canonical_root, const PictureName& name) {

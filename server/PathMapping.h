@@ -52,9 +52,9 @@ std::variant<PictureName, Refusal> ParsePicturePath(std::string_view raw_path);
 // slash on either changes nothing. Lexical only.
 bool IsWithin(const std::filesystem::path& root, const std::filesystem::path& inner);
 
-// The regular file the name stands for, resolved through symbolic links with
-// weakly_canonical; nullopt when it is missing or the resolved path leaves the
-// (canonical) content folder.
+// The regular file the name stands for, as the server would open it
+// (OpenBeneath: no symbolic link anywhere on the way, nothing outside the
+// canonical content folder); nullopt when it is missing or cannot be opened so.
 std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& canonical_root,
                                                    const std::filesystem::path& relative);
 std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& canonical_root,

@@ -18,17 +18,19 @@ constexpr std::string_view kNoCache = "no-cache";
 // Shorter than the category pictures': a promotion's pictures keep their names when redrawn.
 constexpr std::string_view kAssetCache = "public, max-age=3600";
 constexpr std::string_view kXmlType = "text/xml; charset=utf-8";
+constexpr int kClickRetryAfterSeconds = 2;
 
 Reply BadQuery(const std::string& problem) { return ErrorReply(400, problem); }
 
 }  // namespace
 
 PromoSite::PromoSite(std::filesystem::path canonical_root, std::string base, std::filesystem::path stats_file,
-                     LogSink sink)
+                     LogSink sink, std::chrono::milliseconds stats_wait)
     : root(std::move(canonical_root)),
       base_url(std::move(base)),
+      folder(root),
       log(std::move(sink)),
-      stats(std::move(stats_file)),
+      stats(std::move(stats_file), stats_wait),
       promoProblems("content_server: promotion left out: ", log),
       adProblems("content_server: house ad left out: ", log) {}
 
@@ -66,8 +68,11 @@ Reply PromoSite::ClickReply(std::string_view query, bool count) {
     if (!std::holds_alternative<PromoRecord>(LoadPromoRecord(root, click.target)))
         return ErrorReply(404, "no promotion for that target");
     std::string error;
-    if (count && !stats.Count(click.target, error) && log)
-        log("content_server: click counted, not saved: " + error);
+    if (count && !stats.Count(click.target, error)) {
+        // Not stored, so not acknowledged: the game's request fails and nothing is counted twice.
+        if (log) log("content_server: click not stored, answered 503: " + error);
+        return UnavailableReply("the click could not be stored; try again", kClickRetryAfterSeconds);
+    }
     return {200, "text/plain", "OK", std::string(kNoCache)};
 }
 
@@ -89,7 +94,8 @@ Reply PromoSite::PictureReply(std::string_view path) const {
     const auto mapped = MapAssetRequest(root, path);
     if (const auto* refusal = std::get_if<Refusal>(&mapped)) return RefusalReply(*refusal);
     const auto& file = std::get<std::filesystem::path>(mapped);
-    auto opened = ServedFile::Open(file, kMaxPictureBytes);
+    // Checked above by name; opened again beneath the folder, so a swap meanwhile reaches nothing outside.
+    auto opened = ServedFile::OpenBeneath(folder.Fd(), file.lexically_relative(root), kMaxPictureBytes);
     if (!opened) return ErrorReply(404, "picture unreadable");
     return FileReply(std::move(*opened), PictureContentType(file.filename().string()), kAssetCache);
 }

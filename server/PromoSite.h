@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "server/ClickStats.h"
+#include "server/OpenBeneath.h"
 #include "server/PathMapping.h"
 #include "server/ProblemLog.h"
 #include "server/Reply.h"
@@ -15,7 +17,8 @@ namespace content {
 
 // The content server's promotions of our other apps and its house ads:
 //   GET /api/feed.php?pid=P&uid=U&...   <promo><record .../></promo> for an app other than P
-//   GET /api/click.php?pid=P&target=T&uid=U   counts a click on T's promotion: "OK"
+//   GET /api/click.php?pid=P&target=T&uid=U   counts a click on T's promotion: "OK" once
+//                                       stored, 503 with Retry-After when it cannot be
 //   GET /api/stats                      the click counts as JSON
 //   GET /promo/<package>/<picture>      a promoted app's pictures
 //   GET /ads/interstitial.json?unit=U   the next house ad as JSON, 204 when there is none
@@ -27,8 +30,9 @@ class PromoSite {
 
     // `stats_file` empty: click counts live in memory only. `log` gets one line
     // per record or ad that cannot be offered, when the problem first shows.
+    // `stats_wait` bounds how long a click waits for the stats store.
     PromoSite(std::filesystem::path canonical_root, std::string base_url, std::filesystem::path stats_file,
-              LogSink log);
+              LogSink log, std::chrono::milliseconds stats_wait = std::chrono::milliseconds(1000));
 
     // Takes up the counts of the stats file; false, with the reason, for a broken one.
     bool LoadStats(std::string& error) { return stats.Load(error); }
@@ -46,6 +50,7 @@ class PromoSite {
 
     std::filesystem::path root;
     std::string base_url;
+    FolderHandle folder;
     LogSink log;
     ClickStats stats;
     ProblemLog promoProblems;

@@ -15,6 +15,13 @@ Reply ErrorReply(int status, std::string_view message) {
         {}};
 }
 
+Reply UnavailableReply(std::string_view message, int retry_after_s) {
+    Reply reply = ErrorReply(503, message);
+    reply.cache_control = "no-store";
+    reply.headers.emplace_back("Retry-After", std::to_string(retry_after_s));
+    return reply;
+}
+
 Reply RefusalReply(Refusal refusal) {
     switch (refusal) {
         case Refusal::Malformed:

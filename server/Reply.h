@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "server/PathMapping.h"
 #include "server/ServedFile.h"
@@ -21,10 +23,13 @@ struct Reply {
     ServedFile file = {};       // when open, the body is this file instead of `body`
     std::string etag = {};      // quoted, as it goes in the header; empty: none
     std::optional<std::time_t> last_modified = {};
+    std::vector<std::pair<std::string, std::string>> headers = {};  // any others, as they go out
 };
 
 // A 4xx answer with a one-line JSON body: {"error": "<message>"}.
 Reply ErrorReply(int status, std::string_view message);
+// A 503 that asks the client to try again after `retry_after_s` seconds.
+Reply UnavailableReply(std::string_view message, int retry_after_s);
 // Why a path names no file, as its answer: 400, 414 or 404.
 Reply RefusalReply(Refusal refusal);
 // A 200 whose body is `file`, with its validators.

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "server/OpenBeneath.h"
+
 namespace content {
 
 ServedFile::~ServedFile() {
@@ -26,10 +28,11 @@ ServedFile& ServedFile::operator=(ServedFile&& other) noexcept {
     return *this;
 }
 
-std::optional<ServedFile> ServedFile::Open(const std::filesystem::path& path, std::uintmax_t max_bytes) {
-    // Non-blocking, so a FIFO swapped in after the checks cannot hold the server.
+std::optional<ServedFile> ServedFile::OpenBeneath(int folder_fd, const std::filesystem::path& relative,
+                                                  std::uintmax_t max_bytes) {
+    // Non-blocking, so a FIFO swapped in cannot hold the server.
     ServedFile file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    file.fd = content::OpenBeneath(folder_fd, relative);
     if (file.fd < 0) return std::nullopt;
     struct stat info{};
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||

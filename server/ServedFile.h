@@ -17,9 +17,12 @@ class ServedFile {
     ServedFile(const ServedFile&) = delete;
     ServedFile& operator=(const ServedFile&) = delete;
 
-    // The regular file at `path` when it is at most `max_bytes` long; nullopt for
-    // anything else (a pipe or device is never opened for reading).
-    static std::optional<ServedFile> Open(const std::filesystem::path& path, std::uintmax_t max_bytes);
+    // The regular file at `relative` beneath the folder `folder_fd` (OpenBeneath:
+    // no symbolic links) when it is at most `max_bytes` long; nullopt for anything
+    // else (a pipe or device is never opened for reading). The descriptor checked
+    // is the one served.
+    static std::optional<ServedFile> OpenBeneath(int folder_fd, const std::filesystem::path& relative,
+                                                 std::uintmax_t max_bytes);
 
     bool IsOpen() const { return fd >= 0; }
     std::uint64_t Size() const { return size; }

@@ -13,6 +13,7 @@
 #include "server/PictureCredits.h"
 #include "server/PictureListing.h"
 #include "server/PictureNames.h"
+#include "server/WebExport.h"
 
 namespace content {
 namespace {
@@ -168,7 +169,7 @@ server {{
     }}
 
     # Promotions, click counts and house ads rotate and count: the content server answers them.
-{proxied}    # The same health answer as content_server's.
+{proxied}{web}    # The same health answer as content_server's.
     location = / {{
         default_type text/plain;
         return 200 "ok\n";
@@ -182,7 +183,8 @@ server {{
                        fmt::arg("port", settings.port), fmt::arg("ssl", tls ? " ssl" : ""),
                        fmt::arg("tls_lines", TlsLines(settings)), fmt::arg("root", root.string()),
                        fmt::arg("upstream", settings.upstream),
-                       fmt::arg("proxied", ProxiedLocation("/api/") + ProxiedLocation("/promo/") + ProxiedLocation("/ads/")));
+                       fmt::arg("proxied", ProxiedLocation("/api/") + ProxiedLocation("/promo/") + ProxiedLocation("/ads/")),
+                       fmt::arg("web", WebLocation()));
 }
 
 namespace {
@@ -232,6 +234,11 @@ std::optional<ExportSummary> ExportStatic(const ExportSettings& settings, std::s
     for (const Category& category : Categories())
         if (!ExportCategory(*root, resolved, category, credits.credits, summary, error)) return std::nullopt;
     if (!ExportCredits(*root, out, error)) return std::nullopt;
+    if (!settings.web_build.empty()) {
+        const auto web = ExportWebBuild(settings.web_build, out / "play", error);
+        if (!web) return std::nullopt;
+        summary.web_files = web->files;
+    }
     if (!WriteFileAtomic(out / "nginx.conf", NginxConfig(out, settings), error)) return std::nullopt;
     return summary;
 }

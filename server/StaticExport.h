@@ -16,6 +16,8 @@ struct ExportSettings {
     // Both set: nginx listens with TLS, this certificate chain and key (PEM).
     std::filesystem::path tls_certificate = {};
     std::filesystem::path tls_key = {};
+    // Set: the game's web build (server/WebExport.h) is placed under play/ beside the content.
+    std::filesystem::path web_build = {};
 };
 
 struct ExportSummary {
@@ -23,6 +25,7 @@ struct ExportSummary {
     int pictures = 0;
     int removed = 0;  // pictures of an earlier export that are no longer in the content folder
     std::vector<std::string> credit_problems = {};  // CREDITS.md rows the feeds' credits leave out
+    int web_files = 0;  // files of the web build under play/
 };
 
 // Writes the content as a static site that any web server or CDN can serve:
@@ -30,6 +33,7 @@ struct ExportSummary {
 //                              with the credits of CREDITS.md as the server gives them
 //   pictures/<folder>/<file>   the pictures the feeds name
 //   CREDITS.md                 the content folder's credits, when it has them
+//   play/                      the game's web build, when `web_build` names one
 //   nginx.conf                 the front: a server block answering /feed.php?cat=N
 //                              from feeds/ and the pictures from pictures/, and
 //                              passing /api/, /promo/ and /ads/ to the content server

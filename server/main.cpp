@@ -86,6 +86,7 @@ int Export(const Options& options) {
     settings.upstream = content::HostPort(options.host, options.port);
     settings.tls_certificate = options.tls_certificate;
     settings.tls_key = options.tls_key;
+    settings.web_build = options.web_build;
     std::string error;
     const auto summary = content::ExportStatic(settings, error);
     if (!summary) {
@@ -95,6 +96,8 @@ int Export(const Options& options) {
     for (const auto& problem : summary->credit_problems) fmt::print(stderr, "content_server: CREDITS.md: {}\n", problem);
     fmt::print("content_server: exported {} feeds and {} pictures ({} stale ones removed) to {}\n",
                summary->feeds, summary->pictures, summary->removed, settings.out.string());
+    if (!settings.web_build.empty())
+        fmt::print("content_server: the game's web build ({} files) is at /play/\n", summary->web_files);
     fmt::print("content_server: picture URLs start with {}; nginx.conf listens on port {}{} and passes "
                "promotions, clicks and house ads to {}\n",
                settings.base_url, settings.port, settings.tls_certificate.empty() ? "" : " (TLS)",

@@ -2,6 +2,10 @@
 // house ads, run for real on a loopback port over a temporary content folder.
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -267,6 +271,114 @@ TEST_F(ContentPromoTest, StatsUrlCountsClicksThatOutliveTheServer) {
     EXPECT_EQ(Stats().at("clicks").at(std::string(kWords)), 2);
     ASSERT_EQ(server.Client().Get(click_path)->status, 200);
     EXPECT_EQ(StatsOnDisk(stats).at("clicks").at(std::string(kWords)), 3);
+}
+
+// A click the store cannot take is refused with a 503 the game may retry, never
+// answered "OK": the count seen, the count stored and the count after a restart agree.
+TEST_F(ContentPromoTest, AClickIsAcknowledgedOnlyOnceItIsStored) {
+    AddPromo(kWords, "Letter Lanterns", 2);
+    ContentServer::Settings tuning;
+    tuning.stats_wait = std::chrono::milliseconds(50);
+    server.Start(content, stats, tuning);
+    const std::string click_path = server.PathOf(AskPromo(kOwn).Get("statsURL"));
+    ASSERT_EQ(server.Client().Get(click_path)->status, 200);
+
+    // Another process holds the database locked.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(stats.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 3; ++i) {
+        const auto refused = server.Client().Get(click_path);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 503) << refused->body;
+        EXPECT_EQ(refused->get_header_value("Retry-After"), "2");
+        EXPECT_NE(refused->body, "OK");
+    }
+    EXPECT_EQ(Stats().at("clicks").at(std::string(kWords)), 1);
+    EXPECT_EQ(server.LogLinesWith("click not stored, answered 503: database is locked"), 3);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // Once the lock is gone the retry counts, and a restart finds exactly what was acknowledged.
+    ASSERT_EQ(server.Client().Get(click_path)->status, 200);
+    EXPECT_EQ(Stats().at("clicks").at(std::string(kWords)), 2);
+    server.Start(content, stats, tuning);
+    EXPECT_EQ(Stats().at("clicks").at(std::string(kWords)), 2);
+    EXPECT_EQ(StatsOnDisk(stats).at("clicks").at(std::string(kWords)), 2);
+}
+
+// The server in a child process that may not write the stats file (as root the
+// child drops to "nobody", for whom the file's mode holds); the click answers it
+// gave, then the counts it showed.
+struct ReadOnlyRun {
+    std::vector<int> statuses;
+    std::string stats;
+};
+
+ReadOnlyRun ClickWithoutWriteAccess(const fs::path& content, const fs::path& stats, int clicks) {
+    int ports[2];
+    int done[2];
+    if (::pipe(ports) != 0 || ::pipe(done) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ports[0]);
+        ::close(done[1]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+        ContentServer::Settings settings;
+        settings.content = content;
+        settings.port = 0;
+        settings.stats_file = stats;
+        settings.stats_wait = std::chrono::milliseconds(50);
+        ContentServer served(settings, [](std::string_view) {});
+        const int port = served.Start() ? served.Port() : -1;
+        if (::write(ports[1], &port, sizeof port) != sizeof port) _exit(3);
+        char byte;
+        while (::read(done[0], &byte, 1) > 0) {
+        }
+        served.Stop();
+        _exit(0);
+    }
+    ::close(ports[1]);
+    ::close(done[0]);
+    int port = -1;
+    ReadOnlyRun run;
+    if (::read(ports[0], &port, sizeof port) == sizeof port && port > 0) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_url_encode(false);
+        const std::string click = "/api/click.php?pid=" + std::string(kOwn) + "&target=" + std::string(kWords);
+        for (int i = 0; i < clicks; ++i) {
+            const auto res = client.Get(click);
+            run.statuses.push_back(res ? res->status : 0);
+        }
+        if (const auto res = client.Get("/api/stats")) run.stats = res->body;
+    }
+    ::close(ports[0]);
+    ::close(done[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return run;
+}
+
+TEST_F(ContentPromoTest, AReadOnlyStatsDatabaseRefusesClicksAndKeepsItsCount) {
+    AddPromo(kWords, "Letter Lanterns", 2);
+    StartServer();
+    const std::string click_path = server.PathOf(AskPromo(kOwn).Get("statsURL"));
+    ASSERT_EQ(server.Client().Get(click_path)->status, 200);
+    server.Stop();
+    // Readable by all, writable by nobody; its folder open to the child for the lock files.
+    ::chmod(root.c_str(), 0755);
+    ::chmod(content.parent_path().c_str(), 0755);
+    fs::permissions(content, fs::perms::all, fs::perm_options::add);
+    ::chmod(stats.parent_path().c_str(), 01777);
+    ::chmod(stats.c_str(), 0444);
+    const ReadOnlyRun run = ClickWithoutWriteAccess(content, stats, 3);
+    ASSERT_EQ(run.statuses.size(), 3u) << "the server in the child did not start";
+    for (const int status : run.statuses) EXPECT_EQ(status, 503);
+    ASSERT_FALSE(run.stats.empty());
+    EXPECT_EQ(nlohmann::json::parse(run.stats).at("clicks").at(std::string(kWords)), 1);
+    ::chmod(stats.c_str(), 0644);
+    EXPECT_EQ(StatsOnDisk(stats).at("clicks").at(std::string(kWords)), 1);
 }
 
 TEST_F(ContentPromoTest, AHeadOfTheClickAddressCountsNothingAndTurnsNothing) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,7 +43,7 @@ constexpr std::string_view kPasswdLine = "root:x:0:0:";
 //   content/
 //     CREDITS.md                         -> ../secret/secret.jpg
 //     1-other/a.jpg, b.png               pictures
-//     1-other/same.jpg                   -> a.jpg (a link that stays inside)
+//     1-other/same.jpg                   -> a.jpg (a link that stays inside: refused all the same)
 //     1-other/leak.jpg                   -> ../../secret/secret.jpg
 //     1-other/leak-absolute.jpg          -> <absolute path of the secret>
 //     1-other/chain.jpg                  -> leak.jpg
@@ -96,6 +97,7 @@ class HardeningContent {
     int Port() const { return server.Port(); }
     const std::string& BaseUrl() const { return server.BaseUrl(); }
     fs::path SecretFile() const { return root / "secret" / "secret.jpg"; }
+    fs::path ContentFolder() const { return root / "content"; }
     // Request path ("/pictures/<folder>/<escaped file>") to the bytes it must answer with.
     const std::map<std::string, std::string>& Pictures() const { return pictures; }
 
@@ -390,7 +392,7 @@ TEST(ContentServerHardening, FeedsListOnlyPicturesInsideTheContentFolder) {
     ASSERT_TRUE(content.Running());
     const std::string pictures = content.BaseUrl() + "/pictures/";
     const std::vector<std::pair<int, std::vector<std::string>>> cases = {
-        {1, {pictures + "1-other/a.jpg", pictures + "1-other/b.png", pictures + "1-other/same.jpg"}},
+        {1, {pictures + "1-other/a.jpg", pictures + "1-other/b.png"}},  // no link, even one that stays in
         {2, {pictures + "2-nature/c.jpg", pictures + "2-nature/sp%20ace%25.png"}},
         {3, {}},  // linked outside
         {4, {}},  // linked outside by an absolute path
@@ -411,6 +413,53 @@ TEST(ContentServerHardening, FeedsListOnlyPicturesInsideTheContentFolder) {
     }
 }
 
+// A picture swapped again and again for a link to the secret while requests for
+// it run: the file checked is the file served, so no answer ever carries the secret.
+TEST(ContentServerHardening, APictureSwappedForALinkOutsideNeverServesWhatItLeadsTo) {
+    constexpr int kSwaps = 4000, kReaders = 4, kRequestsEach = 600;
+    HardeningContent content;
+    content.Start();
+    ASSERT_TRUE(content.Running());
+    const fs::path folder = content.ContentFolder() / "1-other";
+    const std::string picture = "\xFF\xD8\xFF the picture that is swapped";
+    WriteTestFile(folder / "swap.jpg", picture);
+    std::atomic<bool> reading{true};
+    std::thread swapper([&] {
+        for (int i = 0; i < kSwaps && reading; ++i) {
+            const fs::path next = folder / "next.tmp";
+            std::error_code error;
+            fs::remove(next, error);
+            if (i % 2 == 0) {
+                fs::create_symlink(content.SecretFile(), next, error);
+            } else {
+                std::ofstream(next, std::ios::binary) << picture;
+            }
+            fs::rename(next, folder / "swap.jpg", error);
+        }
+    });
+    std::atomic<int> served{0}, refused{0}, leaked{0}, other{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r)
+        readers.emplace_back([&] {
+            auto connection = std::make_unique<HardeningConnection>(content.Port());
+            for (int i = 0; i < kRequestsEach; ++i) {
+                if (!connection->IsOpen()) connection = std::make_unique<HardeningConnection>(content.Port());
+                const auto answer = connection->Exchange(HardeningRequest("/pictures/1-other/swap.jpg", true));
+                if (answer.body.find(kSecret) != std::string::npos) ++leaked;
+                else if (answer.status == 200 && answer.body == picture) ++served;
+                else if (answer.status == 404) ++refused;
+                else ++other;
+            }
+        });
+    for (auto& reader : readers) reader.join();
+    reading = false;
+    swapper.join();
+    EXPECT_EQ(leaked, 0);
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(served, 0);
+    EXPECT_EQ(served + refused + leaked + other, kReaders * kRequestsEach);
+}
+
 // ---------------------------------------------------------------------------
 // A bounded burst of clients at once, on fresh and kept-alive connections.
 
@@ -429,7 +478,7 @@ std::vector<Expected> LoadMix(const HardeningContent& content) {
     }
     const std::vector<Expected> others = {
         {"/", 200, "ok\n"},
-        {"/pictures/1-other/same.jpg", 200, content.Pictures().at("/pictures/1-other/a.jpg")},
+        {"/pictures/1-other/same.jpg", 404, {}},
         {"/pictures/1-other/missing.jpg", 404, {}},
         {"/nothing/here", 404, {}},
         {"/feed.php?cat=99", 404, {}},
@@ -584,6 +633,24 @@ std::vector<HttpRow> HttpRows() {
         {"LengthNoNumber", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: abc\r\n\r\n", 400, "*"},
         {"LengthHuge", "PUT /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
          413, "*"},
+        // Heads RFC 9112 refuses.
+        {"NoHost", "GET /feed.php?cat=1 HTTP/1.1\r\nConnection: close\r\n\r\n", 400, "*"},
+        {"SpaceBeforeTheColon", "GET / HTTP/1.1\r\nHost : 127.0.0.1\r\nConnection: close\r\n\r\n", 400, "*"},
+        {"TwoHosts", Get("/feed.php?cat=1", "Host: elsewhere.example\r\n"), 400, "*", {{"connection", "close"}}},
+        {"TwoHostsOfOneName", Get("/", "Host: 127.0.0.1\r\n"), 400, "*"},
+        {"FoldedLine", Get("/feed.php?cat=1", "X-Note: one\r\n  two\r\n"), 400, "*"},
+        {"FoldedByATab", Get("/feed.php?cat=1", "X-Note: one\r\n\ttwo\r\n"), 400, "*"},
+        {"TwoDifferentLengths", Get("/", "Content-Length: 0\r\nContent-Length: 5\r\n"), 400, "*"},
+        {"NulInAHeaderValue", Get("/feed.php?cat=1", "X-Note: a\0b\r\n"s), 400, "*"},
+        {"NulEndingAHeaderValue", Get("/feed.php?cat=1", "X-Note: a\0\r\nAccept: */*\r\n"s), 400, "*"},
+        {"NulEndingTheLastHeader", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Note: a\0\r\n\r\n"s,
+         400, "*"},
+        // ... and what it lets through.
+        {"HttpTenWithoutHost", "GET / HTTP/1.0\r\n\r\n", 200, "ok\n"},
+        {"EmptyHost", "GET / HTTP/1.1\r\nHost:\r\nConnection: close\r\n\r\n", 200, "ok\n"},
+        {"TheSameLengthTwice", Get("/", "Content-Length: 0\r\nContent-Length: 0\r\n"), 200, "ok\n"},
+        {"BareLineFeeds", "GET / HTTP/1.1\nHost: 127.0.0.1\nConnection: close\n\n", 200, "ok\n"},
+        {"SpacesAroundValues", Get("/", "X-Note:   spaced   \r\n"), 200, "ok\n"},
     };
 }
 

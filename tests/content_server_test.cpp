@@ -23,6 +23,7 @@
 #include "platform/storage/TempFolder.h"
 #include "server/ContentServer.h"
 #include "server/Options.h"
+#include "server/OpenBeneath.h"
 #include "server/PathMapping.h"
 #include "server/StaticExport.h"
 #include "server/UrlEncoding.h"
@@ -118,7 +119,8 @@ RawAnswer RawGet(int port, std::string_view target) {
 }
 
 // The content folder of these tests, with the secret beside it:
-//   1-other:        C.jpeg, a.jpg, b.png, inside-link.jpg (-> a.jpg), escape.jpg (-> the secret),
+//   1-other:        C.jpeg, a.jpg, b.png, inside-link.jpg (-> a.jpg, left out: no link is followed),
+//                   escape.jpg (-> the secret),
 //                   notes.txt, .hidden.jpg
 //   2-nature:       "Blue Sky é.jpg", "100% + more.png"
 //   3-architecture: empty
@@ -132,7 +134,6 @@ class ContentServerTest : public ::testing::Test {
         AddPicture("1-other", "b.png", Codec::Png, 2);
         AddPicture("1-other", "C.jpeg", Codec::Jpeg, 3);
         fs::create_symlink("a.jpg", content / "1-other" / "inside-link.jpg");
-        pictures["1-other/inside-link.jpg"] = pictures["1-other/a.jpg"];
         fs::create_symlink("../../secret.jpg", content / "1-other" / "escape.jpg");
         WriteTestFile(content / "1-other" / "notes.txt", "not a picture");
         WriteTestFile(content / "1-other" / ".hidden.jpg", PictureBytes(Codec::Jpeg, 4));
@@ -176,8 +177,8 @@ TEST_F(ContentServerTest, FeedsListEachCategoryByNameWithFetchablePictures) {
     };
     const std::vector<Case> cases = {
         {1,
-         {"C.jpeg", "a.jpg", "b.png", "inside-link.jpg"},
-         {"1-other/C.jpeg", "1-other/a.jpg", "1-other/b.png", "1-other/inside-link.jpg"}},
+         {"C.jpeg", "a.jpg", "b.png"},
+         {"1-other/C.jpeg", "1-other/a.jpg", "1-other/b.png"}},
         {2,
          {"100%25%20%2B%20more.png", "Blue%20Sky%20%C3%A9.jpg"},
          {"2-nature/100% + more.png", "2-nature/Blue Sky é.jpg"}},
@@ -412,7 +413,7 @@ TEST_F(ContentServerTest, ExportWritesFeedsPicturesAndNginxConfig) {
     const auto summary = ExportStatic({content, out, "https://cdn.example.test/jigsaw/", 8080}, error);
     ASSERT_TRUE(summary) << error;
     EXPECT_EQ(summary->feeds, 5);
-    EXPECT_EQ(summary->pictures, 6);
+    EXPECT_EQ(summary->pictures, 5);
     for (int category = 1; category <= 5; ++category) {
         const auto feed =
             nlohmann::json::parse(ReadTestFile(out / "feeds" / ("cat" + std::to_string(category) + ".json")));
@@ -429,7 +430,7 @@ TEST_F(ContentServerTest, ExportWritesFeedsPicturesAndNginxConfig) {
                 << url;
         }
     }
-    EXPECT_EQ(nlohmann::json::parse(ReadTestFile(out / "feeds" / "cat1.json")).at("items").size(), 4u);
+    EXPECT_EQ(nlohmann::json::parse(ReadTestFile(out / "feeds" / "cat1.json")).at("items").size(), 3u);
     const std::string nginx = ReadTestFile(out / "nginx.conf");
     EXPECT_NE(nginx.find("location = /feed.php"), std::string::npos);
     EXPECT_NE(nginx.find("try_files /feeds/cat$arg_cat.json =404;"), std::string::npos);
@@ -563,7 +564,7 @@ TEST(PathMapping, ResolvesOnlyRegularFilesInsideTheContentFolder) {
     const std::vector<Case> cases = {
         {"/pictures/1-other/a.jpg", root / "1-other" / "a.jpg"},
         {"/pictures/1-other/a.jpg?size=big", root / "1-other" / "a.jpg"},
-        {"/pictures/1-other/same.jpg", root / "1-other" / "a.jpg"},
+        {"/pictures/1-other/same.jpg", std::nullopt},  // files are opened without following any link
         {"/pictures/1-other/out.jpg", std::nullopt},
         {"/pictures/1-other/absolute-out.jpg", std::nullopt},
         {"/pictures/1-other/sibling.jpg", std::nullopt},
@@ -585,6 +586,34 @@ TEST(PathMapping, ResolvesOnlyRegularFilesInsideTheContentFolder) {
     }
     EXPECT_EQ(MapPictureRequest(root, "/pictures/1-other/a.jpg?" + std::string(kMaxQueryBytes + 1, 'q')),
               (std::variant<fs::path, Refusal>(Refusal::TooLong)));
+}
+
+// openat2 and the walk that stands in for it on older kernels open the same files.
+TEST(PathMapping, OpenBeneathAndItsWalkAgreeAndFollowNoLink) {
+    eng::TempFolder temp;
+    const fs::path base = fs::canonical(temp.Path());
+    const fs::path root = base / "content";
+    WriteTestFile(base / "secret.jpg", kSecret);
+    WriteTestFile(root / "1-other" / "a.jpg", "a");
+    fs::create_symlink("a.jpg", root / "1-other" / "same.jpg");
+    fs::create_symlink("../../secret.jpg", root / "1-other" / "out.jpg");
+    fs::create_directory_symlink("1-other", root / "2-nature");
+    fs::create_directory_symlink(base, root / "3-architecture");
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"1-other/a.jpg", true},          {"1-other/same.jpg", false},       {"1-other/out.jpg", false},
+        {"2-nature/a.jpg", false},        {"3-architecture/secret.jpg", false}, {"1-other/../1-other/a.jpg", false},
+        {"../secret.jpg", false},         {(base / "secret.jpg").string(), false}, {"1-other/missing.jpg", false},
+        {"1-other", true},  // a folder opens; the callers refuse what is no regular file
+    };
+    const FolderHandle folder(root);
+    ASSERT_GE(folder.Fd(), 0);
+    for (const auto& [relative, opens] : cases) {
+        for (const bool walk : {false, true}) {
+            const int fd = walk ? OpenBeneathByWalk(folder.Fd(), relative) : OpenBeneath(folder.Fd(), relative);
+            EXPECT_EQ(fd >= 0, opens) << relative << (walk ? " (walk)" : "");
+            if (fd >= 0) ::close(fd);
+        }
+    }
 }
 
 TEST(PathMapping, IsWithinComparesWholeComponents) {

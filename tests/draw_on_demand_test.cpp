@@ -32,13 +32,19 @@ TEST_F(DrawOnDemand, AStillPuzzleDrawsOnceASecondForItsClock) {
     EXPECT_LE(h.SecondsUntilNextFrame(), 1.0) << "the loop wakes for the clock's next second";
 }
 
-TEST_F(DrawOnDemand, APausedPuzzleDrawsNothingAndWakesOnlyForTheMusic) {
+TEST_F(DrawOnDemand, APausedPuzzleDrawsNothingAndNothingWakesIt) {
     PressPause();
     Settle();
     h.StepSeconds(2.0f);
     EXPECT_EQ(h.DrawnFrames(), 0);
-    EXPECT_NEAR(h.SecondsUntilNextFrame(), StreamQueue::kRefillSeconds, 1e-6)
-        << "only the music's refill wakes the loop";
+    EXPECT_TRUE(std::isinf(h.SecondsUntilNextFrame()))
+        << "the pause silences the music, so not even its refill wakes the loop";
+}
+
+TEST_F(DrawOnDemand, AStillPuzzleWakesForTheMusicNoMoreOftenThanForItsClock) {
+    Settle();
+    EXPECT_LE(h.SecondsUntilNextFrame(), StreamQueue::kRefillSeconds);
+    EXPECT_LE(h.SecondsUntilNextFrame(), 1.0) << "the music's refill rides on the clock's tick";
 }
 
 TEST_F(DrawOnDemand, ALabelWhoseTextChangesDrawsOneFrame) {

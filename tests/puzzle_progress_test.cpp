@@ -132,7 +132,7 @@ class ProgressFixture : public ::testing::Test {
 // ---- A kill after each kind of save ------------------------------------------------
 
 enum class Save {
-    LooseDrop, Snap, BackIntoTheTray, MenuButton, BackKey, FocusLost, Minimised, PhoneBackground, WindowClose, HeldAtBackground
+    LooseDrop, Snap, BackIntoTheTray, MenuButton, BackKey, FocusLost, Minimised, PageHidden, PhoneBackground, WindowClose, HeldAtBackground
 };
 
 
@@ -200,6 +200,13 @@ class KillAfterASave : public ProgressFixture, public ::testing::WithParamInterf
                     h->Step();
                 });
                 break;
+            case Save::PageHidden:
+                // A browser's hidden page: its window is hidden, not minimised.
+                lookThenLeave([&] {
+                    h->SdlEvent(WindowEvent(SDL_WINDOWEVENT_HIDDEN));
+                    h->Step();
+                });
+                break;
             case Save::PhoneBackground:
                 lookThenLeave([&] {
                     h->SdlEvent(AppEvent(SDL_APP_WILLENTERBACKGROUND));
@@ -253,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KillCase{"LooseDrop", Save::LooseDrop}, KillCase{"Snap", Save::Snap},
                       KillCase{"BackIntoTheTray", Save::BackIntoTheTray}, KillCase{"MenuButton", Save::MenuButton},
                       KillCase{"BackKey", Save::BackKey}, KillCase{"FocusLost", Save::FocusLost},
-                      KillCase{"Minimised", Save::Minimised}, KillCase{"PhoneBackground", Save::PhoneBackground},
+                      KillCase{"Minimised", Save::Minimised}, KillCase{"PageHidden", Save::PageHidden},
+                      KillCase{"PhoneBackground", Save::PhoneBackground},
                       KillCase{"WindowClose", Save::WindowClose}, KillCase{"HeldAtBackground", Save::HeldAtBackground}),
     [](const auto& test) { return test.param.name; });
 

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Registry.h"
@@ -163,6 +165,22 @@ TEST_F(WorldTest, LookupsFindActiveObjectsOnlyInSceneOrder) {
     EXPECT_EQ(w.FindWithTag("Team"), w.Find("Beta"));
     h.Object("Sleeper").SetActive(true);
     EXPECT_EQ(NamesOf(w.FindAllWithTag("Team")), (Lines{"Beta", "Gamma", "Sleeper", "Sleeper Child"}));
+}
+
+TEST_F(WorldTest, AnObjectTheGameRequiresAndTheSceneLacksFailsNamingIt) {
+    h.Load("WorldTestScene");
+    EXPECT_EQ(&Require("Gamma"), h.World().Find("Gamma"));
+    LogCapture log;
+    for (const std::string name : {"Nobody", "Sleeper"}) {
+        SCOPED_TRACE(name);
+        try {
+            Require(name);
+            ADD_FAILURE() << "no throw";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Scene WorldTestScene has no active object \"" + name + "\"");
+            EXPECT_TRUE(log.Contains(e.what()));
+        }
+    }
 }
 
 TEST_F(WorldTest, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesThenReadFalse) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/LifecycleEvents.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
@@ -15,31 +14,7 @@ namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
-bool IsLeftButtonFromMouse(const SDL_MouseButtonEvent& button) {
-    return button.button == SDL_BUTTON_LEFT && button.which != SDL_TOUCH_MOUSEID;
-}
-
-bool IsBackKey(const SDL_KeyboardEvent& key) {
-    return key.repeat == 0 &&
-           (key.keysym.scancode == SDL_SCANCODE_ESCAPE || key.keysym.scancode == SDL_SCANCODE_AC_BACK);
-}
-
-float WheelAmount(const SDL_MouseWheelEvent& wheel) {
-    const float amount = wheel.preciseY != 0 ? wheel.preciseY : static_cast<float>(wheel.y);
-    return wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -amount : amount;
-}
-
 }  // namespace
-
-Vec2 WindowPointToOutput(Vec2 point, Vec2 windowSize, Vec2 outputSize) {
-    const float sx = windowSize.x > 0 ? outputSize.x / windowSize.x : 1.f;
-    const float sy = windowSize.y > 0 ? outputSize.y / windowSize.y : 1.f;
-    return {point.x * sx, outputSize.y - point.y * sy};
-}
-
-Vec2 TouchPointToOutput(Vec2 normalised, Vec2 outputSize) {
-    return {normalised.x * outputSize.x, (1.f - normalised.y) * outputSize.y};
-}
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int width, int height) {
     const bool startVideo = SDL_WasInit(kSubsystems) != kSubsystems;
@@ -73,27 +48,6 @@ Vec2 SdlWindow::OutputSize() const {
         SDL_GetWindowSizeInPixels(window, &w, &h);
     }
     return {static_cast<float>(w), static_cast<float>(h)};
-}
-
-Vec2 SdlWindow::WindowToOutput(float x, float y) const {
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    return WindowPointToOutput({x, y}, {static_cast<float>(w), static_cast<float>(h)}, OutputSize());
-}
-
-Vec2 SdlWindow::TouchToOutput(float x, float y) const { return TouchPointToOutput({x, y}, OutputSize()); }
-
-void SdlWindow::PressPointer(InputState& input, Vec2 position) {
-    input.pointerPosition = position;
-    input.pointerDown = true;
-    input.pointerHeld = true;
-}
-
-void SdlWindow::ReleasePointer(InputState& input, Vec2 position) {
-    input.pointerPosition = position;
-    input.pointerUp = true;
-    input.pointerHeld = false;
 }
 
 void SdlWindow::PollInput(InputState& input) {
@@ -130,79 +84,10 @@ double SdlWindow::RefreshInterval() const {
 }
 
 void SdlWindow::HandleEvent(const SDL_Event& event, InputState& input) {
-    switch (event.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            if (IsLeftButtonFromMouse(event.button) && !fingerActive) {
-                PressPointer(input, WindowToOutput(static_cast<float>(event.button.x),
-                                                   static_cast<float>(event.button.y)));
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (IsLeftButtonFromMouse(event.button) && !fingerActive && input.pointerHeld) {
-                ReleasePointer(input, WindowToOutput(static_cast<float>(event.button.x),
-                                                     static_cast<float>(event.button.y)));
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID && !fingerActive) {
-                input.pointerPosition =
-                    WindowToOutput(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-            }
-            break;
-        case SDL_FINGERDOWN:
-            if (!fingerActive && event.tfinger.touchId != SDL_MOUSE_TOUCHID) {
-                fingerActive = true;
-                activeFinger = event.tfinger.fingerId;
-                PressPointer(input, TouchToOutput(event.tfinger.x, event.tfinger.y));
-            }
-            break;
-        case SDL_FINGERMOTION:
-            if (fingerActive && event.tfinger.fingerId == activeFinger) {
-                input.pointerPosition = TouchToOutput(event.tfinger.x, event.tfinger.y);
-            }
-            break;
-        case SDL_FINGERUP:
-            if (fingerActive && event.tfinger.fingerId == activeFinger) {
-                fingerActive = false;
-                ReleasePointer(input, TouchToOutput(event.tfinger.x, event.tfinger.y));
-            }
-            break;
-        case SDL_MOUSEWHEEL:
-            if (event.wheel.which != SDL_TOUCH_MOUSEID) input.wheel += WheelAmount(event.wheel);
-            break;
-        case SDL_KEYDOWN:
-            if (IsBackKey(event.key)) input.backDown = true;
-            break;
-        case SDL_WINDOWEVENT:
-            // A drag must not stay stuck when the window loses focus mid-press.
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && input.pointerHeld) {
-                fingerActive = false;
-                ReleasePointer(input, input.pointerPosition);
-            }
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                input.exposed = true;
-            ApplyLifecycleEvent(event, input);
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.backgrounded = true;
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            input.exposed = true;
-            break;
-        case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND:
-        case SDL_APP_DIDENTERFOREGROUND:
-            ApplyLifecycleEvent(event, input);
-            break;
-        case SDL_DROPFILE:
-            if (event.drop.file) input.droppedFiles.emplace_back(event.drop.file);
-            SDL_free(event.drop.file);
-            break;
-        case SDL_QUIT:
-            input.quitRequested = true;
-            break;
-        default:
-            break;
-    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    translate.Apply(event, input, {static_cast<float>(w), static_cast<float>(h)}, OutputSize());
 }
 
 }  // namespace eng

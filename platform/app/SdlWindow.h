@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/app/SdlInput.h"
 #include "platform/core/Types.h"
 
 struct SDL_Window;
@@ -11,12 +12,6 @@ union SDL_Event;
 namespace eng {
 
 struct InputState;
-
-// A window point (points, top-left origin, y down) in output pixels (bottom-left
-// origin, y up); the sizes differ on high-DPI screens.
-Vec2 WindowPointToOutput(Vec2 point, Vec2 windowSize, Vec2 outputSize);
-// A touch position (0..1 across the window, top-left origin) in output pixels.
-Vec2 TouchPointToOutput(Vec2 normalised, Vec2 outputSize);
 
 // The desktop window and its input: mouse, the first touch finger, wheel,
 // back key and close, turned into the game's InputState in output pixels
@@ -46,15 +41,10 @@ class SdlWindow {
     SdlWindow(SDL_Window* window, bool ownsVideo);
     void HandleEvent(const SDL_Event& event, InputState& input);
     void DrainEvents(InputState& input);
-    Vec2 WindowToOutput(float x, float y) const;
-    Vec2 TouchToOutput(float x, float y) const;
-    void PressPointer(InputState& input, Vec2 position);
-    void ReleasePointer(InputState& input, Vec2 position);
 
     SDL_Window* window = nullptr;
     bool ownsVideo = false;
-    bool fingerActive = false;
-    int64_t activeFinger = 0;
+    SdlInput translate;
 };
 
 }  // namespace eng

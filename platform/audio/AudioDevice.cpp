@@ -36,6 +36,7 @@ OpenOutput& Output() {
 std::atomic<uint64_t> currentGeneration{0};
 uint64_t lastGeneration = 0;
 bool outputPaused = false;
+bool outputIdle = false;
 
 // Pauses the mixing of a device: the silent output's thread, or a real device through
 // ALC_SOFT_pause_device. A device without the extension plays on (logged once).
@@ -102,7 +103,7 @@ bool Activate(OpenOutput& out) {
         return false;
     }
     currentGeneration = ++lastGeneration;
-    if (outputPaused) ApplyPause(out, true);
+    if (outputPaused || outputIdle) ApplyPause(out, true);
     return true;
 }
 
@@ -150,16 +151,42 @@ void AudioDevice::Shutdown() {
     std::lock_guard lock(DeviceMutex());
     currentGeneration = 0;
     outputPaused = false;
+    outputIdle = false;
     CloseOutput(Output());
 }
 
 bool AudioDevice::IsOpen() { return currentGeneration != 0; }
 
+namespace {
+
+// Pauses or resumes the output when what it should do changes; the caller holds the mutex.
+void Hold(bool& flag, bool value) {
+    const bool before = outputPaused || outputIdle;
+    flag = value;
+    const bool after = outputPaused || outputIdle;
+    if (after != before) ApplyPause(Output(), after);
+}
+
+}  // namespace
+
 void AudioDevice::SetPaused(bool paused) {
     std::lock_guard lock(DeviceMutex());
-    if (paused == outputPaused) return;
-    outputPaused = paused;
-    ApplyPause(Output(), paused);
+    Hold(outputPaused, paused);
+}
+
+void AudioDevice::SetIdle(bool idle) {
+    std::lock_guard lock(DeviceMutex());
+    Hold(outputIdle, idle);
+}
+
+bool AudioDevice::Idle() {
+    std::lock_guard lock(DeviceMutex());
+    return outputIdle;
+}
+
+bool AudioDevice::Mixing() {
+    std::lock_guard lock(DeviceMutex());
+    return currentGeneration != 0 && !outputPaused && !outputIdle;
 }
 
 bool AudioDevice::Paused() {

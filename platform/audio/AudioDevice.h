@@ -26,6 +26,13 @@ public:
     static void SetPaused(bool paused);
     static bool Paused();
 
+    // Nothing audible plays (every voice stopped or at volume 0): the output stops mixing, so
+    // its thread sleeps, until a voice is heard again. Independent of SetPaused.
+    static void SetIdle(bool idle);
+    static bool Idle();
+    // Whether the output mixes now: neither paused nor idle.
+    static bool Mixing();
+
     // Changes on every Init that opens a device and is 0 while closed. OpenAL
     // names made under one value are dead under any other.
     static uint64_t Generation();

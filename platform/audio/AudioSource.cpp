@@ -32,12 +32,24 @@ void ListStreamer(AudioSource* source) {
 
 void UnlistStreamer(AudioSource* source) { std::erase(Streamers(), source); }
 
+// Every source, to tell whether anything at all is heard.
+std::vector<const AudioSource*>& AllSources() {
+    static std::vector<const AudioSource*> sources;
+    return sources;
+}
+
+// How soon to look again whether an effect has ended, so the output stops mixing soon after.
+constexpr double EFFECT_END_CHECK = 0.5;
+
 }  // namespace
 
 AudioSource::AudioSource(int oneShotVoices)
-    : pool(static_cast<size_t>(std::clamp(oneShotVoices, 1, kMaxVoices))) {}
+    : pool(static_cast<size_t>(std::clamp(oneShotVoices, 1, kMaxVoices))) {
+    AllSources().push_back(this);
+}
 
 AudioSource::~AudioSource() {
+    std::erase(AllSources(), this);
     UnlistStreamer(this);
     Release(main);
     for (auto& voice : pool) Release(voice);
@@ -102,6 +114,22 @@ void AudioSource::Start(Voice& voice, const std::shared_ptr<AudioClip>& clip, bo
     voice.clip = clip;  // the buffer must outlive its use by this voice
     voice.startedAt = ++starts;
     alSourcePlay(voice.source);
+    WakeIfHeard();
+}
+
+bool AudioSource::Heard() const {
+    if (EffectiveGain() <= 0) return false;
+    return waiting || main.stream || PlayingVoices() > 0;
+}
+
+bool AudioSource::EffectHeard() const {
+    if (EffectiveGain() <= 0) return false;
+    if (Playing(main) && !main.stream) return true;
+    return std::any_of(pool.begin(), pool.end(), [this](const Voice& v) { return Playing(v); });
+}
+
+void AudioSource::WakeIfHeard() const {
+    if (Heard()) AudioDevice::SetIdle(false);
 }
 
 bool AudioSource::Playing(const Voice& voice) const {
@@ -150,6 +178,7 @@ void AudioSource::StartStream() {
         alSourcei(main.source, AL_LOOPING, AL_FALSE);  // the queue loops, not the source
         main.stream = StreamQueue::Start(std::move(reader), main.source, error);
         main.startedAt = ++starts;
+        WakeIfHeard();
     }
     if (!main.stream && !error.empty()) LogError("Audio: cannot stream '" + asked->path + "': " + error);
     streamPath = asked->path;
@@ -173,15 +202,25 @@ double AudioSource::ServiceStream(bool mayStart) {
         UnlistStreamer(this);
         return NO_REFILL;
     }
-    // A paused output plays nothing, so nothing runs out.
-    return AudioDevice::Paused() ? NO_REFILL : StreamQueue::kRefillSeconds;
+    // A paused or idle output plays nothing, so nothing runs out.
+    return AudioDevice::Mixing() ? StreamQueue::kRefillSeconds : NO_REFILL;
 }
 
 double AudioSource::ServiceStreams(bool mayStart) {
     double within = NO_REFILL;
     const std::vector<AudioSource*> sources = Streamers();  // a source may leave the list as it is served
     for (AudioSource* source : sources) within = std::min(within, source->ServiceStream(mayStart));
-    return within;
+    return std::min(within, SettleOutput());
+}
+
+// Lets the output sleep while nothing is heard; while an effect plays, asks to be called again
+// soon after it may have ended.
+double AudioSource::SettleOutput() {
+    const auto& all = AllSources();
+    const bool heard = std::any_of(all.begin(), all.end(), [](const AudioSource* s) { return s->Heard(); });
+    AudioDevice::SetIdle(!heard);
+    const bool effect = std::any_of(all.begin(), all.end(), [](const AudioSource* s) { return s->EffectHeard(); });
+    return effect ? EFFECT_END_CHECK : NO_REFILL;
 }
 
 AudioSource::StreamState AudioSource::Streaming() const {
@@ -216,6 +255,7 @@ void AudioSource::SetMute(bool mute) {
 void AudioSource::ApplyGain() {
     const float gain = EffectiveGain();
     ForEachLive([gain](Voice& voice) { alSourcef(voice.source, AL_GAIN, gain); });
+    WakeIfHeard();
 }
 
 void AudioSource::ApplyPitch() {

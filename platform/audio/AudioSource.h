@@ -74,6 +74,9 @@ public:
     // stream waits to start, infinity when none plays or the output is paused).
     static double ServiceStreams(bool mayStart);
 
+    // Something of this source can be heard: a voice or a stream playing at a volume above 0.
+    bool Heard() const;
+
     static constexpr float kMinPitch = 0.05f;
     static constexpr float kMaxPitch = 8.0f;
 
@@ -105,6 +108,9 @@ private:
     double ServiceStream(bool mayStart);
     void StartStream();
     void EndStream();
+    bool EffectHeard() const;
+    void WakeIfHeard() const;
+    static double SettleOutput();
 
     Voice main;
     std::unique_ptr<WaitingStream> waiting;

@@ -61,16 +61,27 @@ struct SilentOutput::State {
         }
     }
 
+    int64_t Due(std::chrono::steady_clock::time_point start) const {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kRate / 1'000'000;
+    }
+
+    // Mixes what is due every tick; paused, it sleeps until resumed, and nothing is owed then.
     void Run() {
         std::vector<int16_t> scratch(static_cast<size_t>(kChunkFrames * kChannels));
         const auto start = std::chrono::steady_clock::now();
         int64_t rendered = 0;
         std::unique_lock lock(mutex);
-        while (!wake.wait_for(lock, kTick, [this] { return stopping; })) {
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            const int64_t due =
-                std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kRate / 1'000'000;
-            if (paused) rendered = due;  // nothing plays, and nothing is owed on resuming
+        for (;;) {
+            if (paused) {
+                wake.wait(lock, [this] { return stopping || !paused; });
+                rendered = Due(start);
+            }
+            if (wake.wait_for(lock, kTick, [this] { return stopping || paused; })) {
+                if (stopping) return;
+                continue;
+            }
+            const int64_t due = Due(start);
             if (due - rendered > kMaxCatchUpFrames) rendered = due - kMaxCatchUpFrames;
             if (rendered < due) Mix(scratch, due - rendered);
             rendered = std::max(rendered, due);
@@ -130,8 +141,11 @@ ALCdevice* SilentOutput::Device() const { return state->device; }
 ALCcontext* SilentOutput::Context() const { return state->context; }
 
 void SilentOutput::SetPaused(bool paused) {
-    std::lock_guard lock(state->mutex);
-    state->paused = paused;
+    {
+        std::lock_guard lock(state->mutex);
+        state->paused = paused;
+    }
+    state->wake.notify_all();
 }
 
 void SilentOutput::Render(int64_t frames) {

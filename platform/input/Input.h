@@ -14,6 +14,11 @@ struct InputState {
     bool pointerHeld = false;      // the primary pointer is down
     bool pointerUp = false;        // the primary pointer went up in this frame
     Vec2 pointerPosition{0, 0};
+    // Lasting from a press to the next: a finger's press that has not yet moved beyond the tap
+    // slop (released so, it is a tap), and how many pixels what a finger holds is raised above
+    // it so the finger does not hide it. A mouse's press is never still and lifts nothing.
+    bool pointerStill = false;
+    float pointerLift = 0;
     float wheel = 0;               // "Mouse ScrollWheel" axis: positive when the wheel turns forward
     bool backDown = false;         // the back key (Escape on a desktop) went down in this frame
     bool quitRequested = false;    // the window was closed
@@ -47,6 +52,8 @@ public:
     static bool PointerHeld() { return state.pointerHeld; }
     static bool PointerUp() { return state.pointerUp; }
     static Vec2 PointerPosition() { return state.pointerPosition; }
+    static bool PointerStill() { return state.pointerStill; }
+    static float PointerLift() { return state.pointerLift; }
     static float Wheel() { return state.wheel; }
     static bool BackDown() { return state.backDown; }
     static const std::vector<std::string>& DroppedFiles() { return state.droppedFiles; }

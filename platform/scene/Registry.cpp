@@ -25,6 +25,11 @@ void Registry::RegisterClass(const std::string& className, Factory factory, std:
 
 bool Registry::Has(const std::string& className) { return Table().count(className) > 0; }
 
+bool Registry::HasHandler(const std::string& className, const std::string& handler) {
+    auto it = Table().find(className);
+    return it != Table().end() && it->second.handlers.count(handler) > 0;
+}
+
 std::unique_ptr<Behaviour> Registry::Create(const std::string& className) {
     auto it = Table().find(className);
     if (it == Table().end()) return nullptr;

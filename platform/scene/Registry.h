@@ -20,6 +20,7 @@ public:
     static void RegisterClass(const std::string& className, Factory factory,
                               std::map<std::string, Handler> handlers = {});
     static bool Has(const std::string& className);
+    static bool HasHandler(const std::string& className, const std::string& handler);
     static std::unique_ptr<Behaviour> Create(const std::string& className);
     // Calls a handler on the first behaviour of that class on the object.
     static bool Invoke(SceneObject& object, const std::string& className, const std::string& handler,

@@ -1,9 +1,11 @@
 #include "platform/scene/World.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/scene/AudioSourcePart.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/task/NextTick.h"
@@ -300,6 +302,12 @@ void World::UnloadAll() {
 }
 
 SceneObject* Find(const std::string& name) { return World::Current()->Find(name); }
+SceneObject& Require(const std::string& name) {
+    if (SceneObject* found = Find(name)) return *found;
+    const std::string what = "Scene " + World::Current()->SceneName() + " has no active object \"" + name + "\"";
+    LogError(what);
+    throw std::logic_error(what);
+}
 SceneObject* FindWithTag(const std::string& tag) { return World::Current()->FindWithTag(tag); }
 std::vector<SceneObject*> FindAllWithTag(const std::string& tag) { return World::Current()->FindAllWithTag(tag); }
 void Destroy(SceneObject* object) { World::Current()->Destroy(object); }

@@ -97,6 +97,9 @@ private:
 
 // Shorthands for the game code.
 SceneObject* Find(const std::string& name);
+// An object the scene file must hold: one missing is a broken scene, so this throws
+// a std::logic_error naming it (and logs it) rather than hand back null.
+SceneObject& Require(const std::string& name);
 SceneObject* FindWithTag(const std::string& tag);
 std::vector<SceneObject*> FindAllWithTag(const std::string& tag);
 void Destroy(SceneObject* object);

@@ -12,7 +12,6 @@
 #include "config/ChosenCredit.h"
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
-#include "platform/app/LifecycleEvents.h"
 #include "platform/app/Screen.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Clock.h"
@@ -93,6 +92,8 @@ void GameHarness::PointerDown(Vec2 screen) {
     input.pointerDown = true;
     input.pointerHeld = true;
     input.pointerPosition = screen;
+    input.pointerStill = false;
+    input.pointerLift = 0;
 }
 
 void GameHarness::PointerMove(Vec2 screen) { input.pointerPosition = screen; }
@@ -107,7 +108,42 @@ void GameHarness::Wheel(float amount) { input.wheel = amount; }
 
 void GameHarness::Back() { input.backDown = true; }
 
-void GameHarness::SdlEvent(const SDL_Event& event) { ApplyLifecycleEvent(event, input); }
+void GameHarness::SdlEvent(const SDL_Event& event) {
+    const Vec2 size(Screen::Width(), Screen::Height());
+    sdlInput.Apply(event, input, size, size);
+}
+
+namespace {
+
+SDL_Event FingerEvent(Uint32 type, Vec2 screen, int64_t finger) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = screen.x / Screen::Width();
+    e.tfinger.y = 1.f - screen.y / Screen::Height();
+    e.tfinger.pressure = 1;
+    return e;
+}
+
+}  // namespace
+
+void GameHarness::FingerDown(Vec2 screen, int64_t finger) { SdlEvent(FingerEvent(SDL_FINGERDOWN, screen, finger)); }
+
+void GameHarness::FingerMove(Vec2 screen, int64_t finger) { SdlEvent(FingerEvent(SDL_FINGERMOTION, screen, finger)); }
+
+void GameHarness::FingerUp(Vec2 screen, int64_t finger) { SdlEvent(FingerEvent(SDL_FINGERUP, screen, finger)); }
+
+void GameHarness::FingerDrag(Vec2 from, Vec2 to, int steps) {
+    FingerDown(from);
+    Step();
+    for (int i = 1; i <= steps; ++i) {
+        FingerMove(from + (to - from) * (static_cast<float>(i) / steps));
+        Step();
+    }
+    FingerUp(to);
+    Step();
+}
 
 void GameHarness::Background() { input.backgrounded = true; }
 

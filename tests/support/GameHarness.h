@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/app/Engine.h"
+#include "platform/app/SdlInput.h"
 #include "platform/core/Log.h"
 #include "platform/core/Types.h"
 #include "platform/image/Image.h"
@@ -54,9 +55,16 @@ public:
     void PointerUp(eng::Vec2 screen);
     void Wheel(float amount);
     void Back();
-    // A window or app life-cycle event from SDL (minimised, restored, sent to the background,
-    // back in the foreground), as the window would pass it on.
+    // An event from SDL (a finger, a key, the window minimised or hidden, the app sent to the
+    // background...), turned into input as the window turns it, with the window as large in
+    // points as the screen is in pixels.
     void SdlEvent(const union SDL_Event& event);
+    // A finger on the screen through SDL's touch events (screen pixels, origin bottom-left).
+    void FingerDown(eng::Vec2 screen, int64_t finger = 1);
+    void FingerMove(eng::Vec2 screen, int64_t finger = 1);
+    void FingerUp(eng::Vec2 screen, int64_t finger = 1);
+    // Puts a finger down at `from`, moves it in `steps` frames to `to`, lifts it there.
+    void FingerDrag(eng::Vec2 from, eng::Vec2 to, int steps = 8);
     // The window loses the focus; a file is dropped onto it.
     void Background();
     void DropFile(const std::string& path);
@@ -91,6 +99,7 @@ private:
     eng::SettingsStore store;
     eng::Engine engine;
     eng::InputState input;
+    eng::SdlInput sdlInput;
     double longestFrame = 0;
     int drawnFrames = 0;
 };

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Wake-ups at rest: voluntary context switches a second of every thread of the game, left alone
+# in a 108-piece puzzle in a real 1280x720 window under Xvfb, with the music playing and again
+# with sound and music at 0; beside it, the bare SDL2 window (bench/bare_sdl) held open as long.
+# Threads are grouped: the main thread, the sound mixer, the graphics driver's threads, the rest.
+# ROUNDS rounds taking turns; medians with min-max.
+#
+#   bash bench/wakeups.sh            (ROUNDS=3, SETTLE=4 s, IDLE=8 s)
+#
+# Measures the release build as it is; BUILD=DIR measures another build folder. Voluntary
+# switches only: a thread preempted by another program did not wake.
+set -euo pipefail
+export LC_ALL=C
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/.." && pwd)
+build=${BUILD:-$repo/build/release}
+rounds=${ROUNDS:-3}
+settle=${SETTLE:-4}
+idle=${IDLE:-8}
+game=$build/jigsaw
+bare=$build/bench/bare_sdl
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+export SDL_VIDEODRIVER=x11
+
+# shellcheck source=bench/stats.sh
+source "$here/stats.sh"
+
+fail() {
+    printf 'wakeups: %s\n' "$*" >&2
+    exit 1
+}
+
+# "tid group switches" for every thread of PID.
+threads() {
+    local pid=$1 main=$1 t comm group
+    for t in /proc/"$pid"/task/*; do
+        comm=$(cat "$t/comm" 2>/dev/null) || continue
+        case $comm in
+            "${t##*/}") group=main ;;
+            llvmpipe* | *:gl* | *:sh* | *:disk*) group=graphics ;;
+            *) group=other ;;
+        esac
+        [[ ${t##*/} == "$main" ]] && group=main
+        printf '%s %s %s\n' "${t##*/}" "$group" "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status")"
+    done
+}
+
+# The thread that mixes the sound is the one that wakes most while nothing else moves; it is
+# told apart by its rate in the report, not by name (OpenAL Soft leaves it unnamed).
+# Prints "total main mixer graphics other" wake-ups a second for PID over IDLE s.
+rates() {
+    local pid=$1 before after
+    before=$(threads "$pid")
+    sleep "$idle"
+    after=$(threads "$pid")
+    join <(sort <<<"$before") <(sort <<<"$after") | awk -v s="$idle" '
+        { d = ($5 - $3) / s; g = $2 }
+        g == "other" && d > top { if (top > 0) other += top; top = d; next }
+        { sum[g] += d }
+        END { total = sum["main"] + sum["graphics"] + sum["other"] + other + top
+              printf "%.1f %.1f %.1f %.1f %.1f\n", total, sum["main"], top, sum["graphics"], sum["other"] + other }'
+}
+
+# Starts "$@", lets it settle, prints its rates and stops it.
+measure_run() {
+    local pid line
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$settle"
+    kill -0 "$pid" 2>/dev/null || fail "it ended early: $*"
+    line=$(rates "$pid")
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "$line"
+}
+
+silent_data() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    sqlite3 "$1/settings.db" "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);
+        INSERT INTO settings VALUES ('soundvolume', 1, 0.0), ('musicvolume', 1, 0.0);"
+}
+
+report() {
+    local name=$1 file=$2 col
+    printf '   %-34s' "$name"
+    for col in 1 2 3 4 5; do printf ' %16s' "$(cut -d' ' -f"$col" "$file" | spread 1)"; done
+    echo
+}
+
+measure() {
+    local work i
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' RETURN
+    echo "display $DISPLAY, 1280x720; ${settle} s to settle, then ${idle} s left alone; voluntary switches a second"
+    for ((i = 1; i <= rounds; i++)); do
+        rm -rf "$work/music"
+        measure_run "$game" --scene GameScene --data "$work/music" >>"$work/music.txt"
+        silent_data "$work/silent"
+        measure_run "$game" --scene GameScene --data "$work/silent" >>"$work/silent.txt"
+        measure_run "$bare" $((settle + idle + 2)) >>"$work/bare.txt"
+        echo "   round $i done"
+    done
+    printf '\n   %-34s %16s %16s %16s %16s %16s\n' "" total main mixer graphics other
+    report "puzzle, music playing" "$work/music.txt"
+    report "puzzle, sound and music at 0" "$work/silent.txt"
+    report "bare SDL2 window (yardstick)" "$work/bare.txt"
+}
+
+if [[ ${1:-} == --in-xvfb ]]; then
+    measure
+    exit 0
+fi
+
+[[ -x $game && -x $bare ]] || fail "no $game or $bare: build the release preset first"
+command -v sqlite3 >/dev/null || fail "needs the sqlite3 program (apt-get install sqlite3)"
+xvfb-run -a -s "-screen 0 1280x720x24" bash "${BASH_SOURCE[0]}" --in-xvfb
