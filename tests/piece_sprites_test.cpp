@@ -23,8 +23,10 @@ constexpr int kWidth = 1280, kHeight = 720;
 // The channels of one pixel may differ by this much: a colour multiplied once per vertex in
 // the mesh, twice (into the sprite, then by the material) from a sprite, each rounded.
 constexpr int kRounding = 2;
-// And a pixel a piece at most by more: SDL's software rasteriser (the offscreen backend's) does
-// not always cover the very same rim pixels of a triangle drawn at another place.
+// And a few pixels a piece at most by more: SDL's software rasteriser (the offscreen backend's)
+// does not always cover the very same rim pixels of a triangle drawn at another place, and an
+// outline smooth at the largest size has a few hundred rim triangles.
+constexpr size_t kRimPixelsPerPiece = 3;
 
 struct Difference {
     size_t pixels = 0;  // differing by more than kRounding in some channel
@@ -78,7 +80,9 @@ protected:
     std::unique_ptr<SdlRenderBackend> backend;
 };
 
-void ExpectAlike(const Difference& d, size_t pieces) { EXPECT_LE(d.pixels, pieces) << "largest difference " << d.largest; }
+void ExpectAlike(const Difference& d, size_t pieces) {
+    EXPECT_LE(d.pixels, kRimPixelsPerPiece * pieces) << "largest difference " << d.largest;
+}
 
 size_t PiecesOnScreen(GameHarness& h) {
     size_t count = 0;
