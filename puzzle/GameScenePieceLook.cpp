@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "puzzle/GameScene.h"
 
 using namespace eng;
@@ -18,6 +19,9 @@ constexpr Vec2 LYING_SHADOW_OFFSET{0.03f, -0.04f};
 constexpr float LYING_SHADOW_ALPHA = 0.3f;
 constexpr Vec2 HELD_SHADOW_OFFSET{0.08f, -0.11f};
 constexpr float HELD_SHADOW_ALPHA = 0.35f;
+// How far in front of the nearest piece the finished picture lies (the grown board brings its
+// pieces nearer than they rest during play).
+constexpr float FINISHED_PICTURE_LEAD = 0.25f;
 
 bool AtHome(const Vec3& p, const Vec3& home) {
     const Vec3 d = p - home;
@@ -43,19 +47,37 @@ void GameScene::ShowPieceLooks() {
     }
 }
 
+// The seams fade out under the whole picture, faded in over the board as one sprite: the
+// pieces stay as they are (nothing is made again while it fades), and what is left is the
+// picture itself, pixel for pixel.
 Task GameScene::FadeSeams(float duration) {
+    SceneObject* board = FindWithTag("Puzzle");
+    const auto* shown = hint ? hint->Get<MeshRenderer>() : nullptr;
+    if (!board || !shown || !shown->mesh) co_return;
+    auto object = std::make_shared<SceneObject>("Finished Picture");
+    auto* r = object->Add<MeshRenderer>();
+    r->mesh = shown->mesh;
+    r->material = shown->material;
+    r->material.color = {1, 1, 1, 0};
+    r->sprite = r->raised = true;
+    r->relief = 0;
+    const Vec3 p = board->Position();
+    float nearest = p.z;
+    for (const Handle& piece : pieces)
+        if (piece) nearest = std::min(nearest, piece->Position().z);
+    object->SetPosition({p.x, p.y, nearest - FINISHED_PICTURE_LEAD});
+    object->SetLocalScale(board->LocalScale());
+    const Handle picture(World::Current()->AddRoot(std::move(object)));
     const double start = Clock::Time();
     for (;;) {
+        if (!picture) co_return;
         const float f = std::clamp(static_cast<float>(Clock::Time() - start) / duration, 0.0f, 1.0f);
-        // Eased out: the seams go quickly at first, then settle.
-        const float left = (1 - f) * (1 - f);
-        for (const Handle& piece : pieces)
-            if (auto* r = piece ? piece->Get<MeshRenderer>() : nullptr) {
-                r->seated = true;
-                r->shadow = false;
-                r->relief = HOME_RELIEF * left;
-            }
-        if (f >= 1) co_return;
+        // Eased in and out: the seams go softly, and the last of them settles.
+        picture->Get<MeshRenderer>()->material.color.a = f * f * (3 - 2 * f);
+        if (f >= 1) break;
         co_await WaitForEndOfFrame{};
     }
+    // The picture is whole: the pieces under it need not be drawn.
+    for (const Handle& piece : pieces)
+        if (auto* drawn = piece ? piece->Get<MeshRenderer>() : nullptr) drawn->enabled = false;
 }

@@ -49,7 +49,7 @@ std::shared_ptr<SceneObject> InstantiateBoard(int count) {
 }
 
 // The picture cut to the board's aspect and resampled to the board's exact pixels, so each
-// pixel of the picture is one of the screen's. Decoded no larger than still covers the board
+// pixel of the picture is one of the screen's. Decoded at twice the board's size or whole
 // (at the start, usually decoded already while the window was made). The pieces' sprites read
 // its pixels, so they are kept.
 std::shared_ptr<Texture> LoadPicture(const std::string& path, std::pair<int, int> boardPixels, std::pair<int, int> size) {
@@ -57,7 +57,7 @@ std::shared_ptr<Texture> LoadPicture(const std::string& path, std::pair<int, int
     if (!decoded && !files::Exists(path)) return nullptr;
     if (!decoded) {
         const auto bytes = files::ReadAll(path);
-        if (bytes) decoded = DecodeImageToCover(*bytes, boardPixels.first, boardPixels.second);
+        if (bytes) decoded = DecodeImageForResample(*bytes, boardPixels.first, boardPixels.second);
         if (!decoded) {
             LogError("Picture " + path + " does not decode; the board has no picture");
             return nullptr;
@@ -176,7 +176,7 @@ void GameScene::RefitPicture() {
     const std::shared_ptr<Texture> texture = shown ? shown->material.mainTexture : nullptr;
     if (!texture) return;
     const auto bytes = files::ReadAll(picturePath);
-    auto decoded = bytes ? DecodeImageToCover(*bytes, target.first, target.second) : std::nullopt;
+    auto decoded = bytes ? DecodeImageForResample(*bytes, target.first, target.second) : std::nullopt;
     if (!decoded) return;  // the picture as it was stays
     Image fitted = ResizeToCover(*decoded, target.first, target.second);
     if (fitted.rgba.empty()) return;

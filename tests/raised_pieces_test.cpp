@@ -102,7 +102,7 @@ TEST_P(FinishedBoard, IsThePictureOverEveryPixel) {
     Start(GetParam(), BusyPicture(1600, 1200));
     PuzzlePlayer player(h);
     ASSERT_TRUE(player.Solve());
-    h.StepSeconds(1.0f);
+    h.StepSeconds(1.5f);
     // Past the grown board and the seams' fade; the dialog would cover the board's middle.
     h.Object("FinishDialog").SetActive(false);
     h.Object("TopBar").SetActive(false);

@@ -34,6 +34,10 @@ std::optional<Image> DecodeImageToFit(std::span<const uint8_t> bytes, int boxWid
 // decodes only as large as still covers the box (each side at least the box's once cropped);
 // PNG, and a picture no larger than the box, decode whole. No box: the whole picture.
 std::optional<Image> DecodeImageToCover(std::span<const uint8_t> bytes, int boxWidth, int boxHeight);
+// The same, for a copy to be resampled to that box by ResizeToCover: decoded at least twice
+// the box's size (or whole), so that the filter alone shapes the result, not the decoder's
+// scaled transform (a sharp cut that rings on fine detail).
+std::optional<Image> DecodeImageForResample(std::span<const uint8_t> bytes, int boxWidth, int boxHeight);
 // JPEG bytes of the picture (alpha is dropped, chroma 4:2:0); quality 1..100.
 std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality);
 // A PNG or JPEG file as a JPEG of the given quality, under the same limits as
