@@ -17,7 +17,6 @@
 #include "config/PictureCache.h"
 #include "platform/image/Image.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/MeshVertices.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/Files.h"
@@ -54,7 +53,12 @@ bool TrayPart(GameHarness& h, const Handle& piece, int screenH, Box& box, double
     const Camera* cam = Camera::Main();
     if (!r || !r->mesh || !cam) return false;
     std::vector<Vertex2D> v;
-    ScreenVertices(*r, piece->LocalToWorld(), *cam, {0, 0}, Color{}, v);
+    const Mat4 m = piece->LocalToWorld();
+    for (size_t i = 0; i < r->mesh->positions.size(); ++i) {
+        const Vec3 s = cam->WorldToScreen(Vec3(m * Vec4(r->mesh->positions[i], 1)));
+        const Vec2 t = r->material.uvMin + r->mesh->uvs[i] * (r->material.uvMax - r->material.uvMin);
+        v.push_back({s.x, s.y, t.x, t.y});
+    }
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const Vertex2D& p : v) minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     const Vec2 c = h.ScreenOf(piece->Position());

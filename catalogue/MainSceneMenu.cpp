@@ -11,6 +11,7 @@
 #include "platform/app/AppServices.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EngineContext.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Registry.h"
 #include "platform/task/Motion.h"
@@ -37,10 +38,7 @@ void PlaceY(SceneObject& object, float y) {
 
 }  // namespace
 
-std::deque<std::function<void()>>& MainScene::ExecuteOnMainThread() {
-    static std::deque<std::function<void()>> queue;
-    return queue;
-}
+std::deque<std::function<void()>>& MainScene::ExecuteOnMainThread() { return EngineContext::Current().mainThreadQueue; }
 
 std::string MainScene::TitleFor(int cat) {
     switch (cat) {

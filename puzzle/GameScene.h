@@ -13,6 +13,9 @@
 namespace eng {
 class TextLabel;
 }
+namespace rules {
+struct TrayPiece;
+}
 
 // The view rectangle of the main camera in world units.
 struct ViewRect {
@@ -110,6 +113,8 @@ private:
     void EnterPanel();
     float LooseDepth(const eng::SceneObject& dropped);
     void SetControlAlpha(const std::string& name, float alpha);
+    // The pieces as the tray's rules see them, in the order of `pieces`.
+    std::vector<rules::TrayPiece> TrayView() const;
     void ClipTrayPieces();
     void ResumeProgress();
     void ApplyProgress(const PuzzleProgress& progress);

@@ -13,14 +13,15 @@
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
-#include "puzzle/LooseDepth.h"
+#include "puzzle/rules/LooseDepth.h"
+#include "puzzle/rules/Placement.h"
+#include "puzzle/rules/Tray.h"
 #include "sound/EventManager.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr float SNAP_DISTANCE = 0.7f;
 constexpr float SNAP_DURATION = 0.15f;
 constexpr float PUT_BACK_DURATION = 0.2f;
 constexpr float SCALE_DURATION = 0.08f;
@@ -66,7 +67,7 @@ void GameScene::Pick() {
     fromPanel = overPanel = downDone = upDone = false;
     Vec3 p = piece->Position();
     pickedFrom = p;
-    if (p.x > PanelLeftEdge()) {
+    if (rules::InTray(p, PanelLeftEdge())) {
         fromPanel = true;
         fromPanelStartPosition = putPosition = p;
     }
@@ -139,15 +140,14 @@ void GameScene::Drop() {
     }
     const Vec3 home = startPosiitons.at(piece.Name());
     const Vec3 p = piece.Position();
-    const float dist = glm::distance(home, Vec3(p.x, p.y, depth::REST));
-    if (dist < SNAP_DISTANCE) {
+    if (rules::Snaps(p, home)) {
         StartCoroutine(MoveTo(currentPiece, home, SNAP_DURATION));
         StartCoroutine(CheckCollected());
         EventManager::Sound("pieceDrop", 1.0f);
     } else {
         piece.SetPosition({p.x, p.y, LooseDepth(piece)});
     }
-    if (piece.Position().x > PanelLeftEdge()) PutPieceToPanel(currentPiece, putPosition);
+    if (rules::InTray(piece.Position(), PanelLeftEdge())) PutPieceToPanel(currentPiece, putPosition);
     currentPiece = Handle();
     SaveProgress();
 }
@@ -177,11 +177,9 @@ void GameScene::PutPieceToPanel(Handle piece, Vec3 m_putPosition) {
 
 Task GameScene::CheckCollected() {
     co_await WaitForSeconds{COUNT_DELAY};
-    piecesCollected = 0;
-    for (SceneObject* piece : FindAllWithTag("Piece")) {
-        auto home = startPosiitons.find(piece->Name());
-        if (home != startPosiitons.end() && SamePosition(piece->Position(), home->second)) ++piecesCollected;
-    }
+    std::vector<rules::PlacedPiece> placed;
+    for (SceneObject* piece : FindAllWithTag("Piece")) placed.push_back({piece->Name(), piece->Position()});
+    piecesCollected = rules::CountHome(placed, startPosiitons);
     if (piecesCollected == needColect && !finishStarted) {
         finishStarted = true;
         // The stored game goes in the same save as the best time.

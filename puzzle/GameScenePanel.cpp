@@ -7,7 +7,8 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "puzzle/GameScene.h"
-#include "puzzle/LooseDepth.h"
+#include "puzzle/rules/LooseDepth.h"
+#include "puzzle/rules/Tray.h"
 
 using namespace eng;
 
@@ -48,10 +49,9 @@ void GameScene::SetupPieces() {
 
     float tallest = pieces.front()->Get<Collider>()->WorldBounds().Size().y;
     for (const Handle& piece : pieces) tallest = std::max(tallest, piece->Get<Collider>()->WorldBounds().Size().y);
-    maxPieceHeight = tallest * panelMinScale + 0.1f;
+    maxPieceHeight = rules::SlotPitch(tallest, panelMinScale);
 
     const ViewRect view = CameraBounds();
-    const float top = view.Top() - maxPieceHeight;
     const float columnX = PanelColumnX();
 
     // Fisher-Yates: every order equally likely.
@@ -65,9 +65,9 @@ void GameScene::SetupPieces() {
         piece.SetPosition(home);
         startPosiitons[piece.Name()] = home;
         piece.SetLocalScale(Vec3(panelMinScale));
-        piece.SetPosition({columnX, top - maxPieceHeight * i, depth::REST});
+        piece.SetPosition(rules::SlotPosition(columnX, view.Top(), maxPieceHeight, i));
     }
-    scrollLength = maxPieceHeight * (n + 1) - view.size.y;
+    scrollLength = rules::ScrollLength(maxPieceHeight, n, view.size.y);
     ClipTrayPieces();
 }
 

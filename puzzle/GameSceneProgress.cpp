@@ -14,7 +14,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
-#include "puzzle/LooseDepth.h"
+#include "puzzle/rules/KeptGame.h"
 #include "sound/EventManager.h"
 
 using namespace eng;
@@ -23,27 +23,6 @@ namespace {
 
 // A move's end comes a little after its duration (the frame that finds it there).
 constexpr double MOVE_MARGIN = 0.1;
-// A loose piece stays this far left of the tray's edge when a narrower window would put it under the tray.
-constexpr float TRAY_CLEARANCE = 0.5f;
-// Where a piece held since the last store goes when that store does not know it.
-constexpr float HELD_LOOSE_Z = depth::LOOSE_FIRST;
-
-// A piece held off the board goes back to where the last store had it.
-void KeepHeld(PuzzleProgress& progress, const std::optional<PuzzleProgress>& stored, const std::string& name,
-              Vec3 position) {
-    if (stored) {
-        if (std::find(stored->home.begin(), stored->home.end(), name) != stored->home.end()) {
-            progress.home.push_back(name);
-            return;
-        }
-        for (const auto& loose : stored->loose) {
-            if (loose.name != name) continue;
-            progress.loose.push_back(loose);
-            return;
-        }
-    }
-    progress.loose.push_back({name, {position.x, position.y, HELD_LOOSE_Z}});
-}
 
 }  // namespace
 
@@ -59,32 +38,22 @@ Vec3 GameScene::RestingPosition(const Handle& piece) const {
 }
 
 PuzzleProgress GameScene::CaptureProgress() const {
-    PuzzleProgress progress;
-    progress.picture = keeping.picture;
-    progress.size = keeping.size;
-    progress.time = time;
-    progress.scroll = currentScrollPosition;
-    progress.scrollLength = scrollLength;
-    const float edge = PanelLeftEdge();
+    rules::PuzzleState state;
+    state.picture = keeping.picture;
+    state.size = keeping.size;
+    state.time = time;
+    state.scroll = currentScrollPosition;
+    state.scrollLength = scrollLength;
+    state.trayEdge = PanelLeftEdge();
     for (const Handle& piece : pieces) {
-        const std::string& name = piece->Name();
-        progress.order.push_back(name);
-        if (piece == currentPiece && !fromPanel) {
-            KeepHeld(progress, keeping.stored, name, piece->Position());
-            continue;
-        }
+        rules::PieceState& s = state.pieces.emplace_back();
+        s.name = piece->Name();
+        s.home = startPosiitons.at(s.name);
+        s.heldOffTray = piece == currentPiece && !fromPanel;
         // A piece lifted out of the tray still holds its slot there.
-        const Vec3 at = piece == currentPiece ? fromPanelStartPosition : RestingPosition(piece);
-        if (at.x > edge) {
-            progress.tray.push_back({name, at.y});
-        } else if (SamePosition(at, startPosiitons.at(name))) {
-            progress.home.push_back(name);
-        } else {
-            progress.loose.push_back({name, at});
-        }
+        s.at = piece != currentPiece ? RestingPosition(piece) : fromPanel ? fromPanelStartPosition : piece->Position();
     }
-    std::stable_sort(progress.tray.begin(), progress.tray.end(), [](const auto& a, const auto& b) { return a.y > b.y; });
-    return progress;
+    return rules::RecordOf(state, keeping.stored);
 }
 
 void GameScene::SaveProgress() {
@@ -126,28 +95,19 @@ void GameScene::ResumeProgress() {
 void GameScene::ApplyProgress(const PuzzleProgress& progress) {
     std::map<std::string, Handle> byName;
     for (const Handle& piece : pieces) byName[piece->Name()] = piece;
+    const rules::Layout layout = rules::LayoutOf(progress, startPosiitons, PanelLeftEdge(), PanelColumnX());
     pieces.clear();
-    for (const std::string& name : progress.order) pieces.push_back(byName.at(name));
-
-    for (const std::string& name : progress.home) {
-        byName.at(name)->SetPosition(startPosiitons.at(name));
-        byName.at(name)->SetLocalScale(Vec3(1));
+    for (const std::string& name : layout.order) pieces.push_back(byName.at(name));
+    for (const rules::PiecePlace& place : layout.places) {
+        byName.at(place.name)->SetPosition(place.position);
+        if (place.fullSize) byName.at(place.name)->SetLocalScale(Vec3(1));
     }
-    const float edge = PanelLeftEdge();
-    for (const auto& loose : progress.loose) {
-        Vec3 at = loose.position;
-        at.x = std::min(at.x, edge - TRAY_CLEARANCE);
-        byName.at(loose.name)->SetPosition(at);
-        byName.at(loose.name)->SetLocalScale(Vec3(1));
-    }
-    const float columnX = PanelColumnX();
-    for (const auto& slot : progress.tray) byName.at(slot.name)->SetPosition({columnX, slot.y, -1});
 
     time = progress.time;
     timeLabel->text = ClockText(time);
     currentScrollPosition = progress.scroll;
     scrollLength = progress.scrollLength;
-    piecesCollected = static_cast<int>(progress.home.size());
+    piecesCollected = layout.home;
     keeping.stored = progress;
     // Stored in the moment between the last snap and its count: the count finishes it now.
     if (piecesCollected == needColect) StartCoroutine(CheckCollected());

@@ -52,7 +52,6 @@ class ClockBehindAnAd : public ::testing::Test {
         ads::SetService(nullptr);
         SetFeedBaseUrl("");
         app::SetUrlOpener({});
-        Visibility::Set(true);
     }
     float Time() { return h.Logic<GameScene>().PlayTime(); }
 

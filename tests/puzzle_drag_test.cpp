@@ -3,7 +3,7 @@
 
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
-#include "puzzle/LooseDepth.h"
+#include "puzzle/rules/LooseDepth.h"
 #include "support/PuzzleFixture.h"
 
 using namespace eng;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/app/Screen.h"
+#include "platform/core/EngineContext.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -74,6 +75,7 @@ protected:
         this->front = world.AddRoot(front);
     }
 
+    EngineContext context;
     World world;
     SceneObject* board = nullptr;
     SceneObject* front = nullptr;
@@ -187,8 +189,7 @@ protected:
         camera->orthographicSize = c.orthographicSize;
         world.AddRoot(object);
     }
-    void TearDown() override { Screen::Set(1280, 720); }
-
+    EngineContext context;  // the screen size set here goes with the test
     World world;
     Camera* camera = nullptr;
 };

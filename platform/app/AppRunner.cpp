@@ -16,8 +16,10 @@
 #include "platform/app/WindowIcon.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
+#include "platform/input/NavEvents.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/render/Texture.h"
@@ -68,6 +70,9 @@ double WaitForFrame(SdlWindow& window, const FramePacer& pacer, InputState& inpu
 
 int RunApp(const AppOptions& options, const std::function<void()>& registerTypes) {
     const Uint64 launched = SDL_GetPerformanceCounter();
+    // The game's services live as long as this run; the engine, the store and the preparing
+    // thread all reach them through it.
+    EngineContext context;
     DataFolder::SetPath(PersistentFolder(options));
     SettingsStore store;
     // While the window and its renderer are made, another thread does what needs neither: opens
@@ -146,6 +151,7 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             untilDue = engine.NextFrameDue() - Clock::Time();
             // Out of sight, what still runs (a motion ending, a download) runs at a few frames a second.
             pacer.SetMinimumInterval(Visibility::Seen() ? refresh : UNSEEN_FRAME_INTERVAL);
+            if (frame == 0) OpenGamePads();
             if (frame == 0 && options.exitAfterFrames > 0)
                 std::printf("first frame presented after %.1f ms\n", Seconds(launched, SDL_GetPerformanceCounter()) * 1000.0);
             if (last) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/EngineContext.h"
+
 namespace eng {
 
 // Whether the player can see the game. The engine sets it from the window (minimised, hidden)
@@ -7,11 +9,8 @@ namespace eng {
 // and the sound holds, and the game's own clocks hold too.
 class Visibility {
 public:
-    static bool Seen() { return seen; }
-    static void Set(bool value) { seen = value; }
-
-private:
-    static inline bool seen = true;
+    static bool Seen() { return EngineContext::Current().seen; }
+    static void Set(bool value) { EngineContext::Current().seen = value; }
 };
 
 }  // namespace eng

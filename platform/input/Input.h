@@ -2,43 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Types.h"
-
-namespace eng {
-
-// The input of one frame, as the game sees it. The window adapter (or a test)
-// fills it before the frame's logic runs. Positions are screen pixels with the
-// origin at the bottom-left, y up.
-struct InputState {
-    bool pointerDown = false;      // the primary pointer went down in this frame
-    bool pointerHeld = false;      // the primary pointer is down
-    bool pointerUp = false;        // the primary pointer went up in this frame
-    Vec2 pointerPosition{0, 0};
-    // Lasting from a press to the next: a finger's press that has not yet moved beyond the tap
-    // slop (released so, it is a tap), and how many pixels what a finger holds is raised above
-    // it so the finger does not hide it. A mouse's press is never still and lifts nothing.
-    bool pointerStill = false;
-    float pointerLift = 0;
-    float wheel = 0;               // "Mouse ScrollWheel" axis: positive when the wheel turns forward
-    bool backDown = false;         // the back key (Escape on a desktop) went down in this frame
-    bool quitRequested = false;    // the window was closed
-    bool exposed = false;          // the window's content was lost (uncovered, resized): draw it whole
-    bool windowHidden = false;     // lasting: the window is minimised or hidden
-    bool inBackground = false;     // lasting: the app is in the background (a phone's home screen)
-    bool backgrounded = false;     // the window lost the player's attention (its focus) in this frame
-    std::vector<std::string> droppedFiles;  // files dropped onto the window in this frame
-
-    bool Unseen() const { return windowHidden || inBackground; }
-
-    // Clears the per-frame edges and keeps what lasts (held, position).
-    void BeginFrame() {
-        pointerDown = pointerUp = backDown = exposed = backgrounded = false;
-        wheel = 0;
-        droppedFiles.clear();
-    }
-};
-
-}  // namespace eng
+#include "platform/core/EngineContext.h"
+#include "platform/input/InputState.h"
 
 namespace eng {
 
@@ -46,20 +11,18 @@ namespace eng {
 // that landed on its controls).
 class Input {
 public:
-    static const InputState& State() { return state; }
-    static void Set(const InputState& s) { state = s; }
-    static bool PointerDown() { return state.pointerDown; }
-    static bool PointerHeld() { return state.pointerHeld; }
-    static bool PointerUp() { return state.pointerUp; }
-    static Vec2 PointerPosition() { return state.pointerPosition; }
-    static bool PointerStill() { return state.pointerStill; }
-    static float PointerLift() { return state.pointerLift; }
-    static float Wheel() { return state.wheel; }
-    static bool BackDown() { return state.backDown; }
-    static const std::vector<std::string>& DroppedFiles() { return state.droppedFiles; }
-
-private:
-    static inline InputState state;
+    static const InputState& State() { return EngineContext::Current().input; }
+    static void Set(const InputState& s) { EngineContext::Current().input = s; }
+    static bool PointerDown() { return EngineContext::Current().input.pointerDown; }
+    static bool PointerHeld() { return EngineContext::Current().input.pointerHeld; }
+    static bool PointerUp() { return EngineContext::Current().input.pointerUp; }
+    static Vec2 PointerPosition() { return EngineContext::Current().input.pointerPosition; }
+    static bool PointerStill() { return EngineContext::Current().input.pointerStill; }
+    static float PointerLift() { return EngineContext::Current().input.pointerLift; }
+    static float Wheel() { return EngineContext::Current().input.wheel; }
+    static bool BackDown() { return EngineContext::Current().input.backDown; }
+    static const std::vector<std::string>& DroppedFiles() { return EngineContext::Current().input.droppedFiles; }
+    static const std::vector<NavKey>& Nav() { return EngineContext::Current().input.nav; }
 };
 
 }  // namespace eng

@@ -2,15 +2,13 @@
 
 #include <atomic>
 
+#include "platform/core/EngineContext.h"
 #include "platform/storage/SettingsStore.h"
 
 namespace eng {
 namespace {
 
-std::atomic<SettingsStore*>& Attached() {
-    static std::atomic<SettingsStore*> store{nullptr};
-    return store;
-}
+std::atomic<SettingsStore*>& Attached() { return EngineContext::Current().settings; }
 
 }  // namespace
 

@@ -6,6 +6,9 @@
 
 namespace eng {
 
-void NextTick::Within(double seconds) { due = std::min(due, Clock::Time() + std::max(0.0, seconds)); }
+void NextTick::Within(double seconds) {
+    double& due = EngineContext::Current().nextTickDue;
+    due = std::min(due, Clock::Time() + std::max(0.0, seconds));
+}
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 #pragma once
 #include <limits>
 
+#include "platform/core/EngineContext.h"
+
 namespace eng {
 
 // When the game wants its next frame tick, in game time. The frame loop sleeps between frames
@@ -14,11 +16,8 @@ public:
     // A tick within `seconds` of game time from now (0: the next frame, as soon as it can run).
     static void Within(double seconds);
     // The earliest game time asked for since the last Clear; NEVER when none.
-    static double Due() { return due; }
-    static void Clear() { due = NEVER; }
-
-private:
-    static inline double due = NEVER;
+    static double Due() { return EngineContext::Current().nextTickDue; }
+    static void Clear() { EngineContext::Current().nextTickDue = NEVER; }
 };
 
 }  // namespace eng

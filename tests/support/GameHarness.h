@@ -4,6 +4,7 @@
 
 #include "platform/app/Engine.h"
 #include "platform/app/SdlInput.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 #include "platform/core/Types.h"
 #include "platform/image/Image.h"
@@ -55,6 +56,8 @@ public:
     void PointerUp(eng::Vec2 screen);
     void Wheel(float amount);
     void Back();
+    // A key or pad step for the next frame (arrows, Enter, Tab as the window would pass them on).
+    void Nav(eng::NavKey key);
     // An event from SDL (a finger, a key, the window minimised or hidden, the app sent to the
     // background...), turned into input as the window turns it, with the window as large in
     // points as the screen is in pixels.
@@ -93,6 +96,7 @@ public:
 private:
     void Start(int width, int height);
     std::string CacheAs(const std::string& key, const eng::Image& picture, int pieces);
+    eng::EngineContext context;  // first made, last gone: everything below reaches it
     std::optional<eng::TempFolder> temp;
     std::string folder;
     eng::LogCapture log;

@@ -1,4 +1,4 @@
-#include "puzzle/LooseDepth.h"
+#include "puzzle/rules/LooseDepth.h"
 
 #include <algorithm>
 #include <numeric>
