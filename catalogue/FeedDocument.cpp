@@ -103,7 +103,7 @@ private:
 
 }  // namespace
 
-std::variant<FeedItems, FeedError> ReadFeed(const std::string& text) {
+FeedReading ReadFeed(const std::string& text) {
     ItemReader reader;
     const auto document = nlohmann::json::parse(
         text, [&reader](int depth, Event event, nlohmann::json& parsed) { return reader(depth, event, parsed); },
