@@ -7,6 +7,7 @@
 #include "catalogue/MainScene.h"
 #include "catalogue/MenuMessages.h"
 #include "catalogue/MyPictures.h"
+#include "common/wire/Feed.h"
 #include "config/Endpoints.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Hash.h"
@@ -37,7 +38,7 @@ Task MainScene::LoadJSON(int cat) {
         co_await StartCoroutine(LoadMyPictures());
         co_return;
     }
-    const std::string url = FeedBaseUrl() + "feed.php?cat=" + std::to_string(cat);
+    const std::string url = FeedBaseUrl() + wire::feed::kPath + "?" + wire::feed::kCategoryParameter + "=" + std::to_string(cat);
     LogInfo("JSON URL: " + url);
     const std::string name = "feed" + std::to_string(cat);
     feedFailed = false;
