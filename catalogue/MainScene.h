@@ -75,6 +75,8 @@ public:
 
 private:
     friend struct ThumbContext;
+    // Names the category buttons from the table of categories.
+    void LabelCategories();
     // Starts a slide of a dialog, ending the one that still runs for it.
     eng::TaskRef Slide(const eng::Handle& dialog, float y);
     void FinishSlides();
