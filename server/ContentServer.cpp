@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "server/HeadDeadlines.h"
 #include "server/HttpAnswer.h"
 #include "server/ListenSocket.h"
+#include "server/PathMapping.h"
 #include "server/PictureListing.h"
 #include "server/RequestHead.h"
 
@@ -64,6 +66,36 @@ const char* Header(MHD_Connection* connection, const char* name) {
     return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
 }
 
+// Every X-Forwarded-For line, joined as one list.
+std::string ForwardedFor(MHD_Connection* connection, bool& present) {
+    struct Joined {
+        std::string list;
+        bool any = false;
+    } joined;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* out, MHD_ValueKind, const char* key, const char* value) {
+            auto& all = *static_cast<Joined*>(out);
+            if (key && value && ::strcasecmp(key, "X-Forwarded-For") == 0) {
+                if (all.any) all.list += ',';
+                all.list += value;
+                all.any = true;
+            }
+            return MHD_YES;
+        },
+        &joined);
+    present = joined.any;
+    return joined.list;
+}
+
+// Compares all of both, so the time taken tells nothing of where they differ.
+bool SameSecret(std::string_view given, std::string_view secret) {
+    unsigned char differ = given.size() == secret.size() ? 0 : 1;
+    for (size_t i = 0; i < given.size(); ++i)
+        differ |= static_cast<unsigned char>(given[i] ^ (secret.empty() ? 0 : secret[i % secret.size()]));
+    return differ == 0 && !secret.empty();
+}
+
 // A body announced by Content-Length (other than 0) or Transfer-Encoding.
 bool AnnouncesBody(MHD_Connection* connection) {
     const char* length = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -107,8 +139,15 @@ struct ContentServer::Hooks {
         if (request->record.method.empty()) {
             server.deadlines->HeadArrived(connection);
             request->record.method = method;
+            bool forwarded = false;
+            const std::string forwarded_for = ForwardedFor(connection, forwarded);
+            request->record.remote =
+                RealClient(request->record.remote, forwarded ? forwarded_for.c_str() : nullptr, server.trusted);
             if (const char* agent = Header(connection, MHD_HTTP_HEADER_USER_AGENT)) request->record.agent = agent;
             if (auto refused = Refuse(connection, *request, method, version)) return Finish(*request, *refused);
+            if (SplitTarget(request->record.target).path == "/api/stats" && !server.MayReadStats(connection, request->record.remote))
+                return Finish(*request, QueueReply(connection, ErrorReply(403, "the click counts are for operators"),
+                                                   Method::Get, false));
             return MHD_YES;
         }
         const Method kind = request->record.method == MHD_HTTP_METHOD_HEAD ? Method::Head : Method::Get;
@@ -167,6 +206,14 @@ struct ContentServer::Hooks {
     }
 };
 
+bool ContentServer::MayReadStats(MHD_Connection* connection, const std::string& client) const {
+    if (IsLoopback(client)) return true;
+    const char* authorization = Header(connection, MHD_HTTP_HEADER_AUTHORIZATION);
+    constexpr std::string_view kBearer = "Bearer ";
+    if (!authorization || !std::string_view(authorization).starts_with(kBearer)) return false;
+    return SameSecret(std::string_view(authorization).substr(kBearer.size()), settings.stats_token);
+}
+
 std::string HostPort(std::string_view host, int port) {
     const bool ipv6 = host.find(':') != std::string_view::npos;
     return ipv6 ? fmt::format("[{}]:{}", host, port) : fmt::format("{}:{}", host, port);
@@ -204,6 +251,9 @@ bool ContentServer::Bind() {
     if (site) return true;
     const auto root = CanonicalContentFolder(settings.content, error);
     if (!root) return false;
+    auto proxies = AddressSet::Parse(settings.trusted_proxies, error);
+    if (!proxies) return false;
+    trusted = std::move(*proxies);
     if (settings.port < 0 || settings.port > 65535) {
         error = fmt::format("port {} is out of range", settings.port);
         return false;

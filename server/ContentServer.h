@@ -7,8 +7,12 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "server/ClientAddress.h"
 
 struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace content {
 
@@ -39,6 +43,11 @@ class ContentServer {
         std::chrono::seconds idle_timeout = std::chrono::seconds(15);
         unsigned per_address_limit = 64;  // open connections from one client address; 0: no cap
         unsigned connection_limit = 1000;
+        // Peers whose X-Forwarded-For names the client (the nginx front on this machine).
+        std::vector<std::string> trusted_proxies = LoopbackNetworks();
+        // Beside loopback clients, /api/stats answers requests with "Authorization: Bearer <token>";
+        // empty: loopback only. Never logged.
+        std::string stats_token = {};
     };
 
     // `access` gets one JSON line per answered request (AccessLogLine); when it
@@ -67,12 +76,15 @@ class ContentServer {
 
   private:
     bool Launch();
+    // The click counts go to loopback clients and to holders of the stats token.
+    bool MayReadStats(MHD_Connection* connection, const std::string& client) const;
 
     Settings settings;
     LogSink log;
     LogSink access;
     std::unique_ptr<ContentSite> site;
     std::unique_ptr<HeadDeadlines> deadlines;
+    AddressSet trusted;
     int listener = -1;
     int port = -1;
     std::string error;

@@ -1,5 +1,7 @@
 #include "server/ContentSite.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <variant>
@@ -7,6 +9,7 @@
 #include "common/wire/Feed.h"
 #include "server/Categories.h"
 #include "server/CategoryQuery.h"
+#include "server/Compression.h"
 #include "server/Feed.h"
 #include "server/PathMapping.h"
 #include "server/PictureCredits.h"
@@ -49,35 +52,31 @@ Reply ContentSite::FeedReply(std::string_view query) const {
     const Category* category = FindCategory(*number);
     if (!category) return ErrorReply(404, "unknown category");
     const CachedFeed feed = Feed(*category);
-    Reply reply{200, "application/json", feed.body, std::string(kFeedCache)};
+    Reply reply{200, "application/json", {}, std::string(kFeedCache)};
+    reply.shared_body = feed.body;
     reply.etag = feed.etag;
     reply.last_modified = feed.modified;
+    AddGzip(reply, feed.gzip);
     return reply;
 }
 
 ContentSite::CachedFeed ContentSite::Feed(const Category& category) const {
-    // A folder's listing changes only when a picture is added, removed or renamed, and each
-    // of those touches the folder's modification time: until then the feed is served as built.
-    // The credits file's time joins it, so an edited record shows in the next feed.
-    std::error_code error;
-    const auto folderStamp = std::filesystem::last_write_time(root / category.folder, error);
-    std::error_code noCredits;
-    auto creditsStamp = std::filesystem::last_write_time(root / kCreditsFile, noCredits);
-    if (noCredits) creditsStamp = std::filesystem::file_time_type::min();
-    const FeedStamp stamp{folderStamp, creditsStamp};
+    // Until its stamp moves, the feed is served as built (and compressed) last time.
+    const FeedStamp stamp = ReadFeedStamp(root, category.folder);
     {
         std::lock_guard lock(feedMutex);
         auto cached = feeds.find(std::string(category.folder));
-        if (!error && cached != feeds.end() && cached->second.stamp == stamp) return cached->second;
+        if (stamp.folder_found && cached != feeds.end() && cached->second.stamp == stamp) return cached->second;
     }
     const CreditsReading credits = ReadCredits(root);
     creditProblems.Update(credits.problems);
-    const auto document =
-        FeedDocument(base_url, category.folder, ListPictures(root, category.folder), credits.credits);
-    CachedFeed feed{stamp, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"};
-    feed.etag = BodyTag(feed.body);
-    if (!error) {
-        feed.modified = ToTimeT(std::max(folderStamp, creditsStamp));
+    auto body = std::make_shared<const std::string>(
+        FeedText(FeedDocument(base_url, category.folder, ListPictures(root, category.folder), credits.credits)));
+    CachedFeed feed{stamp, body, std::make_shared<const std::string>(Gzip(*body))};
+    feed.modified = stamp.Modified();
+    // As nginx tags the exported feed file, which carries the stamp's time.
+    feed.etag = feed.modified ? FileTag(*feed.modified, body->size()) : BodyTag(*body);
+    if (stamp.folder_found) {
         std::lock_guard lock(feedMutex);
         feeds[std::string(category.folder)] = feed;
     }
@@ -97,7 +96,23 @@ Reply ContentSite::PictureReply(std::string_view target) const {
 Reply ContentSite::CreditsReply() const {
     auto opened = ServedFile::OpenBeneath(folder.Fd(), kCreditsFile, kMaxPictureBytes);  // the same bound
     if (!opened) return ErrorReply(404, "no credits");
-    return FileReply(std::move(*opened), "text/markdown; charset=utf-8", kFeedCache);
+    Reply reply = FileReply(std::move(*opened), "text/markdown; charset=utf-8", kFeedCache);
+    AddGzip(reply, CreditsGzip(reply));
+    return reply;
+}
+
+std::shared_ptr<const std::string> ContentSite::CreditsGzip(const Reply& reply) const {
+    {
+        std::lock_guard lock(creditsMutex);
+        if (creditsGzip.first == reply.etag) return creditsGzip.second;
+    }
+    // Read through the descriptor that is served, so the two variants are of one file.
+    std::string bytes(reply.file.Size(), '\0');
+    if (::pread(reply.file.Fd(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return {};
+    auto gzipped = std::make_shared<const std::string>(Gzip(bytes));
+    std::lock_guard lock(creditsMutex);
+    creditsGzip = {reply.etag, gzipped};
+    return gzipped;
 }
 
 }  // namespace content

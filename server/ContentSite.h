@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "server/FeedStamp.h"
 #include "server/OpenBeneath.h"
 #include "server/PromoSite.h"
 #include "server/Reply.h"
@@ -49,16 +51,12 @@ class ContentSite {
     Reply FeedReply(std::string_view query) const;
     Reply PictureReply(std::string_view target) const;
     Reply CreditsReply() const;
+    std::shared_ptr<const std::string> CreditsGzip(const Reply& reply) const;
 
-    // What a feed is built from changes with the folder's listing or the credits file.
-    struct FeedStamp {
-        std::filesystem::file_time_type folder;
-        std::filesystem::file_time_type credits;
-        bool operator==(const FeedStamp&) const = default;
-    };
     struct CachedFeed {
         FeedStamp stamp;
-        std::string body;
+        std::shared_ptr<const std::string> body;
+        std::shared_ptr<const std::string> gzip;
         std::string etag = {};
         std::optional<std::time_t> modified = {};
     };
@@ -70,6 +68,9 @@ class ContentSite {
     mutable std::mutex feedMutex;
     mutable std::map<std::string, CachedFeed> feeds;
     mutable ProblemLog creditProblems;
+    // CREDITS.md gzipped, kept while the file stays the same.
+    mutable std::mutex creditsMutex;
+    mutable std::pair<std::string, std::shared_ptr<const std::string>> creditsGzip;
     PromoSite promos;
 };
 

@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
+#include "server/Compression.h"
 #include "server/Validators.h"
 
 namespace content {
@@ -19,6 +21,18 @@ const char* RequestHeader(MHD_Connection* connection, const char* name) {
 MHD_Response* FromBuffer(const std::string& body) {
     return MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
                                            MHD_RESPMEM_MUST_COPY);
+}
+
+void ReleaseShared(void* holder) { delete static_cast<std::shared_ptr<const std::string>*>(holder); }
+
+// A cached body goes out as it lies in the cache; the library holds a reference until it is sent.
+MHD_Response* FromShared(const std::shared_ptr<const std::string>& body) {
+    auto* holder = new std::shared_ptr<const std::string>(body);
+    MHD_Response* response =
+        MHD_create_response_from_buffer_with_free_callback_cls(body->size(), const_cast<char*>(body->data()),
+                                                               &ReleaseShared, holder);
+    if (!response) delete holder;
+    return response;
 }
 
 MHD_Response* FromFile(ServedFile& file, std::uint64_t first, std::uint64_t length) {
@@ -36,6 +50,7 @@ void AddValidators(MHD_Response* response, const Reply& reply) {
     if (reply.last_modified)
         MHD_add_response_header(response, MHD_HTTP_HEADER_LAST_MODIFIED, HttpDate(*reply.last_modified).c_str());
     for (const auto& [name, value] : reply.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
+    if (reply.vary) MHD_add_response_header(response, MHD_HTTP_HEADER_VARY, MHD_HTTP_HEADER_ACCEPT_ENCODING);
 }
 
 Sent Queue(MHD_Connection* connection, MHD_Response* response, int status, std::uint64_t bytes,
@@ -85,19 +100,27 @@ Sent QueueFile(MHD_Connection* connection, Reply& reply, Method method, bool clo
 }  // namespace
 
 Sent QueueReply(MHD_Connection* connection, Reply reply, Method method, bool close) {
+    const bool gzipped = reply.gzip && AcceptsGzip(RequestHeader(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING));
+    if (gzipped) {
+        reply.etag = reply.gzip_etag;
+        reply.shared_body = reply.gzip;
+        reply.file = {};  // the compressed copy stands in for the file
+    }
     const bool validated = reply.status == 200 && (!reply.etag.empty() || reply.last_modified);
     if (validated && IsNotModified(RequestHeader(connection, MHD_HTTP_HEADER_IF_NONE_MATCH),
                                    RequestHeader(connection, MHD_HTTP_HEADER_IF_MODIFIED_SINCE), reply.etag,
                                    reply.last_modified))
         return QueueNotModified(connection, reply, close);
     if (reply.file.IsOpen()) return QueueFile(connection, reply, method, close);
-    MHD_Response* response = FromBuffer(reply.body);
+    MHD_Response* response = reply.shared_body ? FromShared(reply.shared_body) : FromBuffer(reply.body);
     if (!response) return {500, 0};
+    const std::uint64_t size = reply.shared_body ? reply.shared_body->size() : reply.body.size();
     // A 204 has neither body nor type.
     if (!reply.content_type.empty())
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.content_type.c_str());
     AddValidators(response, reply);
-    return Queue(connection, response, reply.status, reply.body.size(), method, close);
+    if (gzipped) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_ENCODING, "gzip");
+    return Queue(connection, response, reply.status, size, method, close);
 }
 
 Sent QueueMethodNotAllowed(MHD_Connection* connection, bool close) {

@@ -69,6 +69,21 @@ void Describe(CLI::App& app, Options& options) {
     app.add_option("--connection-limit", options.connection_limit, "open connections in all")
         ->check(cli::Between<std::uint32_t>(1, 1000000))
         ->capture_default_str();
+    app.add_option("--trusted-proxy", options.trusted_proxies,
+                   "an address or network (CIDR) whose X-Forwarded-For names the real client; may repeat "
+                   "(default: loopback, where the nginx front runs)")
+        ->check(Text())
+        ->type_name("NETWORK");
+    app.add_option("--stats-token", options.stats_token,
+                   "besides loopback clients, /api/stats answers requests carrying "
+                   "\"Authorization: Bearer TOKEN\"; keep it out of shell history, in the --config file")
+        ->check(Text())
+        ->type_name("TOKEN");
+    app.add_option("--front-trusted-proxy", options.front_trusted_proxies,
+                   "with --export: an address or network of the CDN or proxies in front of nginx, whose "
+                   "X-Forwarded-For nginx takes as the player's address for its limits and log; may repeat")
+        ->check(Text())
+        ->type_name("NETWORK");
     app.add_option("--export", options.export_dir,
                    "write the feeds and pictures as a static folder with an nginx.conf to DIR and "
                    "exit; picture URLs in it start with --base-url; promotions and house ads stay "

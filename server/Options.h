@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "cli/Parse.h"
 
@@ -29,6 +30,9 @@ struct Options {
     unsigned idle_timeout_s = 15;
     unsigned per_address_limit = 64;
     unsigned connection_limit = 1000;
+    std::vector<std::string> trusted_proxies;        // empty: loopback (the front on this machine)
+    std::string stats_token;                         // empty: /api/stats from loopback only
+    std::vector<std::string> front_trusted_proxies;  // the CDN or proxies in front of nginx
 };
 
 std::string Usage();

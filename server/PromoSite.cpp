@@ -5,6 +5,7 @@
 
 #include "common/wire/Promo.h"
 #include "server/AssetPaths.h"
+#include "server/Compression.h"
 #include "server/HouseAds.h"
 #include "server/PictureListing.h"
 #include "server/PictureNames.h"
@@ -22,6 +23,13 @@ constexpr std::string_view kXmlType = "text/xml; charset=utf-8";
 constexpr int kClickRetryAfterSeconds = 2;
 
 Reply BadQuery(const std::string& problem) { return ErrorReply(400, problem); }
+
+// A promotion, compressed for the clients that take it.
+Reply XmlReply(std::string xml) {
+    Reply reply{200, std::string(kXmlType), std::move(xml), std::string(kNoCache)};
+    AddGzip(reply, std::make_shared<const std::string>(Gzip(reply.body)));
+    return reply;
+}
 
 }  // namespace
 
@@ -56,10 +64,10 @@ Reply PromoSite::PromoReply(std::string_view query, bool take_turn) {
     });
     promoProblems.Update(problems);
     std::erase_if(records, [&asker](const PromoRecord& r) { return r.package == asker.pid; });
-    if (records.empty()) return {200, std::string(kXmlType), PromoXml(nullptr, {}), std::string(kNoCache)};
+    if (records.empty()) return XmlReply(PromoXml(nullptr, {}));
     const PromoRecord& chosen = records[(take_turn ? promoTurn++ : promoTurn.load()) % records.size()];
     const auto addresses = PromoAddressesFor(base_url, chosen.package, asker.pid, asker.uid);
-    return {200, std::string(kXmlType), PromoXml(&chosen, addresses), std::string(kNoCache)};
+    return XmlReply(PromoXml(&chosen, addresses));
 }
 
 Reply PromoSite::ClickReply(std::string_view query, bool count) {

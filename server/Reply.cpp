@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/Validators.h"
+
 namespace content {
 
 Reply ErrorReply(int status, std::string_view message) {
@@ -34,9 +36,18 @@ Reply RefusalReply(Refusal refusal) {
     return ErrorReply(404, "not found");
 }
 
+void AddGzip(Reply& reply, std::shared_ptr<const std::string> gzipped) {
+    reply.vary = true;
+    if (!gzipped || gzipped->empty()) return;
+    // Tagged as nginx tags the export's .gz beside the file: the same time, its own size.
+    if (reply.last_modified) reply.gzip_etag = FileTag(*reply.last_modified, gzipped->size());
+    else if (!reply.etag.empty()) reply.gzip_etag = BodyTag(*gzipped);
+    reply.gzip = std::move(gzipped);
+}
+
 Reply FileReply(ServedFile file, std::string_view content_type, std::string_view cache_control) {
     Reply reply{200, std::string(content_type), {}, std::string(cache_control)};
-    reply.etag = fmt::format("\"{:x}-{:x}\"", file.Size(), file.Version());
+    reply.etag = FileTag(file.Modified(), file.Size());
     reply.last_modified = file.Modified();
     reply.file = std::move(file);
     return reply;

@@ -1,5 +1,6 @@
 #pragma once
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ struct Reply {
     std::string etag = {};      // quoted, as it goes in the header; empty: none
     std::optional<std::time_t> last_modified = {};
     std::vector<std::pair<std::string, std::string>> headers = {};  // any others, as they go out
+    // A body kept in a cache, sent without a copy; when set it stands for `body`.
+    std::shared_ptr<const std::string> shared_body = {};
+    // The same representation gzipped, for clients that take gzip, with its own tag.
+    std::shared_ptr<const std::string> gzip = {};
+    std::string gzip_etag = {};
+    bool vary = false;  // "Vary: Accept-Encoding": a cache must key it by that header
 };
 
 // A 4xx answer with a one-line JSON body: {"error": "<message>"}.
@@ -32,6 +39,8 @@ Reply ErrorReply(int status, std::string_view message);
 Reply UnavailableReply(std::string_view message, int retry_after_s);
 // Why a path names no file, as its answer: 400, 414 or 404.
 Reply RefusalReply(Refusal refusal);
+// `body` with its gzipped variant, the answer varying by Accept-Encoding.
+void AddGzip(Reply& reply, std::shared_ptr<const std::string> gzipped);
 // A 200 whose body is `file`, with its validators.
 Reply FileReply(ServedFile file, std::string_view content_type, std::string_view cache_control);
 

@@ -15,7 +15,7 @@ ServedFile::~ServedFile() {
 }
 
 ServedFile::ServedFile(ServedFile&& other) noexcept
-    : fd(std::exchange(other.fd, -1)), size(other.size), modified(other.modified), version(other.version) {}
+    : fd(std::exchange(other.fd, -1)), size(other.size), modified(other.modified) {}
 
 ServedFile& ServedFile::operator=(ServedFile&& other) noexcept {
     if (this != &other) {
@@ -23,7 +23,6 @@ ServedFile& ServedFile::operator=(ServedFile&& other) noexcept {
         fd = std::exchange(other.fd, -1);
         size = other.size;
         modified = other.modified;
-        version = other.version;
     }
     return *this;
 }
@@ -40,11 +39,6 @@ std::optional<ServedFile> ServedFile::OpenBeneath(int folder_fd, const std::file
         return std::nullopt;
     file.size = static_cast<std::uint64_t>(info.st_size);
     file.modified = info.st_mtim.tv_sec;
-    // Inode and nanosecond mtime: a file renamed over the old one changes the first,
-    // a rewrite in place the second.
-    file.version = (static_cast<std::uint64_t>(info.st_ino) << 40) ^
-                   static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ull ^
-                   static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
     return file;
 }
 

@@ -25,10 +25,9 @@ class ServedFile {
                                                  std::uintmax_t max_bytes);
 
     bool IsOpen() const { return fd >= 0; }
+    int Fd() const { return fd; }
     std::uint64_t Size() const { return size; }
     std::time_t Modified() const { return modified; }
-    // A validator that changes whenever the file is replaced or rewritten.
-    std::uint64_t Version() const { return version; }
     // Hands the descriptor on (to the HTTP library, which closes it).
     int Release();
 
@@ -36,7 +35,6 @@ class ServedFile {
     int fd = -1;
     std::uint64_t size = 0;
     std::time_t modified = 0;
-    std::uint64_t version = 0;
 };
 
 }  // namespace content

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "server/AtomicFile.h"
+#include "server/ClientAddress.h"
 #include "server/Categories.h"
+#include "server/Compression.h"
 #include "server/Feed.h"
+#include "server/FeedStamp.h"
 #include "server/PathMapping.h"
 #include "server/PictureCredits.h"
 #include "server/PictureListing.h"
@@ -30,13 +33,43 @@ bool FitsNginxConfig(const std::string& path) {
     });
 }
 
-bool CopyFile(const fs::path& from, const fs::path& to, std::string& error) {
+// Brings `to` to `bytes` and `modified`, touching nothing that is already so: a
+// re-export leaves unchanged files (bytes and times) as they were, so nginx's
+// validators of them hold and caches revalidate with a 304.
+bool ExportFile(const fs::path& to, std::string_view bytes, std::optional<fs::file_time_type> modified,
+                ExportSummary& summary, std::string& error) {
+    const auto current = ReadFileUpTo(to, bytes.size());
+    if (!current || *current != bytes) {
+        if (!WriteFileAtomic(to, bytes, error)) return false;
+        ++summary.written;
+    }
+    std::error_code code;
+    if (modified && fs::last_write_time(to, code) != *modified) fs::last_write_time(to, *modified, code);
+    if (code) {
+        error = to.string() + ": " + code.message();
+        return false;
+    }
+    return true;
+}
+
+// The file and, for nginx's gzip_static, its compressed copy beside it with the same time.
+bool ExportText(const fs::path& to, std::string_view bytes, std::optional<fs::file_time_type> modified,
+                ExportSummary& summary, std::string& error) {
+    return ExportFile(to, bytes, modified, summary, error) &&
+           ExportFile(fs::path(to).concat(".gz"), Gzip(bytes), modified, summary, error);
+}
+
+bool CopyFile(const fs::path& from, const fs::path& to, bool compressed, ExportSummary& summary,
+              std::string& error) {
     const auto bytes = ReadPicture(from);
-    if (!bytes) {
+    std::error_code code;
+    const auto modified = fs::last_write_time(from, code);
+    if (!bytes || code) {
         error = from.string() + ": cannot read";
         return false;
     }
-    return WriteFileAtomic(to, *bytes, error);
+    return compressed ? ExportText(to, *bytes, modified, summary, error)
+                      : ExportFile(to, *bytes, modified, summary, error);
 }
 
 // Pictures left from an earlier export whose originals are gone.
@@ -57,25 +90,36 @@ bool ExportCategory(const fs::path& root, const ExportSettings& settings, const 
     const fs::path pictures = settings.out / "pictures" / category.folder;
     for (const auto& name : names) {
         const auto file = ResolveInside(root, PictureName{std::string(category.folder), name});
-        if (!file || !CopyFile(*file, pictures / name, error)) {
+        if (!file || !CopyFile(*file, pictures / name, false, summary, error)) {
             if (error.empty()) error = name + ": vanished while exporting";
             return false;
         }
         ++summary.pictures;
     }
     summary.removed += RemoveStale(pictures, names);
-    const auto feed = FeedDocument(settings.base_url, category.folder, names, credits)
-                          .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (!WriteFileAtomic(settings.out / "feeds" / fmt::format("cat{}.json", category.number), feed + "\n",
-                         error))
+    const std::string feed = FeedText(FeedDocument(settings.base_url, category.folder, names, credits));
+    // Dated as the server dates it, so both tag it alike.
+    const FeedStamp stamp = ReadFeedStamp(root, category.folder);
+    std::optional<fs::file_time_type> modified;
+    if (stamp.folder_found) modified = std::max(stamp.folder, stamp.credits);
+    if (!ExportText(settings.out / "feeds" / fmt::format("cat{}.json", category.number), feed, modified, summary,
+                    error))
         return false;
     ++summary.feeds;
     return true;
 }
 
-bool ExportCredits(const fs::path& root, const fs::path& out, std::string& error) {
+bool ExportCredits(const fs::path& root, const fs::path& out, ExportSummary& summary, std::string& error) {
     const auto credits = ResolveInside(root, kCreditsFile);
-    return !credits || CopyFile(*credits, out / kCreditsFile, error);
+    return !credits || CopyFile(*credits, out / kCreditsFile, true, summary, error);
+}
+
+// nginx's real-IP module, when there are proxies in front to trust.
+std::string RealIpLines(const ExportSettings& settings) {
+    if (settings.trusted_proxies.empty()) return "";
+    std::string lines = "    # The player's address, from the proxies in front (--front-trusted-proxy).\n";
+    for (const auto& proxy : settings.trusted_proxies) lines += fmt::format("    set_real_ip_from {};\n", proxy);
+    return lines + "    real_ip_header X-Forwarded-For;\n    real_ip_recursive on;\n";
 }
 
 std::string TlsLines(const ExportSettings& settings) {
@@ -115,7 +159,8 @@ std::string NginxConfig(const fs::path& root, const ExportSettings& settings) {
 # and house ads on to the content server at {upstream}. Include this file in
 # nginx's http block (for example as /etc/nginx/conf.d/jigsaw.conf) and reload.
 
-# Per client address: requests to the content server, and open connections.
+# Per player (the client's address, or with set_real_ip_from the address the
+# trusted proxies in front name): requests to the content server, and open connections.
 limit_req_zone $binary_remote_addr zone=jigsaw_dynamic:10m rate=20r/s;
 limit_conn_zone $binary_remote_addr zone=jigsaw_connections:10m;
 
@@ -126,7 +171,7 @@ upstream jigsaw_content_server {{
 
 server {{
     listen {port}{ssl};
-{tls_lines}    root "{root}";
+{tls_lines}{real_ip}    root "{root}";
 
     # Nothing the game sends has a body, and its request heads are small.
     client_max_body_size 1k;
@@ -154,6 +199,8 @@ server {{
         }}
         default_type application/json;
         add_header Cache-Control "no-cache";
+        gzip_static on;
+        gzip_vary on;
         try_files /feeds/cat$arg_cat.json =404;
     }}
 
@@ -165,6 +212,9 @@ server {{
 
     location = /credits {{
         default_type "text/markdown; charset=utf-8";
+        add_header Cache-Control "no-cache";
+        gzip_static on;
+        gzip_vary on;
         try_files /CREDITS.md =404;
     }}
 
@@ -181,7 +231,7 @@ server {{
 }}
 )",
                        fmt::arg("port", settings.port), fmt::arg("ssl", tls ? " ssl" : ""),
-                       fmt::arg("tls_lines", TlsLines(settings)), fmt::arg("root", root.string()),
+                       fmt::arg("tls_lines", TlsLines(settings)), fmt::arg("real_ip", RealIpLines(settings)), fmt::arg("root", root.string()),
                        fmt::arg("upstream", settings.upstream),
                        fmt::arg("proxied", ProxiedLocation("/api/") + ProxiedLocation("/promo/") + ProxiedLocation("/ads/")),
                        fmt::arg("web", WebLocation()));
@@ -200,6 +250,8 @@ std::optional<std::string> FrontProblem(const fs::path& out, const ExportSetting
         return "the content server's address must be host:port";
     if (settings.upstream.substr(colon + 1) == std::to_string(settings.port))
         return "nginx cannot listen on the content server's own port " + std::to_string(settings.port);
+    std::string unused;
+    if (!AddressSet::Parse(settings.trusted_proxies, unused)) return "trusted proxies: " + unused;
     if (settings.tls_certificate.empty() != settings.tls_key.empty())
         return "TLS needs both a certificate and its key";
     if (!FitsNginxConfig(settings.tls_certificate.string()) || !FitsNginxConfig(settings.tls_key.string()))
@@ -233,13 +285,13 @@ std::optional<ExportSummary> ExportStatic(const ExportSettings& settings, std::s
     summary.credit_problems = std::move(credits.problems);
     for (const Category& category : Categories())
         if (!ExportCategory(*root, resolved, category, credits.credits, summary, error)) return std::nullopt;
-    if (!ExportCredits(*root, out, error)) return std::nullopt;
+    if (!ExportCredits(*root, out, summary, error)) return std::nullopt;
     if (!settings.web_build.empty()) {
         const auto web = ExportWebBuild(settings.web_build, out / "play", error);
         if (!web) return std::nullopt;
         summary.web_files = web->files;
     }
-    if (!WriteFileAtomic(out / "nginx.conf", NginxConfig(out, settings), error)) return std::nullopt;
+    if (!ExportFile(out / "nginx.conf", NginxConfig(out, settings), std::nullopt, summary, error)) return std::nullopt;
     return summary;
 }
 

@@ -63,6 +63,10 @@ std::string BodyTag(std::string_view body) {
     return fmt::format("\"{:016x}\"", hash);
 }
 
+std::string FileTag(std::time_t modified, std::uint64_t size) {
+    return fmt::format("\"{:x}-{:x}\"", static_cast<std::uint64_t>(modified), size);
+}
+
 std::time_t ToTimeT(std::filesystem::file_time_type stamp) {
     const auto system = std::chrono::file_clock::to_sys(stamp);
     return std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::seconds>(system));

@@ -13,6 +13,9 @@ namespace content {
 
 // A strong entity tag for a body held in memory: its 64-bit FNV-1a hash, quoted.
 std::string BodyTag(std::string_view body);
+// The entity tag of a file as nginx makes it ("<mtime in hex>-<size in hex>"), so
+// the server and the exported copy behind nginx tag the same file alike.
+std::string FileTag(std::time_t modified, std::uint64_t size);
 std::time_t ToTimeT(std::filesystem::file_time_type stamp);
 
 // "Sun, 06 Nov 1994 08:49:37 GMT".

@@ -73,6 +73,8 @@ content::ContentServer::Settings ServerSettings(const Options& options) {
     settings.idle_timeout = std::chrono::seconds(options.idle_timeout_s);
     settings.per_address_limit = options.per_address_limit;
     settings.connection_limit = options.connection_limit;
+    if (!options.trusted_proxies.empty()) settings.trusted_proxies = options.trusted_proxies;
+    settings.stats_token = options.stats_token;
     return settings;
 }
 
@@ -94,8 +96,8 @@ int Export(const Options& options) {
         return 1;
     }
     for (const auto& problem : summary->credit_problems) fmt::print(stderr, "content_server: CREDITS.md: {}\n", problem);
-    fmt::print("content_server: exported {} feeds and {} pictures ({} stale ones removed) to {}\n",
-               summary->feeds, summary->pictures, summary->removed, settings.out.string());
+    fmt::print("content_server: exported {} feeds and {} pictures ({} files written, {} stale ones removed) to {}\n",
+               summary->feeds, summary->pictures, summary->written, summary->removed, settings.out.string());
     if (!settings.web_build.empty())
         fmt::print("content_server: the game's web build ({} files) is at /play/\n", summary->web_files);
     fmt::print("content_server: picture URLs start with {}; nginx.conf listens on port {}{} and passes "

@@ -381,6 +381,59 @@ TEST_F(ContentPromoTest, AReadOnlyStatsDatabaseRefusesClicksAndKeepsItsCount) {
     EXPECT_EQ(StatsOnDisk(stats).at("clicks").at(std::string(kWords)), 1);
 }
 
+// The click counts go to the operator: a loopback client, or one holding the token.
+// Behind the front the client is the address the trusted proxy names.
+TEST_F(ContentPromoTest, TheStatsAnswerOnlyLoopbackOrTheTokenAndLogTheRealClient) {
+    constexpr std::string_view kToken = "s3cret-token-for-the-operator";
+    ContentServer::Settings tuning;
+    tuning.stats_token = std::string(kToken);
+    server.Start(content, stats, tuning);
+    struct Case {
+        std::string name;
+        httplib::Headers headers;
+        int status;
+        std::string remote;
+    };
+    const std::string bearer = "Bearer " + std::string(kToken);
+    const std::vector<Case> cases = {
+        {"loopback", {}, 200, "127.0.0.1"},
+        {"a player behind the front", {{"X-Forwarded-For", "203.0.113.9"}}, 403, "203.0.113.9"},
+        {"the last untrusted hop", {{"X-Forwarded-For", "198.51.100.1, 203.0.113.9"}}, 403, "203.0.113.9"},
+        {"loopback behind the front", {{"X-Forwarded-For", "127.0.0.1"}}, 200, "127.0.0.1"},
+        {"with the token", {{"X-Forwarded-For", "203.0.113.9"}, {"Authorization", bearer}}, 200, "203.0.113.9"},
+        {"a wrong token", {{"X-Forwarded-For", "203.0.113.9"}, {"Authorization", bearer + "x"}}, 403, "203.0.113.9"},
+        {"a token's prefix", {{"X-Forwarded-For", "203.0.113.9"}, {"Authorization", bearer.substr(0, 10)}}, 403,
+         "203.0.113.9"},
+        {"no token but a scheme", {{"X-Forwarded-For", "203.0.113.9"}, {"Authorization", "Bearer "}}, 403,
+         "203.0.113.9"},
+        {"a garbled hop", {{"X-Forwarded-For", "not-an-address"}}, 200, "127.0.0.1"},
+    };
+    auto client = server.Client();
+    for (const auto& c : cases) {
+        const auto before = server.LogLines().size();
+        const auto res = client.Get("/api/stats", c.headers);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, c.status) << c.name;
+        if (c.status == 403) {
+            EXPECT_EQ(res->body.find("clicks"), std::string::npos) << c.name;
+        }
+        // The access line follows the answer from the server's thread.
+        for (int wait = 0; wait < 500 && server.LogLines().size() <= before; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto lines = server.LogLines();
+        ASSERT_GT(lines.size(), before) << c.name;
+        EXPECT_NE(lines.back().find("\"remote\":\"" + c.remote + "\""), std::string::npos) << c.name << lines.back();
+    }
+    for (const auto& line : server.LogLines()) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
+
+    // A peer that is no trusted proxy names nobody but itself.
+    tuning.trusted_proxies = {"127.0.0.2"};
+    server.Start(content, stats, tuning);
+    const auto spoofed = server.Client().Get("/api/stats", {{"X-Forwarded-For", "203.0.113.9"}});
+    ASSERT_TRUE(spoofed);
+    EXPECT_EQ(spoofed->status, 200);
+}
+
 TEST_F(ContentPromoTest, AHeadOfTheClickAddressCountsNothingAndTurnsNothing) {
     AddPromo(kWords, "Letter Lanterns", 2);
     AddPromo(kCards, "Tidepool Solitaire", 3);

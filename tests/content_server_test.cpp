@@ -2,16 +2,19 @@
 // folder; the path mapping and the static export on their own.
 #include <SDL2/SDL_image.h>
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -21,6 +24,8 @@
 
 #include "platform/image/Image.h"
 #include "platform/storage/TempFolder.h"
+#include "server/ClientAddress.h"
+#include "server/Compression.h"
 #include "server/ContentServer.h"
 #include "server/Options.h"
 #include "server/OpenBeneath.h"
@@ -28,6 +33,7 @@
 #include "server/StaticExport.h"
 #include "server/UrlEncoding.h"
 #include "support/ContentServerRunner.h"
+#include "support/HardeningRawHttp.h"
 #include "support/TestFiles.h"
 
 namespace content {
@@ -297,6 +303,114 @@ TEST_F(ContentServerTest, CreditsComeFromTheContentFolder) {
     EXPECT_EQ(res->body, "# Credits\n");
 }
 
+std::string Gunzip(const std::string& bytes) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) return {};
+    std::string out(1 << 20, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? out : "(not a whole gzip stream)";
+}
+
+std::string HeadedGet(const std::string& target, const std::string& headers) {
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers + "\r\n";
+}
+
+// The feed and the credits go out gzipped to a client that takes gzip, as a
+// representation of their own (tag and all), and every answer says it varies.
+TEST_F(ContentServerTest, TextGoesOutGzippedToClientsThatTakeIt) {
+    WriteTestFile(content / "CREDITS.md", "| file | author | license |\n|---|---|---|\n" +
+                                              std::string(40, '-') + "\n| 1-other/a.jpg | Ann | CC0 |\n");
+    for (const std::string target : {"/feed.php?cat=1", "/credits"}) {
+        SCOPED_TRACE(target);
+        const auto plain = HardeningConnection(server.Port()).Exchange(HeadedGet(target, ""));
+        ASSERT_EQ(plain.status, 200);
+        EXPECT_EQ(plain.Header("vary"), "Accept-Encoding");
+        EXPECT_TRUE(plain.Header("content-encoding").empty());
+        const auto packed =
+            HardeningConnection(server.Port()).Exchange(HeadedGet(target, "Accept-Encoding: br, gzip\r\n"));
+        ASSERT_EQ(packed.status, 200);
+        EXPECT_EQ(packed.Header("content-encoding"), "gzip");
+        EXPECT_EQ(packed.Header("vary"), "Accept-Encoding");
+        EXPECT_EQ(Gunzip(packed.body), plain.body);
+        EXPECT_LT(packed.body.size(), plain.body.size());
+        EXPECT_EQ(packed.body, Gzip(plain.body));  // byte for byte what the export writes beside the file
+        ASSERT_FALSE(packed.Header("etag").empty());
+        EXPECT_NE(packed.Header("etag"), plain.Header("etag"));
+        EXPECT_EQ(packed.Header("last-modified"), plain.Header("last-modified"));
+        // Each representation revalidates under its own tag.
+        const auto again = HardeningConnection(server.Port())
+                               .Exchange(HeadedGet(target,
+                                                "Accept-Encoding: gzip\r\nIf-None-Match: " + packed.Header("etag") +
+                                                    "\r\n"),
+                                         true);
+        EXPECT_EQ(again.status, 304);
+        EXPECT_EQ(again.Header("vary"), "Accept-Encoding");
+        EXPECT_TRUE(again.Header("content-encoding").empty());
+        const auto other = HardeningConnection(server.Port())
+                               .Exchange(HeadedGet(target, "If-None-Match: " + packed.Header("etag") + "\r\n"));
+        EXPECT_EQ(other.status, 200);
+        EXPECT_EQ(other.body, plain.body);
+        // Refused by weight: the plain one.
+        const auto refused = HardeningConnection(server.Port())
+                                 .Exchange(HeadedGet(target, "Accept-Encoding: gzip;q=0, identity\r\n"));
+        EXPECT_TRUE(refused.Header("content-encoding").empty());
+        EXPECT_EQ(refused.body, plain.body);
+    }
+}
+
+TEST(ContentClientAddress, TheClientIsTheLastHopNoTrustedProxyAppended) {
+    std::string error;
+    const auto trusted = AddressSet::Parse({"127.0.0.0/8", "::1", "10.0.0.0/8", "2001:db8::/32"}, error);
+    ASSERT_TRUE(trusted) << error;
+    struct Case {
+        std::string peer;
+        const char* forwarded;
+        std::string client;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1", nullptr, "127.0.0.1"},
+        {"127.0.0.1", "203.0.113.9", "203.0.113.9"},
+        {"127.0.0.1", "203.0.113.9, 10.1.2.3", "203.0.113.9"},
+        {"127.0.0.1", "198.51.100.1, 203.0.113.9,10.1.2.3", "203.0.113.9"},
+        {"127.0.0.1", "10.1.2.3, 10.2.3.4", "10.1.2.3"},
+        {"127.0.0.1", "2001:db8::5, 2001:db9::1", "2001:db9::1"},
+        {"::1", "203.0.113.9", "203.0.113.9"},
+        {"127.0.0.1", "unknown", "127.0.0.1"},
+        {"127.0.0.1", "203.0.113.9, garbage", "127.0.0.1"},
+        {"127.0.0.1", "", "127.0.0.1"},
+        {"192.0.2.1", "203.0.113.9", "192.0.2.1"},  // no trusted proxy: its claim counts for nothing
+        {"11.0.0.1", "203.0.113.9", "11.0.0.1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RealClient(c.peer, c.forwarded, *trusted), c.client) << c.peer << " " << (c.forwarded ? c.forwarded : "");
+    for (const std::string bad : {"10.0.0.0/33", "::1/129", "1.2.3", "10.0.0.0/", "10.0.0.0/x", "host.example"})
+        EXPECT_FALSE(AddressSet::Parse({bad}, error)) << bad;
+    EXPECT_TRUE(IsLoopback("127.8.9.10"));
+    EXPECT_TRUE(IsLoopback("::1"));
+    EXPECT_FALSE(IsLoopback("128.0.0.1"));
+    EXPECT_FALSE(IsLoopback("::2"));
+}
+
+TEST(ContentCompression, TakesGzipOnlyWhereTheClientDoes) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {nullptr, false},         {"", false},           {"gzip", true},          {"GZIP", true},
+        {"x-gzip", true},         {"deflate, br", false}, {"br, gzip;q=0.5", true}, {"gzip;q=0", false},
+        {"gzip; q=0.000", false}, {"gzip;q=0.001", true}, {"*", true},             {"*;q=0", false},
+        {"gzip;q=0, *", false},   {"identity", false},    {" gzip ,br", true},     {"gzipx", false},
+    };
+    for (const auto& [header, takes] : cases) EXPECT_EQ(AcceptsGzip(header), takes) << (header ? header : "(none)");
+    const std::string text(5000, 'a');
+    EXPECT_EQ(Gzip(text), Gzip(text));  // no time stamp: the same bytes every time
+    EXPECT_EQ(Gunzip(Gzip(text)), text);
+    EXPECT_EQ(Gunzip(Gzip("")), "");
+}
+
 TEST_F(ContentServerTest, NothingOutsideTheContentFolderIsServed) {
     const std::string secret_path = (root / "secret.jpg").string();
     const std::vector<std::string> targets = {
@@ -405,6 +519,74 @@ TEST_F(ContentServerTest, ConcurrentFeedAndPictureRequestsAllSucceed) {
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(answered.load(), kThreads * kRequestsEach);
     EXPECT_EQ(server.Client().Get("/")->status, 200);  // still up
+}
+
+// Every file of an export with its bytes and time.
+std::map<fs::path, std::pair<std::string, fs::file_time_type>> ExportedFiles(const fs::path& out) {
+    std::map<fs::path, std::pair<std::string, fs::file_time_type>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.is_regular_file()) files[entry.path()] = {ReadTestFile(entry.path()), entry.last_write_time()};
+    return files;
+}
+
+// nginx's tag of a file of the export.
+std::string NginxTagOf(const fs::path& file) {
+    const auto when = std::chrono::file_clock::to_sys(fs::last_write_time(file));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
+    return fmt::format("\"{:x}-{:x}\"", seconds, fs::file_size(file));
+}
+
+TEST_F(ContentServerTest, AReExportChangesOnlyWhatChangedAndTagsAsTheServerDoes) {
+    WriteTestFile(content / "CREDITS.md", "| file | author | license |\n|---|---|---|\n| 1-other/a.jpg | Ann | CC0 |\n");
+    const fs::path out = root / "site";
+    const ExportSettings settings{content, out, server.BaseUrl(), 8080};
+    std::string error;
+    const auto first = ExportStatic(settings, error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_GT(first->written, 0);
+    const auto before = ExportedFiles(out);
+
+    // Nothing changed: nothing is written, no time moves.
+    const auto again = ExportStatic(settings, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->written, 0);
+    const auto unchanged = ExportedFiles(out);
+    ASSERT_EQ(unchanged.size(), before.size());
+    for (const auto& [path, file] : before) EXPECT_TRUE(unchanged.at(path) == file) << path;
+
+    // The server tags each answer as nginx tags the exported file.
+    const std::vector<std::pair<std::string, fs::path>> answers = {
+        {"/pictures/1-other/a.jpg", out / "pictures" / "1-other" / "a.jpg"},
+        {"/feed.php?cat=1", out / "feeds" / "cat1.json"},
+        {"/credits", out / "CREDITS.md"},
+    };
+    for (const auto& [target, file] : answers) {
+        const auto plain = HardeningConnection(server.Port()).Exchange(HeadedGet(target, ""));
+        EXPECT_EQ(plain.Header("etag"), NginxTagOf(file)) << target;
+        EXPECT_EQ(plain.body, ReadTestFile(file)) << target;
+        if (target.starts_with("/pictures/")) continue;
+        const auto packed =
+            HardeningConnection(server.Port()).Exchange(HeadedGet(target, "Accept-Encoding: gzip\r\n"));
+        const fs::path gz = fs::path(file).concat(".gz");
+        EXPECT_EQ(packed.Header("etag"), NginxTagOf(gz)) << target;
+        EXPECT_EQ(packed.body, ReadTestFile(gz)) << target;
+    }
+
+    // One picture redrawn: that picture alone is written again.
+    WriteTestFile(content / "1-other" / "b.png", PictureBytes(Codec::Png, 9));
+    fs::last_write_time(content / "1-other" / "b.png", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    const auto third = ExportStatic(settings, error);
+    ASSERT_TRUE(third) << error;
+    EXPECT_EQ(third->written, 1);
+    const auto after = ExportedFiles(out);
+    for (const auto& [path, file] : before) {
+        if (path.filename() == "b.png") {
+            EXPECT_TRUE(after.at(path).first != file.first);
+            EXPECT_TRUE(after.at(path).second == fs::last_write_time(content / "1-other" / "b.png"));
+        } else {
+            EXPECT_TRUE(after.at(path) == file) << path;
+        }
+    }
 }
 
 TEST_F(ContentServerTest, ExportWritesFeedsPicturesAndNginxConfig) {

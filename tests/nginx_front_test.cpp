@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -117,9 +118,10 @@ class NginxFront : public ::testing::Test {
         tuning.base_url = front;  // the addresses it writes point at the front
         server.Start(content, prefix / "clicks.sqlite", tuning);
         ASSERT_TRUE(server.Running());
-        ExportSettings exported{content, prefix / "site", front, frontPort,
-                                "127.0.0.1:" + std::to_string(server.Port()), prefix / "tls" / "server.pem",
-                                prefix / "tls" / "server.key"};
+        exported = ExportSettings{content, prefix / "site", front, frontPort,
+                                  "127.0.0.1:" + std::to_string(server.Port()), prefix / "tls" / "server.pem",
+                                  prefix / "tls" / "server.key"};
+        exported.trusted_proxies = {"127.0.0.1"};  // the tests stand in for the CDN in front
         std::string error;
         ASSERT_TRUE(ExportStatic(exported, error)) << error;
         StartNginx();
@@ -211,6 +213,7 @@ class NginxFront : public ::testing::Test {
     int frontPort = 0;
     pid_t nginxPid = -1;
     eng::WebClient::Limits limits;
+    ExportSettings exported;
     ContentServerRunner server;
 };
 
@@ -279,6 +282,103 @@ TEST_F(NginxFront, NginxKeepsItsOwnLimitsInFront) {
     const std::string site = ReadTestFile(prefix / "site" / "nginx.conf");
     EXPECT_EQ(site.find("listen " + std::to_string(server.Port())), std::string::npos);
     EXPECT_NE(site.find("limit_req zone=jigsaw_dynamic"), std::string::npos);
+}
+
+// The same bytes get the same tag from nginx's copy and from the content server,
+// plain and gzipped, and a copy cached before a re-export still revalidates after it.
+TEST_F(NginxFront, TagsMatchTheServersAndSurviveAReExport) {
+    httplib::SSLClient viaFront("127.0.0.1", frontPort);
+    viaFront.set_ca_cert_path((prefix / "tls" / "ca.pem").c_str());
+    viaFront.enable_server_certificate_verification(true);
+    viaFront.set_decompress(false);
+    httplib::Client direct("127.0.0.1", server.Port());
+    direct.set_decompress(false);
+    struct Case {
+        std::string target;
+        std::string encoding;
+    };
+    const std::vector<Case> cases = {
+        {"/pictures/1-other/p0.jpg", "identity"}, {"/feed.php?cat=1", "identity"}, {"/feed.php?cat=1", "gzip"}};
+    std::vector<std::string> tags;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target + " " + c.encoding);
+        const httplib::Headers ask = {{"Accept-Encoding", c.encoding}};
+        const auto fromFront = viaFront.Get(c.target, ask);
+        const auto fromServer = direct.Get(c.target, ask);
+        ASSERT_TRUE(fromFront && fromServer);
+        ASSERT_EQ(fromFront->status, 200);
+        ASSERT_EQ(fromServer->status, 200);
+        EXPECT_EQ(fromFront->body, fromServer->body);
+        EXPECT_FALSE(fromFront->get_header_value("ETag").empty());
+        EXPECT_EQ(fromFront->get_header_value("ETag"), fromServer->get_header_value("ETag"));
+        EXPECT_EQ(fromFront->get_header_value("Last-Modified"), fromServer->get_header_value("Last-Modified"));
+        const bool gzipped = c.encoding == "gzip";
+        EXPECT_EQ(fromFront->get_header_value("Content-Encoding"), gzipped ? "gzip" : "");
+        EXPECT_EQ(fromServer->get_header_value("Content-Encoding"), gzipped ? "gzip" : "");
+        if (c.target.starts_with("/feed.php")) {
+            EXPECT_EQ(fromFront->get_header_value("Vary"), "Accept-Encoding");
+            EXPECT_EQ(fromServer->get_header_value("Vary"), "Accept-Encoding");
+        }
+        tags.push_back(fromFront->get_header_value("ETag"));
+    }
+
+    std::string error;
+    const auto again = ExportStatic(exported, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->written, 0);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].target + " " + cases[i].encoding);
+        const httplib::Headers ask = {{"Accept-Encoding", cases[i].encoding}, {"If-None-Match", tags[i]}};
+        const auto revalidated = viaFront.Get(cases[i].target, ask);
+        ASSERT_TRUE(revalidated);
+        EXPECT_EQ(revalidated->status, 304);
+        const auto fromServer = direct.Get(cases[i].target, ask);
+        ASSERT_TRUE(fromServer);
+        EXPECT_EQ(fromServer->status, 304);
+    }
+}
+
+// Behind a CDN every request comes from a few addresses: nginx takes the player's
+// from the CDN's X-Forwarded-For, so one player's burst is cut and a crowd is not,
+// both logs name the player, and the click counts stay the operator's.
+TEST_F(NginxFront, BehindACdnLimitsAndLogsAreForEachPlayer) {
+    httplib::SSLClient viaCdn("127.0.0.1", frontPort);
+    viaCdn.set_ca_cert_path((prefix / "tls" / "ca.pem").c_str());
+    viaCdn.set_keep_alive(true);
+    const std::string promo = "/api/feed.php?pid=" + std::string(kOwn);
+    constexpr int kRequests = 60;  // past the burst of 40 that one player may send at once
+    int crowdServed = 0, playerServed = 0, playerRefused = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        const auto res = viaCdn.Get(promo, {{"X-Forwarded-For", "198.51.100." + std::to_string(i + 1)}});
+        if (res && res->status == 200) ++crowdServed;
+    }
+    for (int i = 0; i < kRequests; ++i) {
+        const auto res = viaCdn.Get(promo, {{"X-Forwarded-For", "203.0.113.50"}});
+        if (res && res->status == 200) ++playerServed;
+        if (res && res->status == 503) ++playerRefused;
+    }
+    EXPECT_EQ(crowdServed, kRequests);
+    EXPECT_GE(playerServed, 41);
+    EXPECT_GT(playerRefused, 0);
+    EXPECT_EQ(playerServed + playerRefused, kRequests);
+
+    const auto stats = viaCdn.Get("/api/stats", {{"X-Forwarded-For", "203.0.113.60"}});
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->status, 403);
+    // The access line follows the answer from the server's thread.
+    for (int wait = 0; wait < 500 && server.LogLinesWith(R"("remote":"203.0.113.60")") == 0; ++wait)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(server.LogLinesWith(R"("remote":"203.0.113.60")"), 1);
+    EXPECT_EQ(server.LogLinesWith(R"("remote":"198.51.100.7")"), 1);
+    const auto operatorStats = viaCdn.Get("/api/stats");  // from the machine itself
+    ASSERT_TRUE(operatorStats);
+    EXPECT_EQ(operatorStats->status, 200);
+    ::kill(nginxPid, SIGTERM);  // its access log is whole once it has gone
+    ::waitpid(nginxPid, nullptr, 0);
+    nginxPid = -1;
+    const std::string access = ReadTestFile(prefix / "access.log");
+    EXPECT_NE(access.find("203.0.113.60 "), std::string::npos);
+    EXPECT_NE(access.find("198.51.100.7 "), std::string::npos);
 }
 
 }  // namespace

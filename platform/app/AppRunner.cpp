@@ -19,6 +19,7 @@
 #include "platform/core/EngineContext.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
+#include "platform/input/NavEvents.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/render/Texture.h"
@@ -150,6 +151,7 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             untilDue = engine.NextFrameDue() - Clock::Time();
             // Out of sight, what still runs (a motion ending, a download) runs at a few frames a second.
             pacer.SetMinimumInterval(Visibility::Seen() ? refresh : UNSEEN_FRAME_INTERVAL);
+            if (frame == 0) OpenGamePads();
             if (frame == 0 && options.exitAfterFrames > 0)
                 std::printf("first frame presented after %.1f ms\n", Seconds(launched, SDL_GetPerformanceCounter()) * 1000.0);
             if (last) {

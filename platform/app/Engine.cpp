@@ -12,11 +12,12 @@
 #include "platform/core/Jobs.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/RenderBackend.h"
-#include "platform/render/SceneFingerprint.h"
+#include "platform/render/DrawList.h"
 #include "platform/resources/Resources.h"
 #include "platform/task/NextTick.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTree.h"
 
 namespace eng {
 namespace {
@@ -43,15 +44,12 @@ void Engine::LoadScene(const std::string& sceneName) {
 void Engine::Quit() { world.NotifyAppQuit(); }
 
 void Engine::FitCanvases() {
-    std::vector<ScrollView*> views;
-    world.Visit([&](SceneObject& o) {
-        for (const auto& part : o.Parts()) {
-            if (auto* canvas = PartAs<Canvas>(part.get())) canvas->Fit();
-            if (auto* grid = PartAs<GridLayout>(part.get())) grid->Apply();
-            if (auto* view = PartAs<ScrollView>(part.get())) views.push_back(view);
-        }
-    });
-    for (ScrollView* view : views) view->Apply();
+    const UiRegistry& ui = world.Registered<UiRegistry>();
+    for (Part* part : ui.layouts) {
+        if (auto* canvas = PartAs<Canvas>(part)) canvas->Fit();
+        if (auto* grid = PartAs<GridLayout>(part)) grid->Apply();
+    }
+    for (ScrollView* view : ui.scrollViews) view->Apply();
 }
 
 void Engine::Frame(float deltaSeconds, const InputState& raw) {
@@ -103,17 +101,19 @@ void Engine::FollowVisibility(bool nowUnseen) {
     if (!unseen) redrawRequested = true;
 }
 
+// The frame's draw list is built once; it is presented when its hash differs from the last one
+// presented, whatever changed it: a setter, a field written directly, a picture that arrived.
 void Engine::DrawIfChanged() {
     lastFrameDrawn = false;
     if (unseen) return;
-    const uint64_t fingerprint =
-        SceneFingerprint(world, static_cast<int>(Screen::Width()), static_cast<int>(Screen::Height()));
-    lastFrameDrawn = redrawRequested || fingerprint != drawnFingerprint;
+    BuildDrawList(world, Screen::Width(), Screen::Height(), drawList);
+    const uint64_t hash = drawList.Hash();
+    lastFrameDrawn = redrawRequested || hash != drawnHash;
     if (!lastFrameDrawn) return;
     redrawRequested = false;
     framePresented = true;
-    drawnFingerprint = fingerprint;
-    if (backend) renderer.Draw(world, *backend);
+    drawnHash = hash;
+    if (backend) renderer.Draw(drawList, *backend);
 }
 
 void Engine::AskForServicePolls() const {

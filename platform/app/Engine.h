@@ -13,7 +13,7 @@ class RenderBackend;
 
 // Runs frames in the fixed order of the engine: input; Start of new behaviours;
 // Update; tasks whose wait is over; draw; end-of-frame tasks; destroys; scene switch.
-// A frame is drawn only when what it shows differs from the last one drawn, and the engine
+// A frame is drawn only when its draw list differs from the last one drawn, and the engine
 // tells the frame loop when the next frame is due, so the loop can sleep in between.
 class Engine {
 public:
@@ -55,7 +55,8 @@ private:
     UiInput ui;
     SceneRenderer renderer;
     RenderBackend* backend = nullptr;
-    uint64_t drawnFingerprint = 0;
+    DrawList drawList;  // this frame's, kept for its storage
+    uint64_t drawnHash = 0;
     bool redrawRequested = true;
     bool lastFrameDrawn = false;
     bool pointerHeld = false;   // a held press may act every frame (the panel's arrows)

@@ -6,6 +6,7 @@
 
 #include "platform/app/LifecycleEvents.h"
 #include "platform/input/Input.h"
+#include "platform/input/NavEvents.h"
 
 namespace eng {
 namespace {
@@ -59,6 +60,7 @@ void SdlInput::MoveFinger(InputState& input, Vec2 position) {
 }
 
 void SdlInput::Apply(const SDL_Event& event, InputState& input, Vec2 windowSize, Vec2 outputSize) {
+    if (ApplyNavEvent(event, input)) return;
     const auto fromWindow = [&](int x, int y) {
         return WindowPointToOutput({static_cast<float>(x), static_cast<float>(y)}, windowSize, outputSize);
     };

@@ -22,6 +22,7 @@ public:
     static float Wheel() { return EngineContext::Current().input.wheel; }
     static bool BackDown() { return EngineContext::Current().input.backDown; }
     static const std::vector<std::string>& DroppedFiles() { return EngineContext::Current().input.droppedFiles; }
+    static const std::vector<NavKey>& Nav() { return EngineContext::Current().input.nav; }
 };
 
 }  // namespace eng

@@ -6,6 +6,10 @@
 
 namespace eng {
 
+// A step of play without a pointer, from the keyboard (arrows, Enter or Space, Tab) or a game
+// pad (the d-pad or the left stick, A). The back key (Escape, the pad's B) stays `backDown`.
+enum class NavKey { Up, Down, Left, Right, Press, Next };
+
 // The input of one frame, as the game sees it. The window adapter (or a test)
 // fills it before the frame's logic runs. Positions are screen pixels with the
 // origin at the bottom-left, y up.
@@ -27,6 +31,7 @@ struct InputState {
     bool inBackground = false;     // lasting: the app is in the background (a phone's home screen)
     bool backgrounded = false;     // the window lost the player's attention (its focus) in this frame
     std::vector<std::string> droppedFiles;  // files dropped onto the window in this frame
+    std::vector<NavKey> nav;       // keys and pad buttons pressed in this frame, in order
 
     bool Unseen() const { return windowHidden || inBackground; }
 
@@ -35,6 +40,7 @@ struct InputState {
         pointerDown = pointerUp = backDown = exposed = backgrounded = false;
         wheel = 0;
         droppedFiles.clear();
+        nav.clear();
     }
 };
 

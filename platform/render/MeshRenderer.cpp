@@ -1,6 +1,7 @@
 #include "platform/render/MeshRenderer.h"
 
 #include "platform/app/Screen.h"
+#include "platform/render/DrawList.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -19,9 +20,15 @@ Bounds MeshRenderer::WorldBounds(const Mat4& toWorld) const {
 Camera* Camera::Main() {
     World* world = World::Current();
     if (!world) return nullptr;
-    if (SceneObject* tagged = world->FindWithTag("MainCamera"))
-        if (auto* cam = tagged->Get<Camera>()) return cam;
-    return world->FindPart<Camera>();
+    const std::vector<Camera*>& cameras = world->Registered<Drawables>().cameras;
+    for (Camera* cam : cameras) {
+        const SceneObject& o = cam->Owner();
+        // The tagged object's first camera, as a look-up by tag would find it.
+        if (o.Tag() == "MainCamera" && o.ActiveInHierarchy() && !o.PendingDestroy() && o.Get<Camera>() == cam) return cam;
+    }
+    for (Camera* cam : cameras)
+        if (!cam->Owner().PendingDestroy()) return cam;
+    return nullptr;
 }
 
 float Camera::ViewWidth() const {

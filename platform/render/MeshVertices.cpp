@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Mesh.h"
 
 namespace eng {
 
@@ -11,17 +12,17 @@ uint8_t ScaleByte(uint8_t byte, float factor) {
     return static_cast<uint8_t>(std::clamp(byte * factor, 0.0f, 255.0f) + 0.5f);
 }
 
-void ScreenVertices(const MeshRenderer& r, const Mat4& m, const Camera& cam, Vec2 worldOffset, Color tint,
-                    std::vector<Vertex2D>& out) {
-    const Mesh& mesh = *r.mesh;
+void ScreenVertices(const MeshDraw& d, const DrawView& view, Vec2 worldOffset, Color tint, std::vector<Vertex2D>& out) {
+    const Mesh& mesh = *d.mesh;
+    const Mat4& m = d.toWorld;
     out.resize(mesh.positions.size());
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
         const Vec3 w(m * Vec4(mesh.positions[i], 1));
-        const Vec3 s = cam.WorldToScreen(w + Vec3(worldOffset, 0));
+        const Vec3 s = view.WorldToScreen(w + Vec3(worldOffset, 0));
         Vertex2D& v = out[i];
         v.x = s.x;
         v.y = s.y;
-        const Vec2 uv = r.material.uvMin + mesh.uvs[i] * (r.material.uvMax - r.material.uvMin);
+        const Vec2 uv = d.uvMin + mesh.uvs[i] * (d.uvMax - d.uvMin);
         v.u = uv.x;
         v.v = uv.y;
         const std::array<uint8_t, 4> vc = mesh.colors.empty() ? std::array<uint8_t, 4>{255, 255, 255, 255} : mesh.colors[i];

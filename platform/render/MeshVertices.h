@@ -6,16 +6,14 @@
 
 namespace eng {
 
-class Camera;
-class MeshRenderer;
+struct DrawView;
+struct MeshDraw;
 
 // A byte scaled by a factor, rounded: how a material's colour multiplies a vertex colour.
 uint8_t ScaleByte(uint8_t byte, float factor);
 
-// The renderer's mesh on the screen through the camera, placed by `toWorld` (its owner's world
-// matrix) and moved by `worldOffset`: positions in screen pixels, the material's crop of its
-// picture, each vertex colour times `tint`.
-void ScreenVertices(const MeshRenderer& r, const Mat4& toWorld, const Camera& cam, Vec2 worldOffset, Color tint,
-                    std::vector<Vertex2D>& out);
+// The mesh on the screen through the view, placed by its world matrix and moved by
+// `worldOffset`: positions in screen pixels, the crop of its picture, each vertex colour times `tint`.
+void ScreenVertices(const MeshDraw& d, const DrawView& view, Vec2 worldOffset, Color tint, std::vector<Vertex2D>& out);
 
 }  // namespace eng

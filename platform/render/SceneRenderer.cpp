@@ -3,156 +3,133 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/Screen.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshVertices.h"
-#include "platform/render/SceneFingerprint.h"
-#include "platform/render/VisibleMeshes.h"
-#include "platform/scene/SceneObject.h"
-#include "platform/scene/World.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/UiTree.h"
-#include "platform/ui/Widgets.h"
+#include "platform/render/Texture.h"
 
 namespace eng {
 namespace {
 
-Color Tinted(Color c, const SceneObject& o) {
-    if (auto* b = o.Get<Button>(); b && b->pressed) {
-        c.r *= b->pressedTint.r;
-        c.g *= b->pressedTint.g;
-        c.b *= b->pressedTint.b;
-    }
-    return c;
-}
-
-// Wholly outside the output, with the element's own size to spare for text running over its edges.
-bool FarOffScreen(const Rect& r, const RenderBackend& backend) {
-    const auto w = static_cast<float>(backend.Width()), h = static_cast<float>(backend.Height());
-    return r.x >= w + r.w || r.y >= h + r.h || r.x + 2 * r.w <= 0 || r.y + 2 * r.h <= 0;
-}
+bool SameRect(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 }  // namespace
 
 void SceneRenderer::Draw(const World& world, RenderBackend& backend) {
-    const Camera* cam = Camera::Main();
-    backend.Begin(cam ? cam->background : Color{0, 0, 0, 1});
-    DrawMeshes(world, backend);
-    DrawUi(world, backend);
+    BuildDrawList(world, static_cast<float>(backend.Width()), static_cast<float>(backend.Height()), own);
+    Draw(own, backend);
+}
+
+void SceneRenderer::Draw(const DrawList& list, RenderBackend& backend) {
+    backend.Begin(list.background);
+    DrawMeshes(list, backend);
+    DrawUi(list, backend);
     backend.End();
 }
 
-// The camera is looked up once: a look-up walks the whole scene.
-void SceneRenderer::DrawMeshes(const World& world, RenderBackend& backend) {
-    CollectVisibleMeshes(world, items);
-    const Camera* cam = Camera::Main();
-    if (!cam) return;
-    sprites.Prepare(items, *cam, backend);
-    const size_t backdrop = DrawBackdrop(*cam, backend);
-    for (size_t i = backdrop; i < items.size(); ++i) EmitItem(items[i], *cam, backend);
+void SceneRenderer::DrawMeshes(const DrawList& list, RenderBackend& backend) {
+    if (!list.hasCamera) return;
+    sprites.Prepare(list.meshes, list.view, backend);
+    const size_t backdrop = DrawBackdrop(list, backend);
+    for (size_t i = backdrop; i < list.meshes.size(); ++i) EmitItem(list.meshes[i], list.view, backend);
 }
 
 // The still meshes at the back go out as one cached layer: the background, the substrate and
 // the tray would each cover much of the screen again every frame.
-size_t SceneRenderer::DrawBackdrop(const Camera& cam, RenderBackend& backend) {
+size_t SceneRenderer::DrawBackdrop(const DrawList& list, RenderBackend& backend) {
     size_t count = 0;
-    while (count < items.size() && items[count].renderer->staticLayer) ++count;
+    while (count < list.meshes.size() && list.meshes[count].staticLayer) ++count;
     if (count == 0) return 0;
-    const std::span<const MeshItem> backdrop(items.data(), count);
-    const uint64_t key = MeshesFingerprint(backdrop, static_cast<int>(Screen::Width()), static_cast<int>(Screen::Height()));
+    const std::span<const MeshDraw> backdrop(list.meshes.data(), count);
+    const uint64_t key = list.Hash(backdrop);
     if (backend.DrawCachedLayer(key)) return count;
     if (!backend.BeginLayer(key)) return 0;
-    for (const MeshItem& item : backdrop) EmitItem(item, cam, backend);
+    for (const MeshDraw& d : backdrop) EmitItem(d, list.view, backend);
     backend.EndLayer();
     return count;
 }
 
-void SceneRenderer::EmitItem(const MeshItem& item, const Camera& cam, RenderBackend& backend) {
-    const Rect& clip = item.renderer->clip;
+void SceneRenderer::EmitItem(const MeshDraw& d, const DrawView& view, RenderBackend& backend) {
+    const Rect& clip = d.clip;
     const bool clipped = clip.w > 0 && clip.h > 0;
     Rect screenClip;
     if (clipped) {
-        const Vec3 low = cam.WorldToScreen({clip.x, clip.y, 0});
-        const Vec3 high = cam.WorldToScreen({clip.x + clip.w, clip.y + clip.h, 0});
+        const Vec3 low = view.WorldToScreen({clip.x, clip.y, 0});
+        const Vec3 high = view.WorldToScreen({clip.x + clip.w, clip.y + clip.h, 0});
         screenClip = {low.x, low.y, high.x - low.x, high.y - low.y};
     }
     // A sprite is cut on its own, so the pieces in the tray go out in one batch.
     const PixelBox spriteClip = RoundedPixels(screenClip);
-    if (item.renderer->sprite && sprites.Draw(*item.renderer, clipped ? &spriteClip : nullptr, backend)) return;
+    if (d.sprite && sprites.Draw(d, clipped ? &spriteClip : nullptr, backend)) return;
     if (clipped) backend.SetClip(screenClip);
-    if (item.renderer->shadow) EmitMesh(item, cam, backend, true);
-    EmitMesh(item, cam, backend, false);
+    if (d.shadow) EmitMesh(d, view, backend, true);
+    EmitMesh(d, view, backend, false);
     if (clipped) backend.SetClip({});
 }
 
-void SceneRenderer::EmitMesh(const MeshItem& item, const Camera& cam, RenderBackend& backend, bool asShadow) {
-    const MeshRenderer& r = *item.renderer;
-    const Texture* texture = r.material.mainTexture ? r.material.mainTexture.get() : Texture::White().get();
-    const Color c = r.material.color;
+void SceneRenderer::EmitMesh(const MeshDraw& d, const DrawView& view, RenderBackend& backend, bool asShadow) {
+    const Texture* texture = d.texture ? d.texture : Texture::White().get();
+    const Color c = d.color;
     if (asShadow) {
-        ScreenVertices(r, item.toWorld, cam, r.shadowOffset, {0, 0, 0, c.a * r.shadowAlpha}, scratch.vertices);
+        ScreenVertices(d, view, d.shadowOffset, {0, 0, 0, c.a * d.shadowAlpha}, scratch.vertices);
     } else {
-        ScreenVertices(r, item.toWorld, cam, {0, 0}, c, scratch.vertices);
+        ScreenVertices(d, view, {0, 0}, c, scratch.vertices);
     }
-    backend.DrawTriangles(texture, scratch.vertices, r.mesh->indices);
+    backend.DrawTriangles(texture, scratch.vertices, d.mesh->indices);
 }
 
-void SceneRenderer::DrawUi(const World& world, RenderBackend& backend) {
+void SceneRenderer::DrawUi(const DrawList& list, RenderBackend& backend) {
     bool clipping = false;
     Rect currentClip;
-    for (const UiElement& e : CollectUi(world)) {
-        SceneObject& o = *e.object;
-        if (!o.ActiveInHierarchy() || e.Hidden()) continue;
-        if (e.clipped != clipping || (e.clipped && !(e.clip.x == currentClip.x && e.clip.y == currentClip.y &&
-                                                       e.clip.w == currentClip.w && e.clip.h == currentClip.h))) {
-            clipping = e.clipped;
-            currentClip = e.clip;
+    for (const UiDraw& d : list.ui) {
+        if (static_cast<bool>(d.clipped) != clipping || (d.clipped && !SameRect(d.clip, currentClip))) {
+            clipping = d.clipped;
+            currentClip = d.clip;
             backend.SetClip(clipping ? currentClip : Rect{});
         }
-        const Rect& r = e.screenRect;
-        if (FarOffScreen(r, backend)) continue;  // a dialog waiting out of view: nothing of it to rasterise
-        if (auto* img = o.Get<UiImage>(); img && img->enabled) {
-            scratch.Clear();
-            const float radius = img->cornerRadius * e.pixelsPerUnit;
-            if (img->frame > 0) {
-                AddRoundedFrame(scratch, r, radius, img->frame * e.pixelsPerUnit, Tinted(img->color, o));
-            } else {
-                Vec2 uvMin{0, 0}, uvMax{1, 1};
-                if (img->preserveAspect && img->texture && img->texture->Height() > 0 && r.h > 0)
-                    CoverCrop(static_cast<float>(img->texture->Width()) / static_cast<float>(img->texture->Height()),
-                              r.w / r.h, uvMin, uvMax);
-                AddRoundedRect(scratch, r, radius, Tinted(img->color, o), uvMin, uvMax);
-            }
-            backend.DrawTriangles(img->texture ? img->texture.get() : nullptr, scratch.vertices, scratch.indices);
-        }
-        if (auto* s = o.Get<Slider>()) {
-            scratch.Clear();
+        DrawUiItem(list, d, backend);
+    }
+    if (clipping) backend.SetClip(Rect{});
+}
+
+void SceneRenderer::DrawUiItem(const DrawList& list, const UiDraw& d, RenderBackend& backend) {
+    const Rect& r = d.rect;
+    scratch.Clear();
+    switch (d.kind) {
+        case UiDraw::Kind::Frame:
+            AddRoundedFrame(scratch, r, d.radius, d.frameWidth, d.color);
+            backend.DrawTriangles(d.texture, scratch.vertices, scratch.indices);
+            return;
+        case UiDraw::Kind::Image:
+            AddRoundedRect(scratch, r, d.radius, d.color, d.uvMin, d.uvMax);
+            backend.DrawTriangles(d.texture, scratch.vertices, scratch.indices);
+            return;
+        case UiDraw::Kind::Slider: {
             const float knob = r.h * 0.5f;
             const float trackH = r.h * 0.28f;
             const Rect track{r.x + knob, r.y + (r.h - trackH) / 2, r.w - 2 * knob, trackH};
-            const float span = s->maxValue - s->minValue;
-            const float f = span > 0 ? (s->Value() - s->minValue) / span : 0;
-            AddRoundedRect(scratch, track, trackH / 2, s->trackColor);
-            AddRoundedRect(scratch, {track.x, track.y, track.w * f, track.h}, trackH / 2, s->fillColor);
+            const float f = d.fraction;
+            AddRoundedRect(scratch, track, trackH / 2, d.track);
+            AddRoundedRect(scratch, {track.x, track.y, track.w * f, track.h}, trackH / 2, d.fill);
             const Vec2 centre{track.x + track.w * f, r.y + r.h / 2};
             AddCircle(scratch, centre + Vec2(0, -2), knob * 0.9f, {0, 0, 0, 0.25f});
-            AddCircle(scratch, centre, knob * 0.85f, s->knobColor);
+            AddCircle(scratch, centre, knob * 0.85f, d.knob);
             backend.DrawTriangles(nullptr, scratch.vertices, scratch.indices);
+            return;
         }
-        if (auto* t = o.Get<TextLabel>(); t && t->enabled && !t->text.empty()) {
-            TextDraw d;
-            d.text = t->text;
-            d.font = t->font;
-            d.pixelSize = t->fontSize * e.pixelsPerUnit;
-            d.color = Tinted(t->color, o);
-            d.rect = r;
-            d.hAlign = t->hAlign;
-            d.vAlign = t->vAlign;
-            d.wrap = t->wrap;
-            backend.DrawText(d);
+        case UiDraw::Kind::Text: {
+            TextDraw t;
+            t.text = list.Text(d.textStart, d.textLength);
+            t.font = list.Text(d.fontStart, d.fontLength);
+            t.pixelSize = d.pixelSize;
+            t.color = d.color;
+            t.rect = r;
+            t.hAlign = static_cast<HAlign>(d.hAlign);
+            t.vAlign = static_cast<VAlign>(d.vAlign);
+            t.wrap = d.wrap != 0;
+            backend.DrawText(t);
+            return;
         }
     }
-    if (clipping) backend.SetClip(Rect{});
 }
 
 }  // namespace eng

@@ -1,33 +1,33 @@
 #pragma once
 #include <vector>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/SpriteCache.h"
-#include "platform/render/VisibleMeshes.h"
 
 namespace eng {
 
 class World;
-class Camera;
-class MeshRenderer;
-class Texture;
 
-// Turns the world into draw calls: meshes back to front by z through the main
-// camera (the still ones at the back from a cached layer, the pieces from cached sprites), then
-// the UI canvases in hierarchy order.
+// Turns a frame's draw list into draw calls: the meshes back to front (the still ones at the back
+// from a cached layer, the pieces from cached sprites), then the UI. It reads the list and
+// nothing else, so what it draws is what the list's hash covers.
 class SceneRenderer {
 public:
+    void Draw(const DrawList& list, RenderBackend& backend);
+    // The world's list built and drawn at the backend's size.
     void Draw(const World& world, RenderBackend& backend);
 
 private:
-    void DrawMeshes(const World& world, RenderBackend& backend);
-    size_t DrawBackdrop(const Camera& cam, RenderBackend& backend);  // the number of meshes it drew
-    void EmitItem(const MeshItem& item, const Camera& cam, RenderBackend& backend);
-    void DrawUi(const World& world, RenderBackend& backend);
-    void EmitMesh(const MeshItem& item, const Camera& cam, RenderBackend& backend, bool asShadow);
+    void DrawMeshes(const DrawList& list, RenderBackend& backend);
+    size_t DrawBackdrop(const DrawList& list, RenderBackend& backend);  // the number of meshes it drew
+    void EmitItem(const MeshDraw& d, const DrawView& view, RenderBackend& backend);
+    void EmitMesh(const MeshDraw& d, const DrawView& view, RenderBackend& backend, bool asShadow);
+    void DrawUi(const DrawList& list, RenderBackend& backend);
+    void DrawUiItem(const DrawList& list, const UiDraw& d, RenderBackend& backend);
 
-    std::vector<MeshItem> items;
+    DrawList own;  // the list Draw(world, backend) builds
     Geometry scratch;
     SpriteCache sprites;
 };

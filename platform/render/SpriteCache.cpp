@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/Screen.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshVertices.h"
 #include "platform/scene/SceneObject.h"
@@ -18,9 +17,9 @@ constexpr float kLinearTolerance = 5e-4f;
 // A sprite this far (in pixels) from where the mesh would be drawn still counts as in place.
 constexpr float kGridTolerance = 1.0f / 64;
 
-bool Wants(const MeshRenderer& r) { return r.sprite && r.mesh && !r.staticLayer; }
+bool Wants(const MeshDraw& d) { return d.sprite && d.mesh && !d.staticLayer; }
 
-Vec2 OnScreen(const Camera& cam, const Vec3& world) { return Vec2(cam.WorldToScreen(world)); }
+Vec2 OnScreen(const DrawView& view, const Vec3& world) { return Vec2(view.WorldToScreen(world)); }
 
 bool Finite(const Vertex2D& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -37,16 +36,15 @@ bool SpriteCache::Look::Matches(const Look& o) const {
     return true;
 }
 
-SpriteCache::Look SpriteCache::LookOf(const MeshRenderer& r, const Mat4& m, const Camera& cam) {
+SpriteCache::Look SpriteCache::LookOf(const MeshDraw& d, const DrawView& view) {
     Look look;
-    look.mesh = r.mesh.get();
-    if (const Texture* t = r.material.mainTexture.get()) {
-        look.picture = t->Id();
-        look.pictureVersion = t->Version();
-    }
-    look.uvMin = r.material.uvMin;
-    look.uvMax = r.material.uvMax;
-    const float perUnit = cam.ViewHeight() > 0 ? Screen::Height() / cam.ViewHeight() : 0;
+    look.mesh = d.mesh;
+    look.picture = d.textureId;
+    look.pictureVersion = d.textureVersion;
+    look.uvMin = d.uvMin;
+    look.uvMax = d.uvMax;
+    const Mat4& m = d.toWorld;
+    const float perUnit = view.ViewHeight() > 0 ? view.height / view.ViewHeight() : 0;
     for (int axis = 0; axis < 3; ++axis) {
         look.linear[axis] = perUnit * m[axis][0];
         look.linear[3 + axis] = perUnit * m[axis][1];
@@ -68,9 +66,9 @@ PixelBox SpriteCache::AtlasLimit(int screenWidth, int screenHeight) {
     return size;
 }
 
-void SpriteCache::Prepare(std::span<const MeshItem> items, const Camera& cam, RenderBackend& backend) {
+void SpriteCache::Prepare(std::span<const MeshDraw> items, const DrawView& view, RenderBackend& backend) {
     ++frame;
-    const auto width = static_cast<int>(Screen::Width()), height = static_cast<int>(Screen::Height());
+    const auto width = static_cast<int>(view.width), height = static_cast<int>(view.height);
     // A new screen size or another backend: the sprites are of another scale or gone.
     if (width != screenWidth || height != screenHeight || (atlas && backend.SpriteAtlasId() != atlasId)) {
         DropAll();
@@ -78,20 +76,19 @@ void SpriteCache::Prepare(std::span<const MeshItem> items, const Camera& cam, Re
         screenHeight = height;
         unsupported = false;
     }
-    const bool wanted = std::any_of(items.begin(), items.end(), [](const MeshItem& i) { return Wants(*i.renderer); });
+    const bool wanted = std::any_of(items.begin(), items.end(), [](const MeshDraw& d) { return Wants(d); });
     for (int attempt = 0; wanted && attempt < 8 && EnsureAtlas(backend); ++attempt) {
         // Every sprite still good is marked first, so making the others evicts only sprites
         // this frame does not draw.
         stale.clear();
-        for (const MeshItem& item : items) {
-            const MeshRenderer& r = *item.renderer;
-            if (!Wants(r)) continue;
-            Mark({&r, false}, item.toWorld, cam);
-            if (r.shadow) Mark({&r, true}, item.toWorld, cam);
+        for (const MeshDraw& d : items) {
+            if (!Wants(d)) continue;
+            Mark({d.renderer, false}, d, view);
+            if (d.shadow) Mark({d.renderer, true}, d, view);
         }
         bool grown = false;
-        for (const Key& key : stale) {
-            if (!Build(key, entries[key], cam, backend)) {
+        for (const auto& [key, d] : stale) {
+            if (!Build(key, *d, entries[key], view, backend)) {
                 grown = true;
                 break;
             }
@@ -103,21 +100,20 @@ void SpriteCache::Prepare(std::span<const MeshItem> items, const Camera& cam, Re
 
 // Where the sprite goes this frame; stale when its look changed. Marked used either way, so that
 // making the stale ones evicts only sprites this frame does not draw.
-void SpriteCache::Mark(const Key& key, const Mat4& toWorld, const Camera& cam) {
-    const MeshRenderer& r = *key.renderer;
+void SpriteCache::Mark(const Key& key, const MeshDraw& d, const DrawView& view) {
     Entry& e = entries[key];
-    const Vec3 world(toWorld[3]);
-    const Vec2 origin = OnScreen(cam, key.shadow ? world + Vec3(r.shadowOffset, 0) : world);
+    const Vec3 world(d.toWorld[3]);
+    const Vec2 origin = OnScreen(view, key.shadow ? world + Vec3(d.shadowOffset, 0) : world);
     const bool still = origin == e.origin;
     e.origin = origin;
     e.lastUsedFrame = frame;
-    const Look look = LookOf(r, toWorld, cam);
+    const Look look = LookOf(d, view);
     // Moved by a fraction of a pixel, it stands up to half a pixel off until it rests: then it
     // is made anew where it is (the pieces at home meet seamlessly again).
     if (e.ready && e.look.Matches(look) && !(still && OffTheGrid(e))) return;
     e.look = look;
     e.ready = false;
-    stale.push_back(key);
+    stale.emplace_back(key, &d);
 }
 
 bool SpriteCache::EnsureAtlas(RenderBackend& backend) {
@@ -155,13 +151,11 @@ void SpriteCache::DropAll() {
     atlasId = 0;
 }
 
-bool SpriteCache::Build(const Key& key, Entry& e, const Camera& cam, RenderBackend& backend) {
-    const MeshRenderer& r = *key.renderer;
-    const Mat4 toWorld = r.Owner().LocalToWorld();  // made only when stale
+bool SpriteCache::Build(const Key& key, const MeshDraw& d, Entry& e, const DrawView& view, RenderBackend& backend) {
     if (key.shadow) {
-        ScreenVertices(r, toWorld, cam, r.shadowOffset, {0, 0, 0, 1}, scratch);
+        ScreenVertices(d, view, d.shadowOffset, {0, 0, 0, 1}, scratch);
     } else {
-        ScreenVertices(r, toWorld, cam, {0, 0}, Color{}, scratch);
+        ScreenVertices(d, view, {0, 0}, Color{}, scratch);
     }
     if (scratch.empty() || !std::all_of(scratch.begin(), scratch.end(), Finite)) return true;
     float minX = scratch[0].x, maxX = minX, minY = scratch[0].y, maxY = minY;
@@ -187,8 +181,8 @@ bool SpriteCache::Build(const Key& key, Entry& e, const Camera& cam, RenderBacke
         v.x += dx;
         v.y += dy;
     }
-    const Texture* texture = r.material.mainTexture ? r.material.mainTexture.get() : Texture::White().get();
-    backend.DrawTriangles(texture, scratch, r.mesh->indices);
+    const Texture* texture = d.texture ? d.texture : Texture::White().get();
+    backend.DrawTriangles(texture, scratch, d.mesh->indices);
     backend.EndSprite();
     e.width = w;
     e.height = h;
@@ -229,12 +223,12 @@ void SpriteCache::EvictOld() {
     }
 }
 
-bool SpriteCache::Draw(const MeshRenderer& r, const PixelBox* clip, RenderBackend& backend) const {
-    const Entry* sprite = Ready({&r, false});
-    const Entry* shadow = r.shadow ? Ready({&r, true}) : nullptr;
-    if (!sprite || (r.shadow && !shadow)) return false;
-    const Color c = r.material.color;
-    if (shadow) DrawAt(*shadow, shadow->origin, {1, 1, 1, c.a * r.shadowAlpha}, clip, backend);
+bool SpriteCache::Draw(const MeshDraw& d, const PixelBox* clip, RenderBackend& backend) const {
+    const Entry* sprite = Ready({d.renderer, false});
+    const Entry* shadow = d.shadow ? Ready({d.renderer, true}) : nullptr;
+    if (!sprite || (d.shadow && !shadow)) return false;
+    const Color c = d.color;
+    if (shadow) DrawAt(*shadow, shadow->origin, {1, 1, 1, c.a * d.shadowAlpha}, clip, backend);
     DrawAt(*sprite, sprite->origin, c, clip, backend);
     return true;
 }

@@ -9,11 +9,10 @@
 
 #include "platform/render/RenderBackend.h"
 #include "platform/render/SpriteAtlas.h"
-#include "platform/render/VisibleMeshes.h"
+#include "platform/render/DrawList.h"
 
 namespace eng {
 
-class Camera;
 struct Mesh;
 class MeshRenderer;
 
@@ -28,10 +27,10 @@ class SpriteCache {
 public:
     // Makes the sprites this frame's meshes want that are missing or stale. Call before anything
     // is drawn on the screen (the frame's clear still pending).
-    void Prepare(std::span<const MeshItem> items, const Camera& cam, RenderBackend& backend);
+    void Prepare(std::span<const MeshDraw> items, const DrawView& view, RenderBackend& backend);
     // Draws the mesh (after its shadow, if it has one) from its sprite, cut to `clip` (screen
     // pixels; null: uncut), and is true; false when it has none this frame: draw the mesh.
-    bool Draw(const MeshRenderer& r, const PixelBox* clip, RenderBackend& backend) const;
+    bool Draw(const MeshDraw& d, const PixelBox* clip, RenderBackend& backend) const;
 
     // The atlas's size for a screen: room for about twice the screen's pixels, as powers of two.
     static PixelBox AtlasLimit(int screenWidth, int screenHeight);
@@ -68,15 +67,15 @@ private:
         bool ready = false;
     };
 
-    static Look LookOf(const MeshRenderer& r, const Mat4& toWorld, const Camera& cam);
+    static Look LookOf(const MeshDraw& d, const DrawView& view);
     static PixelBox Doubled(int w, int h);
     bool EnsureAtlas(RenderBackend& backend);
     bool MakeAtlas(int w, int h, RenderBackend& backend);
     bool Grow(RenderBackend& backend);
     void DropAll();
-    void Mark(const Key& key, const Mat4& toWorld, const Camera& cam);
+    void Mark(const Key& key, const MeshDraw& d, const DrawView& view);
     // False when the atlas grew and every sprite has to be made again.
-    bool Build(const Key& key, Entry& e, const Camera& cam, RenderBackend& backend);
+    bool Build(const Key& key, const MeshDraw& d, Entry& e, const DrawView& view, RenderBackend& backend);
     std::optional<PixelBox> Place(int w, int h);
     void Release(Entry& e);
     void EvictOld();
@@ -91,7 +90,7 @@ private:
     int screenWidth = 0, screenHeight = 0;
     uint64_t frame = 0;
     std::vector<Vertex2D> scratch;
-    std::vector<Key> stale;
+    std::vector<std::pair<Key, const MeshDraw*>> stale;
 };
 
 }  // namespace eng

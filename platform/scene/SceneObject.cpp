@@ -107,6 +107,7 @@ void SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
     child->parent = this;
     child->SetWorldRecursive(world);
     children.push_back(std::move(child));
+    if (world) world->StructureChanged();
 }
 
 std::shared_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
@@ -115,6 +116,7 @@ std::shared_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
     auto owned = *it;
     children.erase(it);
     owned->parent = nullptr;
+    if (world) world->StructureChanged();
     return owned;
 }
 
@@ -122,6 +124,7 @@ void SceneObject::AddPart(std::unique_ptr<Part> part) {
     part->owner = this;
     if (!rectTransform) rectTransform = PartAs<RectTransform>(part.get());
     parts.push_back(std::move(part));
+    if (world) world->StructureChanged();
 }
 
 void SceneObject::SetWorldRecursive(World* value) {

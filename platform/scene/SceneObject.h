@@ -31,6 +31,7 @@ public:
     bool ActiveInHierarchy() const;
     void SetActive(bool value);
     bool PendingDestroy() const;  // destroyed this frame, or a descendant of such an object
+    bool DestroyedSelf() const { return destroyed; }  // itself, whatever its ancestors
 
     // Local transform.
     const Vec3& LocalPosition() const { return localPosition; }

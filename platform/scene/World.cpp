@@ -51,6 +51,7 @@ SceneObject* World::AddRoot(std::shared_ptr<SceneObject> root) {
     SceneObject* raw = root.get();
     root->SetWorldRecursive(this);
     roots.push_back(std::move(root));
+    StructureChanged();
     Register(*raw);
     return raw;
 }
@@ -229,6 +230,7 @@ void World::Reparent(SceneObject& object, SceneObject* newParent, bool keepWorld
     } else {
         roots.push_back(owned);
     }
+    StructureChanged();
     if (keepWorldPosition) object.SetPosition(world);
 }
 
@@ -239,6 +241,7 @@ void World::MarkPersistent(SceneObject& object) {
     if (it == roots.end()) return;
     persistentRoots.push_back(*it);
     roots.erase(it);
+    StructureChanged();
 }
 
 void World::DestroyNow(const std::shared_ptr<SceneObject>& object) {
@@ -265,6 +268,7 @@ void World::DestroyNow(const std::shared_ptr<SceneObject>& object) {
         drop(persistentRoots);
     }
     object->SetWorldRecursive(nullptr);
+    StructureChanged();
 }
 
 void World::ApplyDestroys() {
@@ -286,11 +290,13 @@ void World::SwitchScene(const std::string& name, std::vector<std::shared_ptr<Sce
     for (const auto& root : old) DestroyNow(root);
     pendingScene.clear();
     sceneName = name;
+    gameTakesKeys = false;
     // Every object of the new scene exists before the first of them wakes up.
     for (auto& root : newRoots) {
         root->SetWorldRecursive(this);
         roots.push_back(root);
     }
+    StructureChanged();
     for (auto& root : newRoots) Register(*root);
 }
 

@@ -2,6 +2,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/EngineContext.h"
@@ -53,6 +55,11 @@ public:
     void RequestScene(const std::string& sceneName) { pendingScene = sceneName; }
     const std::string& PendingScene() const { return pendingScene; }
     const std::string& SceneName() const { return sceneName; }
+    // Whether the scene's game takes the arrow keys and the pad's d-pad itself this frame (the
+    // puzzle, while no dialog is open); otherwise they move the focus over the controls.
+    // Cleared by every scene switch.
+    void SetGameTakesKeys(bool takes) { gameTakesKeys = takes; }
+    bool GameTakesKeys() const { return gameTakesKeys; }
     // Replaces the loaded scene's objects with the roots the loader gives.
     void SwitchScene(const std::string& name, std::vector<std::shared_ptr<SceneObject>> roots);
     void UnloadAll();
@@ -77,11 +84,34 @@ public:
     const std::vector<std::shared_ptr<SceneObject>>& Roots() const { return roots; }
     const std::vector<std::shared_ptr<SceneObject>>& PersistentRoots() const { return persistentRoots; }
 
+    // A registry of the world's parts (its cameras, its renderers, its UI in drawing order): an
+    // `Index` made from the world (`explicit Index(const World&)`), kept until objects or parts
+    // come or go, then made anew when next asked for. A frame asks; it walks no tree.
+    template <class Index>
+    const Index& Registered() const {
+        std::unique_ptr<RegistryBase>& slot = registries[std::type_index(typeid(Index))];
+        if (!slot || slot->version != structureVersion) slot = std::make_unique<Kept<Index>>(*this, structureVersion);
+        return static_cast<const Kept<Index>&>(*slot).index;
+    }
+    // Objects or parts came or went, or an object moved in the hierarchy.
+    void StructureChanged() { ++structureVersion; }
+
     // Behaviour bookkeeping, called by SceneObject and Behaviour.
     void ActiveChanged(SceneObject& object, bool nowActive);
     void RefreshEnableState(Behaviour& behaviour);
 
 private:
+    struct RegistryBase {
+        explicit RegistryBase(uint64_t madeAt) : version(madeAt) {}
+        virtual ~RegistryBase() = default;
+        uint64_t version;
+    };
+    template <class Index>
+    struct Kept final : RegistryBase {
+        Kept(const World& world, uint64_t madeAt) : RegistryBase(madeAt), index(world) {}
+        Index index;
+    };
+
     void Register(SceneObject& object);
     void Unregister(SceneObject& object);
     void DestroyNow(const std::shared_ptr<SceneObject>& object);
@@ -93,6 +123,9 @@ private:
     std::vector<Handle> destroyQueue;
     std::string pendingScene;
     std::string sceneName;
+    bool gameTakesKeys = false;
+    uint64_t structureVersion = 0;
+    mutable std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries;
 };
 
 // Shorthands for the game code.

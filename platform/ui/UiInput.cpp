@@ -14,20 +14,6 @@ namespace {
 
 constexpr float DRAG_THRESHOLD_PX = 12;
 
-bool TakesPresses(const SceneObject& o) {
-    if (auto* b = o.Get<Button>(); b && b->interactable) return true;
-    if (o.Get<Slider>() || o.Get<ScrollView>()) return true;
-    auto* img = o.Get<UiImage>();
-    return img && img->raycastTarget;
-}
-
-// The topmost element under the point that takes presses.
-const UiElement* HitTest(const std::vector<UiElement>& elements, Vec2 p) {
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
-        if (it->Hit(p) && TakesPresses(*it->object)) return &*it;
-    return nullptr;
-}
-
 const UiElement* ElementOf(const std::vector<UiElement>& elements, const SceneObject* object) {
     for (const auto& e : elements)
         if (e.object == object) return &e;
@@ -56,12 +42,13 @@ void ReleaseButtons(const std::vector<UiElement>& elements) {
 
 InputState UiInput::Process(World& world, const InputState& raw) {
     InputState game = raw;
+    game.nav = focus.Process(world, raw);
     // Nothing to route while the pointer is idle.
     if (!raw.pointerDown && !raw.pointerUp && raw.wheel == 0 && !(captured && raw.pointerHeld)) return game;
     const auto elements = CollectUi(world);
 
     if (raw.wheel != 0) {
-        const UiElement* over = HitTest(elements, raw.pointerPosition);
+        const UiElement* over = TopElementAt(elements, raw.pointerPosition);
         if (const UiElement* view = ScrollViewOf(elements, over))
             view->object->Get<ScrollView>()->ScrollBy(-raw.wheel * view->object->Get<ScrollView>()->wheelStep);
         // A wheel over the UI is the UI's, like a press.
@@ -69,7 +56,7 @@ InputState UiInput::Process(World& world, const InputState& raw) {
     }
 
     if (raw.pointerDown) {
-        const UiElement* hit = HitTest(elements, raw.pointerPosition);
+        const UiElement* hit = TopElementAt(elements, raw.pointerPosition);
         captured = hit != nullptr;
         draggingView = false;
         pressedView = nullptr;
@@ -104,7 +91,7 @@ InputState UiInput::Process(World& world, const InputState& raw) {
     }
     if (raw.pointerUp) {
         // A click is a press and a release on the same button.
-        const UiElement* hit = HitTest(elements, raw.pointerPosition);
+        const UiElement* hit = TopElementAt(elements, raw.pointerPosition);
         std::vector<std::pair<Binding, std::function<void()>>> clicks;
         for (const auto& e : elements) {
             if (auto* b = e.object->Get<Button>()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/input/Input.h"
+#include "platform/ui/UiFocus.h"
 
 namespace eng {
 
@@ -13,7 +14,10 @@ class UiInput {
 public:
     InputState Process(World& world, const InputState& raw);
 
+    const UiFocus& Focus() const { return focus; }
+
 private:
+    UiFocus focus;
     bool captured = false;  // the current press belongs to the UI
     // A press inside a scroll view becomes a drag of its content once it moves far enough.
     ScrollView* pressedView = nullptr;

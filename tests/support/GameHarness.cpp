@@ -108,6 +108,8 @@ void GameHarness::Wheel(float amount) { input.wheel = amount; }
 
 void GameHarness::Back() { input.backDown = true; }
 
+void GameHarness::Nav(NavKey key) { input.nav.push_back(key); }
+
 void GameHarness::SdlEvent(const SDL_Event& event) {
     const Vec2 size(Screen::Width(), Screen::Height());
     sdlInput.Apply(event, input, size, size);

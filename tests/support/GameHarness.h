@@ -56,6 +56,8 @@ public:
     void PointerUp(eng::Vec2 screen);
     void Wheel(float amount);
     void Back();
+    // A key or pad step for the next frame (arrows, Enter, Tab as the window would pass them on).
+    void Nav(eng::NavKey key);
     // An event from SDL (a finger, a key, the window minimised or hidden, the app sent to the
     // background...), turned into input as the window turns it, with the window as large in
     // points as the screen is in pixels.

@@ -1,0 +1,317 @@
+// Figures of the web build in headless Chromium, each beside a yardstick measured in the same
+// browser run: the bare SDL2 page (bare.c) and the one-quad loop (quad.c), built by build.sh
+// with the same emscripten and SDL2. Medians with min-max over RUNS runs.
+//   node bench/web/bench.mjs   (from bench/web/run.sh)
+import {spawn, spawnSync} from 'node:child_process';
+import {chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:net';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {Browser, Page} from '../../tests/web/cdp.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, '..', '..');
+const webBuild = resolve(process.env.JIGSAW_WEB_BUILD || join(repo, 'build', 'web'));
+const benchBuild = resolve(process.env.JIGSAW_WEB_BENCH_BUILD || join(repo, 'build', 'web-bench'));
+const contentServer = resolve(process.env.JIGSAW_CONTENT_SERVER || join(repo, 'build', 'debug', 'server', 'content_server'));
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const nginxProgram = process.env.NGINX || '/usr/sbin/nginx';
+const RUNS = Number(process.env.RUNS || 5);
+const IDLE_SECONDS = Number(process.env.IDLE_SECONDS || 10);
+const DRAG_FRAMES = Number(process.env.DRAG_FRAMES || 180);
+const STEP_MS = 120000;
+const only = process.env.ONLY ? new Set(process.env.ONLY.split(',')) : null;
+
+function freePort() {
+  return new Promise((ok, fail) => {
+    const s = createServer();
+    s.once('error', fail);
+    s.listen(0, '127.0.0.1', () => {
+      const {port} = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const spread = (xs, digits = 2) =>
+  `${median(xs).toFixed(digits)} (${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)})`;
+
+// nginx serves the export (content and game, as deployed) and, on a second port, the yardsticks
+// with the same compression.
+async function startFront(prefix) {
+  const game = await freePort();
+  const yard = await freePort();
+  const content = join(prefix, 'content', '1-other');
+  mkdirSync(content, {recursive: true});
+  copyFileSync(join(repo, 'packaging', 'screenshots', 'menu.png'), join(content, 'menu.png'));
+  copyFileSync(join(repo, 'packaging', 'screenshots', 'puzzle.png'), join(content, 'puzzle.png'));
+  const hasGame = !only || [...only].some((k) => k !== 'yardsticks');
+  if (hasGame) {
+    const run = spawnSync(contentServer, ['--content', join(prefix, 'content'), '--export', join(prefix, 'site'),
+      '--base-url', `http://127.0.0.1:${game}`, '--front-port', String(game), '--web', webBuild], {encoding: 'utf8'});
+    if (run.status !== 0) throw new Error('export failed: ' + run.stdout + run.stderr);
+  }
+  const p = prefix;
+  writeFileSync(join(p, 'nginx.conf'), `worker_processes 1;
+pid ${p}/nginx.pid;
+error_log ${p}/error.log;
+events { worker_connections 64; }
+http {
+    access_log off;
+    client_body_temp_path ${p}/body; proxy_temp_path ${p}/proxy; fastcgi_temp_path ${p}/fastcgi;
+    uwsgi_temp_path ${p}/uwsgi; scgi_temp_path ${p}/scgi;
+    ${hasGame ? `include ${p}/site/nginx.conf;` : ''}
+    server {
+        listen 127.0.0.1:${yard};
+        root "${benchBuild}";
+        types { text/html html; application/javascript js; application/wasm wasm; }
+        gzip on; gzip_comp_level 9; gzip_types application/javascript application/wasm;
+        add_header Cache-Control "no-cache";
+    }
+}
+`);
+  const child = spawn(nginxProgram, ['-p', p, '-e', `${p}/error.log`, '-c', `${p}/nginx.conf`, '-g', 'daemon off;'], {stdio: 'ignore'});
+  return {child, game: `http://127.0.0.1:${game}/play/`, yard: `http://127.0.0.1:${yard}/`};
+}
+
+// Before anything of the page runs: a frame counter, and the time of the first GL call that
+// draws (the first frame reaching the canvas).
+const HOOKS = `
+  window.__frames = 0;
+  (function count() { window.__frames++; requestAnimationFrame(count); })();
+  window.__firstDraw = 0;
+  for (const proto of [self.WebGLRenderingContext && WebGLRenderingContext.prototype,
+                       self.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
+    if (!proto) continue;
+    for (const name of ['clear', 'drawArrays', 'drawElements']) {
+      const original = proto[name];
+      proto[name] = function (...args) {
+        if (!window.__firstDraw) window.__firstDraw = performance.now();
+        return original.apply(this, args);
+      };
+    }
+  }
+`;
+
+class Session {
+  constructor(browser) {
+    this.browser = browser;
+  }
+
+  // A tab in a fresh context: nothing cached, nothing stored.
+  async open(url, {width = 1280, height = 720, scale = 1} = {}) {
+    const {browserContextId} = await this.browser.send('Target.createBrowserContext', {disposeOnDetach: true});
+    this.contextId = browserContextId;
+    const {targetId} = await this.browser.send('Target.createTarget', {url: 'about:blank', browserContextId});
+    const {sessionId} = await this.browser.send('Target.attachToTarget', {targetId, flatten: true});
+    this.page = new Page(this.browser, sessionId, targetId);
+    const page = this.page;
+    this.bytes = 0;
+    this.counting = true;
+    this.browser.on((m) => {
+      if (m.sessionId === sessionId && m.method === 'Network.loadingFinished' && this.counting) this.bytes += m.params.encodedDataLength;
+    });
+    for (const domain of ['Runtime', 'Page', 'Network', 'Performance']) await page.send(domain + '.enable');
+    await page.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: scale, mobile: false});
+    await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+    await page.send('Page.addScriptToEvaluateOnNewDocument', {source: HOOKS});
+    await page.send('Page.navigate', {url});
+    return page;
+  }
+
+  async close() {
+    await this.browser.send('Target.closeTarget', {targetId: this.page.targetId}).catch(() => {});
+    await this.browser.send('Target.disposeBrowserContext', {browserContextId: this.contextId}).catch(() => {});
+  }
+
+  async metric(name) {
+    const {metrics} = await this.page.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === name)?.value ?? 0;
+  }
+}
+
+// CPU seconds of every Chromium process: the browser, its renderer, GPU and utility processes.
+async function browserCpu(browser) {
+  const {processInfo} = await browser.send('SystemInfo.getProcessInfo');
+  return processInfo.reduce((sum, p) => sum + p.cpuTime, 0);
+}
+
+function residentMiB(pids) {
+  let kib = 0;
+  for (const pid of pids) {
+    try {
+      const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (m) kib += Number(m[1]);
+    } catch {
+      // Gone.
+    }
+  }
+  return kib / 1024;
+}
+
+async function probe(page) {
+  const text = await page.evaluate(
+    `(typeof Module !== 'undefined' && Module.calledRun && Module.ccall) ? Module.ccall('JigsawProbe', 'string', [], []) : ''`);
+  return text ? JSON.parse(text) : null;
+}
+
+async function tapButton(page, name) {
+  const b = await page.until(name, async () => (await probe(page))?.buttons?.find((x) => x.name === name && x.interactable),
+    {timeoutMs: STEP_MS});
+  const ratio = await page.evaluate('devicePixelRatio');
+  const at = {x: b.at[0] / ratio, y: b.at[1] / ratio};
+  await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{...at, id: 1}]});
+  await page.nextFrame();
+  await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await page.nextFrame();
+}
+
+async function startPuzzle(page, size) {
+  await page.until('the menu', async () => (await probe(page))?.scene === 'MainScene', {timeoutMs: STEP_MS});
+  await page.waitForLine(/JSON File saved to storage: /, {timeoutMs: STEP_MS});
+  await tapButton(page, 'Play');
+  await tapButton(page, 'Size ' + size);
+  return page.until('the puzzle', async () => {
+    const s = await probe(page);
+    return s && s.scene === 'GameScene' && s.pieces.length === size && s;
+  }, {timeoutMs: STEP_MS});
+}
+
+// Wall-clock rest for a still page: this is a measurement window, not a wait for a result.
+const rest = (seconds) => new Promise((r) => setTimeout(r, seconds * 1000));
+
+const figures = {};
+const add = (key, value) => (figures[key] ??= []).push(value);
+
+async function firstVisit(session, url, isGame) {
+  const page = await session.open(url);
+  if (isGame) {
+    await page.until('the menu shows', async () => (await probe(page))?.scene === 'MainScene', {timeoutMs: STEP_MS});
+  } else {
+    await page.waitForLine(/Bare page: first frame presented/, {timeoutMs: STEP_MS});
+  }
+  session.counting = false;
+  const firstDraw = await page.until('a first frame', () => page.evaluate('window.__firstDraw'), {timeoutMs: STEP_MS});
+  return {bytes: session.bytes, firstDraw};
+}
+
+async function idleCpu(browser, session) {
+  const before = await browserCpu(browser);
+  const task = await session.metric('TaskDuration');
+  const t0 = Date.now();
+  await rest(IDLE_SECONDS);
+  const wall = (Date.now() - t0) / 1000;
+  return {all: (await browserCpu(browser) - before) / wall * 100, main: (await session.metric('TaskDuration') - task) / wall * 100};
+}
+
+async function main() {
+  const prefix = mkdtempSync(join(tmpdir(), 'jigsaw-web-bench-'));
+  chmodSync(prefix, 0o755);
+  const front = await startFront(prefix);
+  const browser = await Browser.launch(chromium);
+  const want = (k) => !only || only.has(k);
+  try {
+    await rest(0.5);  // nginx binds
+    for (let run = 0; run < RUNS; ++run) {
+      // Yardsticks: the bare page (first visit, first frame, left alone) and the one-quad loop.
+      if (want('yardsticks') || want('visit') || want('idle') || want('drag') || want('memory')) {
+        const bare = new Session(browser);
+        const visit = await firstVisit(bare, front.yard + 'bare.html', false);
+        add('bare bytes (KiB)', visit.bytes / 1024);
+        add('bare first frame (ms)', visit.firstDraw);
+        const idle = await idleCpu(browser, bare);
+        add('bare idle CPU, all processes (% of a core)', idle.all);
+        add('bare idle CPU, page main thread (%)', idle.main);
+        const {processInfo} = await browser.send('SystemInfo.getProcessInfo');
+        add('bare resident, renderer+GPU (MiB)', residentMiB(processInfo.filter((p) => p.type === 'renderer' || p.type === 'GPU').map((p) => p.id)));
+        await bare.close();
+
+        const quad = new Session(browser);
+        const qpage = await quad.open(front.yard + 'quad.html');
+        await qpage.waitForLine(/One-quad loop: started/, {timeoutMs: STEP_MS});
+        await rest(1);
+        const f0 = await qpage.evaluate('__frames');
+        const q0 = await quad.metric('TaskDuration');
+        const c0 = await browserCpu(browser);
+        await qpage.until('frames', async () => (await qpage.evaluate('__frames')) - f0 >= DRAG_FRAMES, {timeoutMs: STEP_MS});
+        const frames = (await qpage.evaluate('__frames')) - f0;
+        add('one-quad frame, main thread (ms)', (await quad.metric('TaskDuration') - q0) / frames * 1000);
+        add('one-quad frame, all processes (ms)', (await browserCpu(browser) - c0) / frames * 1000);
+        await quad.close();
+      }
+      if (want('visit') || want('idle')) {
+        const game = new Session(browser);
+        const visit = await firstVisit(game, front.game, true);
+        add('game bytes before the menu (KiB)', visit.bytes / 1024);
+        add('game first frame (ms)', visit.firstDraw);
+        if (want('idle')) {
+          const page = game.page;
+          await startPuzzle(page, 12);
+          await rest(2);  // the pieces' last moves end
+          const idle = await idleCpu(browser, game);
+          add('still puzzle CPU, all processes (% of a core)', idle.all);
+          add('still puzzle CPU, page main thread (%)', idle.main);
+        }
+        await game.close();
+      }
+      if (want('drag') || want('memory')) {
+        const game = new Session(browser);
+        const page = await game.open(front.game);
+        const scene = await startPuzzle(page, want('memory') ? 108 : 12);
+        if (want('memory')) {
+          await rest(2);
+          const {processInfo} = await browser.send('SystemInfo.getProcessInfo');
+          add('108-piece puzzle resident, renderer+GPU (MiB)',
+            residentMiB(processInfo.filter((p) => p.type === 'renderer' || p.type === 'GPU').map((p) => p.id)));
+          add('108-piece puzzle wasm memory (MiB)', (await page.evaluate('Module.HEAP8.length')) / 1048576);
+          add('108-piece puzzle JS heap (MiB)', (await game.metric('JSHeapUsedSize')) / 1048576);
+        }
+        if (want('drag')) {
+          // A finger drags a piece in circles over the board for DRAG_FRAMES frames.
+          const ratio = await page.evaluate('devicePixelRatio');
+          const piece = scene.pieces.find((p) => p.inTray && p.pickable);
+          const start = {x: piece.at[0] / ratio, y: piece.at[1] / ratio};
+          await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{...start, id: 1}]});
+          for (let i = 0; i < 20; ++i) {
+            await page.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: start.x - i * 20, y: start.y, id: 1}]});
+            await page.nextFrame();
+          }
+          const f0 = await page.evaluate('__frames');
+          const t0 = await game.metric('TaskDuration');
+          const c0 = await browserCpu(browser);
+          for (let i = 0; i < DRAG_FRAMES; ++i) {
+            const a = (i / 60) * 2 * Math.PI;
+            await page.send('Input.dispatchTouchEvent', {type: 'touchMove',
+              touchPoints: [{x: start.x - 400 + 120 * Math.cos(a), y: start.y + 120 * Math.sin(a), id: 1}]});
+            await page.nextFrame();
+          }
+          const frames = (await page.evaluate('__frames')) - f0;
+          add('drag frame, main thread (ms)', (await game.metric('TaskDuration') - t0) / frames * 1000);
+          add('drag frame, all processes (ms)', (await browserCpu(browser) - c0) / frames * 1000);
+          await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+        }
+        await game.close();
+      }
+      console.log(`[web-bench] run ${run + 1} of ${RUNS} done`);
+    }
+  } finally {
+    await browser.close();
+    front.child.kill('SIGTERM');
+    rmSync(prefix, {recursive: true, force: true});
+  }
+  console.log(`\nFigures, median (min-max) of ${RUNS} runs, Chromium headless with SwiftShader, 1280x720 at 1:`);
+  for (const [key, values] of Object.entries(figures)) console.log(`  ${key}: ${spread(values)}`);
+  const ratio = (a, b) => (figures[a] && figures[b] ? (median(figures[a]) / median(figures[b])).toFixed(2) + 'x' : 'n/a');
+  console.log('\nAgainst the yardsticks (goals):');
+  console.log(`  first visit before the menu: ${figures['game bytes before the menu (KiB)'] ? (median(figures['game bytes before the menu (KiB)']) / 1024).toFixed(2) + ' MiB' : 'n/a'} (goal <= 4 MB)`);
+  console.log(`  first frame: ${ratio('game first frame (ms)', 'bare first frame (ms)')} the bare page (goal <= 2x)`);
+  console.log(`  still puzzle: ${figures['still puzzle CPU, all processes (% of a core)'] ? median(figures['still puzzle CPU, all processes (% of a core)']).toFixed(2) : 'n/a'} % of a core, bare page ${figures['bare idle CPU, all processes (% of a core)'] ? median(figures['bare idle CPU, all processes (% of a core)']).toFixed(2) : 'n/a'} % (goal <= 2 %)`);
+  console.log(`  drag frame: ${ratio('drag frame, main thread (ms)', 'one-quad frame, main thread (ms)')} the one-quad loop, main thread (goal <= 1.3x)`);
+}
+
+await main();

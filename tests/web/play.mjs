@@ -1,0 +1,256 @@
+// The web build played as a phone player would, in headless Chromium: the content and the
+// game exported together and served by nginx on a free loopback port; touch through the
+// DevTools protocol; the game's own log lines read from the console.
+//   node play.mjs            (from scripts/web-test.sh, which builds what it needs)
+// Environment: JIGSAW_WEB_BUILD (the web build's folder), JIGSAW_CONTENT_SERVER (the
+// content_server program), CHROMIUM, NGINX; JIGSAW_WEB_VERBOSE=1 echoes the page's console.
+import {spawn, spawnSync} from 'node:child_process';
+import {chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:net';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {Browser} from './cdp.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, '..', '..');
+const webBuild = resolve(process.env.JIGSAW_WEB_BUILD || join(repo, 'build', 'web'));
+const contentServer = resolve(process.env.JIGSAW_CONTENT_SERVER || join(repo, 'build', 'debug', 'server', 'content_server'));
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const nginxProgram = process.env.NGINX || '/usr/sbin/nginx';
+
+// How long one step may take in all (a cold start of the module in software WebGL is slow).
+const STEP_MS = Number(process.env.JIGSAW_WEB_STEP_MS || 90000);
+// The lift of a piece under a finger, in CSS pixels (platform/app/SdlInput.h).
+const FINGER_LIFT = 56;
+
+const results = [];
+function check(name, ok, detail = '') {
+  results.push({name, ok});
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  if (!ok) throw Object.assign(new Error(name + (detail ? ': ' + detail : '')), {checked: true});
+}
+
+function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const {port} = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+// A small content folder: the category the menu opens first, with three pictures.
+function makeContent(folder) {
+  const pictures = join(folder, '1-other');
+  mkdirSync(pictures, {recursive: true});
+  copyFileSync(join(repo, 'packaging', 'screenshots', 'menu.png'), join(pictures, 'menu.png'));
+  copyFileSync(join(repo, 'packaging', 'screenshots', 'puzzle.png'), join(pictures, 'puzzle.png'));
+  copyFileSync(join(repo, 'packaging', 'icons', 'com.pebblepine.jigsawtrails-512.png'), join(pictures, 'icon.png'));
+}
+
+class Front {
+  constructor(prefix, port) {
+    this.prefix = prefix;
+    this.port = port;
+    this.origin = `http://127.0.0.1:${port}`;
+  }
+
+  export() {
+    const args = ['--content', join(this.prefix, 'content'), '--export', join(this.prefix, 'site'),
+      '--base-url', this.origin, '--front-port', String(this.port), '--web', webBuild];
+    const run = spawnSync(contentServer, args, {encoding: 'utf8'});
+    if (run.status !== 0) throw new Error(`content_server --export failed:\n${run.stdout}${run.stderr}`);
+  }
+
+  start() {
+    const p = this.prefix;
+    writeFileSync(join(p, 'nginx.conf'), `worker_processes 1;
+pid ${p}/nginx.pid;
+error_log ${p}/error.log;
+events { worker_connections 64; }
+http {
+    access_log ${p}/access.log;
+    client_body_temp_path ${p}/body;
+    proxy_temp_path ${p}/proxy;
+    fastcgi_temp_path ${p}/fastcgi;
+    uwsgi_temp_path ${p}/uwsgi;
+    scgi_temp_path ${p}/scgi;
+    include ${p}/site/nginx.conf;
+}
+`);
+    this.child = spawn(nginxProgram, ['-p', p, '-e', `${p}/error.log`, '-c', `${p}/nginx.conf`, '-g', 'daemon off;'],
+      {stdio: 'ignore'});
+  }
+
+  async stop() {
+    if (!this.child || this.child.exitCode !== null) return;
+    const gone = new Promise((r) => this.child.once('exit', r));
+    this.child.kill('SIGTERM');
+    await gone;
+  }
+
+  // The bytes nginx sent (compressed as they went), from its access log.
+  sentBytes() {
+    let sum = 0;
+    for (const line of readFileSync(join(this.prefix, 'access.log'), 'utf8').split('\n')) {
+      const m = /" \d{3} (\d+) "/.exec(line);
+      if (m) sum += Number(m[1]);
+    }
+    return sum;
+  }
+}
+
+async function waitForFront(front, page) {
+  await page.until('nginx answers', async () => {
+    try {
+      return await page.evaluate(`fetch(${JSON.stringify(front.origin + '/play/')}, {cache: 'no-store'}).then((r) => r.ok, () => false)`);
+    } catch {
+      return false;
+    }
+  }, {timeoutMs: 20000});
+}
+
+// The game's own view of its scene (app/SceneProbe.cpp), in CSS pixels.
+async function probe(page) {
+  const text = await page.evaluate(
+    `(typeof Module !== 'undefined' && Module.calledRun && Module.ccall) ? Module.ccall('JigsawProbe', 'string', [], []) : ''`);
+  if (!text) return null;
+  const scene = JSON.parse(text);
+  if (!scene.screen) return null;
+  const scale = scene.screen[0] / (await page.evaluate('innerWidth'));
+  const css = (p) => ({x: p[0] / scale, y: p[1] / scale});
+  for (const b of scene.buttons) b.at = css(b.at);
+  for (const piece of scene.pieces) {
+    piece.at = css(piece.at);
+    piece.home = css(piece.home);
+  }
+  return scene;
+}
+
+async function touchPath(page, points) {
+  const [first, ...rest] = points;
+  await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: first.x, y: first.y, id: 1}]});
+  await page.nextFrame();
+  for (const p of rest) {
+    await page.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: p.x, y: p.y, id: 1}]});
+    await page.nextFrame();
+  }
+  await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await page.nextFrame();
+}
+
+const tap = (page, at) => touchPath(page, [at]);
+
+async function tapButton(page, name) {
+  const button = await page.until(`the ${name} button`, async () => {
+    const scene = await probe(page);
+    return scene && scene.buttons.find((b) => b.name === name && b.interactable);
+  }, {timeoutMs: STEP_MS});
+  await tap(page, button.at);
+}
+
+// Play, then 12 pieces: the puzzle scene with its 12 pieces laid out.
+async function startTwelve(page) {
+  await tapButton(page, 'Play');
+  await tapButton(page, 'Size 12');
+  return page.until('the 12-piece puzzle', async () => {
+    const scene = await probe(page);
+    return scene && scene.scene === 'GameScene' && scene.pieces.length === 12 && scene;
+  }, {timeoutMs: STEP_MS});
+}
+
+async function main() {
+  const prefix = mkdtempSync(join(tmpdir(), 'jigsaw-web-test-'));
+  chmodSync(prefix, 0o755);  // nginx's workers run unprivileged when started as root
+  makeContent(join(prefix, 'content'));
+  const front = new Front(prefix, await freePort());
+  front.export();
+  front.start();
+
+  let browser;
+  try {
+    browser = await Browser.launch(chromium);
+  } catch (e) {
+    await front.stop();
+    console.log('SKIP the web test: Chromium cannot start here: ' + e.message.split('\n')[0]);
+    return 'skipped';
+  }
+  try {
+    const page = await browser.newPage();
+    await page.send('Runtime.enable');
+    await page.send('Page.enable');
+    await page.send('Network.enable');
+    await page.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
+    await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+    await waitForFront(front, page);
+
+    // A first visit: the menu fills from the export.
+    await page.send('Page.navigate', {url: front.origin + '/play/'});
+    const urlAt = await page.waitForLine(/JSON URL: /, {timeoutMs: STEP_MS});
+    check('the game asks for the exported feed', page.lines[urlAt].includes(front.origin + '/feed.php?cat=1'), page.lines[urlAt]);
+    await page.waitForLine(/JSON File saved to storage: /, {from: urlAt, timeoutMs: STEP_MS});
+    check('the menu fills from the export', true);
+
+    // Play -> 12, and one piece dragged home by a finger.
+    let scene = await startTwelve(page);
+    check('Play -> 12 starts the puzzle', scene.pieces.every((p) => !p.isHome));
+    const piece = scene.pieces.find((p) => p.inTray && p.pickable);
+    check('a piece can be picked in the tray', !!piece);
+    const target = {x: piece.home.x, y: piece.home.y + FINGER_LIFT};
+    const path = [];
+    for (let i = 0; i <= 12; ++i)
+      path.push({x: piece.at.x + (target.x - piece.at.x) * (i / 12), y: piece.at.y + (target.y - piece.at.y) * (i / 12)});
+    await touchPath(page, path);
+    scene = await page.until('the piece snaps home', async () => {
+      const s = await probe(page);
+      return s && s.collected === 1 && s.pieces.find((p) => p.name === piece.name).isHome && s;
+    }, {timeoutMs: STEP_MS});
+    check('a piece dragged home by touch snaps', true);
+    await page.until('the game is stored', async () => (await probe(page))?.storageBusy === false, {timeoutMs: STEP_MS});
+
+    // A reload resumes that puzzle with the piece home.
+    let from = page.lines.length;
+    await page.send('Page.reload', {ignoreCache: false});
+    await page.waitForLine(/JSON File saved to storage: |Connection error: /, {from, timeoutMs: STEP_MS});
+    scene = await startTwelve(page);
+    await page.waitForLine(/Resuming the stored game [0-9A-F]+ at \d\d:\d\d/, {from, timeoutMs: STEP_MS});
+    check('a reload resumes the puzzle with the piece home', scene.pieces.find((p) => p.name === piece.name).isHome);
+
+    // Without the network: the page starts again from its service worker, the kept feed and
+    // picture play.
+    await page.until('the service worker holds the game', () =>
+      page.evaluate('navigator.serviceWorker.ready.then((r) => !!r.active && !!navigator.serviceWorker.controller)'),
+    {timeoutMs: STEP_MS});
+    await front.stop();
+    from = page.lines.length;
+    await page.send('Page.reload', {ignoreCache: false});
+    await page.waitForLine(/Connection error: /, {from, timeoutMs: STEP_MS});
+    scene = await startTwelve(page);
+    await page.waitForLine(/Resuming the stored game /, {from, timeoutMs: STEP_MS});
+    const broken = page.lines.slice(from).filter((l) => /does not decode|Cannot write/.test(l));
+    check('offline, the page starts again and the cached category plays', broken.length === 0, broken.join('; '));
+    check('no script errors', page.exceptions.length === 0, page.exceptions.join('; '));
+  } finally {
+    await browser.close();
+    await front.stop();
+    if (!process.env.JIGSAW_WEB_KEEP) rmSync(prefix, {recursive: true, force: true});
+  }
+  return 0;
+}
+
+let outcome;
+try {
+  outcome = await main();
+} catch (e) {
+  if (!e.checked) {
+    results.push({name: 'the run', ok: false});
+    console.log('FAIL ' + e.message);
+  }
+}
+const passed = results.filter((r) => r.ok).length;
+const failed = results.length - passed;
+console.log(`${passed} passed, ${failed} failed${outcome === 'skipped' ? ', 1 skipped' : ''}`);
+process.exit(failed === 0 ? 0 : 1);
