@@ -121,7 +121,8 @@ private:
     // The message dialog: the connection dialog, saying why.
     void ShowMessage(const MenuMessage& message);
     bool DialogShown(const eng::Handle& dialog) const;  // shown or on its way in
-    void RemoveThumb(eng::SceneObject& thumb);
+    // Every thumbnail of the grid failed: the message says whether anything answered.
+    void ExplainIfAllFailed(bool answered);
     static void CompleteDownload(std::shared_ptr<ThumbContext> context);
 
     eng::Handle sizeDialog;
