@@ -58,7 +58,7 @@ Task MainScene::LoadJSON(int cat) {
     if (request->Failed()) {
         LogInfo("Connection error: " + request->Error());
         if (shownFeed) {
-            FallBackToCachedPictures();
+            FallBackToCachedPictures(request->Answered());
         } else {
             // "No connection" only when nothing answered: a server that did is not the network's fault.
             ShowMessage(request->Answered() ? SERVER_TROUBLE : NO_CONNECTION);

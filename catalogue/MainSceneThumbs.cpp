@@ -66,16 +66,18 @@ void MainScene::SettleGrid() {
         }
 }
 
-void MainScene::FallBackToCachedPictures() {
+void MainScene::FallBackToCachedPictures(bool answered) {
     // The server is not answering: pictures still on their way give up waiting where a
     // cached copy shows already; the ones not yet asked for take their copy at once.
     feedFailed = true;
+    feedAnswered = answered;
     for (const auto& weak : thumbs) {
         const auto context = weak.lock();
         if (!context || context->settled || !context->client || context->client->Done()) continue;
         if (!files::Exists(context->image_path)) continue;
         context->settled = true;
         --corotinesCount;
+        context->answered = answered;
         context->client->Abort();
         if (!context->cachedShown) ShowCachedPicture(context);
     }
@@ -165,6 +167,7 @@ Task MainScene::DownloadThumb(std::shared_ptr<ThumbContext> context, std::string
     if (feedFailed && files::Exists(context->image_path)) {
         context->settled = true;
         --corotinesCount;
+        context->answered = feedAnswered;
         if (!context->cachedShown) ShowCachedPicture(context);
         co_return;
     }
@@ -185,8 +188,9 @@ Task MainScene::DownloadThumb(std::shared_ptr<ThumbContext> context, std::string
             if (!context->cachedShown) ShowCachedPicture(context);
         } else {
             ShowFailed(context);
-            ExplainIfAllFailed(client->Answered() || !client->Failed());
         }
+        context->answered = client->Answered() || !client->Failed();
+        if (context->failed) ExplainIfAllFailed(context->answered);
         co_return;
     }
     ExecuteOnMainThread().push_back([context] { CompleteDownload(context); });
@@ -241,7 +245,9 @@ void MainScene::ShowCachedPicture(const std::shared_ptr<ThumbContext>& context) 
             if (display) return ShowPicture(context, ToTexture(std::move(*display)));
             context->cachedShown = false;
             // A download still on its way decides; without one, a press fetches the picture again.
-            if (context->settled && !files::Exists(context->image_path)) ShowFailed(context);
+            if (!context->settled || files::Exists(context->image_path)) return;
+            ShowFailed(context);
+            if (MainScene* scene = context->Owner()) scene->ExplainIfAllFailed(context->answered);
         });
 }
 

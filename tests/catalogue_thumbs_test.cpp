@@ -450,8 +450,10 @@ TEST_F(CatalogueThumbs, DamagedCachedPictureOfflineIsRemovedAndFetchedAgainOnATa
     auto bytes = FileBytes(path);
     bytes.resize(bytes.size() / 2);
     ASSERT_TRUE(eng::files::WriteAllAtomic(path, bytes));
+    // Both servers answer, badly: whichever of the two failures the picture ends on, the server is to blame.
     scripted.Set(PictureTarget(0), {503, "busy"});
-    SetFeedBaseUrl(refused.BaseUrl());
+    scripted.Set("/feed.php?cat=1", {503, "busy"});
+    SetFeedBaseUrl(scripted.BaseUrl());
     StartMenu();
     ASSERT_TRUE(Settle());
 
