@@ -69,6 +69,7 @@ bool PostgresClicks::Connected(std::string& error) {
         error = "cannot reach the stats database: " + Message(connection);
         return false;
     }
+    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);  // "already exists, skipping"
     const std::string timeouts = "SET statement_timeout = " + std::to_string(wait.count()) +
                                  "; SET lock_timeout = " + std::to_string(wait.count());
     if (!Succeeded(Result(PQexec(connection, timeouts.c_str()), &PQclear))) {
