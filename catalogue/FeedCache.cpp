@@ -12,8 +12,17 @@ std::string FeedCacheFile(const std::string& name) { return DataFolder::Path() +
 
 bool SaveFeedCache(const std::string& name, const std::string& body) {
     const std::string path = FeedCacheFile(name);
-    if (const auto feed = ParseFeed(body); std::holds_alternative<FeedError>(feed)) {
+    auto feed = ReadFeed(body);
+    if (std::holds_alternative<FeedError>(feed)) {
         LogInfo("JSON response not cached: " + (body.empty() ? std::string("empty body") : std::get<FeedError>(feed).message));
+        return false;
+    }
+    // A feed with addresses that cannot be fetched is worse than a good copy: it is not kept.
+    auto& items = std::get<FeedItems>(feed);
+    SortOutUnusable(items);
+    if (!items.WholeValid()) {
+        LogInfo("JSON response not cached: " + std::to_string(items.Unusable()) + " of its " +
+                std::to_string(items.Unusable() + items.urls.size()) + " pictures cannot be fetched");
         return false;
     }
     if (files::Exists(path)) LogInfo("Delete olf JSON File");
