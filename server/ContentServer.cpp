@@ -16,6 +16,7 @@
 
 #include "server/AccessLog.h"
 #include "server/ClickStats.h"
+#include "server/ConnectionShares.h"
 #include "server/ContentSite.h"
 #include "server/HeadDeadlines.h"
 #include "server/HttpAnswer.h"
@@ -151,6 +152,9 @@ struct ContentServer::Hooks {
             return MHD_YES;
         }
         const Method kind = request->record.method == MHD_HTTP_METHOD_HEAD ? Method::Head : Method::Get;
+        // While the answer goes out, a reader that takes nothing for this long is cut.
+        MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
+                                  static_cast<unsigned>(server.settings.send_timeout.count()));
         return Finish(*request,
                       QueueReply(connection, server.site->Answer(request->record.target, kind), kind, false));
     }
@@ -184,6 +188,8 @@ struct ContentServer::Hooks {
         std::unique_ptr<Request> request(static_cast<Request*>(*context));
         *context = nullptr;
         server.deadlines->Answered(connection);
+        MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
+                                  static_cast<unsigned>(server.settings.idle_timeout.count()));
         if (!request) return;
         if (request->record.status == 0) {  // refused by the library before it reached us
             const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_HTTP_STATUS);
@@ -196,13 +202,20 @@ struct ContentServer::Hooks {
     }
 
     static void Connection(void* self, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
-        auto& deadlines = *static_cast<ContentServer*>(self)->deadlines;
+        auto& server = *static_cast<ContentServer*>(self);
         if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
-            deadlines.Closed(connection);
+            server.deadlines->Closed(connection);
+            server.shares->Closed(connection);
             return;
         }
-        const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-        if (info) deadlines.Opened(connection, info->connect_fd);
+        if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+            server.deadlines->Opened(connection, info->connect_fd);
+        if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+            server.shares->Opened(connection, info->client_addr);
+    }
+
+    static MHD_Result MayAccept(void* self, const sockaddr* address, socklen_t) {
+        return static_cast<ContentServer*>(self)->shares->MayOpen(address) ? MHD_YES : MHD_NO;
     }
 };
 
@@ -284,17 +297,17 @@ bool ContentServer::Launch() {
         return false;
     }
     deadlines = std::make_unique<HeadDeadlines>(settings.head_timeout, settings.idle_timeout);
+    shares = std::make_unique<ConnectionShares>(settings.per_address_limit, settings.connection_limit);
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO;
     if (address.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &Hooks::Answer, this,                                    //
+        flags, 0, &Hooks::MayAccept, this, &Hooks::Answer, this,                              //
         MHD_OPTION_LISTEN_SOCKET, listener,                                                  //
         MHD_OPTION_THREAD_POOL_SIZE, ThreadCount(settings.threads),                          //
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idle_timeout.count()),  //
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.per_address_limit,                      //
         MHD_OPTION_CONNECTION_LIMIT, settings.connection_limit,                              //
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                               //
         MHD_OPTION_URI_LOG_CALLBACK, &Hooks::RequestLine, this,                              //
@@ -333,6 +346,7 @@ void ContentServer::Stop() {
     stopped.notify_all();
     if (running) MHD_stop_daemon(running);
     deadlines.reset();
+    shares.reset();
 }
 
 }  // namespace content

@@ -63,8 +63,13 @@ void Describe(CLI::App& app, Options& options) {
                    "seconds a kept-alive connection may wait for its next request")
         ->check(cli::Between<std::uint32_t>(1, 3600))
         ->capture_default_str();
+    app.add_option("--send-timeout", options.send_timeout_s,
+                   "seconds an answer may go without the client taking any of it before the connection is cut")
+        ->check(cli::Between<std::uint32_t>(1, 3600))
+        ->capture_default_str();
     app.add_option("--per-address-limit", options.per_address_limit,
-                   "open connections one client address may hold (0: no cap)")
+                   "open connections one client address may always hold; more only while the server is "
+                   "less than half full (0: no cap)")
         ->capture_default_str();
     app.add_option("--connection-limit", options.connection_limit, "open connections in all")
         ->check(cli::Between<std::uint32_t>(1, 1000000))

@@ -28,8 +28,9 @@ struct Options {
     unsigned threads = 0;              // 0: one per core
     unsigned head_timeout_ms = 5000;
     unsigned idle_timeout_s = 15;
+    unsigned send_timeout_s = 10;
     unsigned per_address_limit = 64;
-    unsigned connection_limit = 1000;
+    unsigned connection_limit = 4096;
     std::vector<std::string> trusted_proxies;        // empty: loopback (the front on this machine)
     std::string stats_token;                         // empty: /api/stats from loopback only
     std::vector<std::string> front_trusted_proxies;  // the CDN or proxies in front of nginx

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,58 @@ class LineWriter {
     std::mutex mutex;
 };
 
+// Access lines gathered and written by one thread a few times a second, so a
+// request never waits for the disk or for another request's line.
+class AccessWriter {
+  public:
+    explicit AccessWriter(std::FILE* out) : file(out), writer([this] { Write(); }) {}
+    ~AccessWriter() {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        writer.join();
+    }
+    void operator()(std::string_view line) {
+        bool full = false;
+        {
+            const std::lock_guard lock(mutex);
+            pending.append(line).push_back('\n');
+            full = pending.size() >= kFlushBytes;
+        }
+        if (full) wake.notify_one();
+    }
+
+  private:
+    static constexpr size_t kFlushBytes = 256 * 1024;
+    void Write() {
+        std::string batch;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait_for(lock, std::chrono::milliseconds(200),
+                          [this] { return stopping || pending.size() >= kFlushBytes; });
+            batch.swap(pending);
+            const bool last = stopping;
+            lock.unlock();
+            if (!batch.empty()) {
+                std::fwrite(batch.data(), 1, batch.size(), file);
+                std::fflush(file);
+                batch.clear();
+            }
+            if (last) return;
+            lock.lock();
+        }
+    }
+
+    std::FILE* file;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::string pending;
+    bool stopping = false;
+    std::thread writer;  // last: it uses the fields above
+};
+
 void PrintLine(std::string_view line) {
     static LineWriter out(stdout);
     out(line);
@@ -71,6 +124,7 @@ content::ContentServer::Settings ServerSettings(const Options& options) {
     settings.threads = options.threads;
     settings.head_timeout = std::chrono::milliseconds(options.head_timeout_ms);
     settings.idle_timeout = std::chrono::seconds(options.idle_timeout_s);
+    settings.send_timeout = std::chrono::seconds(options.send_timeout_s);
     settings.per_address_limit = options.per_address_limit;
     settings.connection_limit = options.connection_limit;
     if (!options.trusted_proxies.empty()) settings.trusted_proxies = options.trusted_proxies;
@@ -132,7 +186,7 @@ int Serve(const Options& options) {
             return 1;
         }
     }
-    auto access_writer = std::make_shared<LineWriter>(log_file ? log_file.get() : stdout);
+    auto access_writer = std::make_shared<AccessWriter>(log_file ? log_file.get() : stdout);
     content::ContentServer server(ServerSettings(options), PrintProblem,
                                   [access_writer](std::string_view line) { (*access_writer)(line); });
     if (!server.Bind()) {
