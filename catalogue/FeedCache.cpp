@@ -10,15 +10,16 @@ using namespace eng;
 
 std::string FeedCacheFile(const std::string& name) { return DataFolder::Path() + "/" + name + ".json"; }
 
-bool SaveFeedCache(const std::string& name, const std::string& body) {
+bool SaveFeedCache(const std::string& name, const std::string& body) { return SaveFeedCache(name, body, ReadFeed(body)); }
+
+bool SaveFeedCache(const std::string& name, const std::string& body, const FeedReading& reading) {
     const std::string path = FeedCacheFile(name);
-    auto feed = ReadFeed(body);
-    if (std::holds_alternative<FeedError>(feed)) {
-        LogInfo("JSON response not cached: " + (body.empty() ? std::string("empty body") : std::get<FeedError>(feed).message));
+    if (const auto* error = std::get_if<FeedError>(&reading)) {
+        LogInfo("JSON response not cached: " + (body.empty() ? std::string("empty body") : error->message));
         return false;
     }
     // A feed with addresses that cannot be fetched is worse than a good copy: it is not kept.
-    auto& items = std::get<FeedItems>(feed);
+    FeedItems items = std::get<FeedItems>(reading);
     SortOutUnusable(items);
     if (!items.WholeValid()) {
         LogInfo("JSON response not cached: " + std::to_string(items.Unusable()) + " of its " +

@@ -28,7 +28,8 @@ struct FeedItems {
     // Every picture of it can be asked for: only such a feed replaces a cached one.
     bool WholeValid() const { return unusable.empty(); }
 };
-std::variant<FeedItems, FeedError> ReadFeed(const std::string& text);
+using FeedReading = std::variant<FeedItems, FeedError>;
+FeedReading ReadFeed(const std::string& text);
 // The same, the URLs only.
 std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& text);
 // Says in the log how many of the feed's pictures were left out, if any: one line for

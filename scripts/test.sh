@@ -26,4 +26,9 @@ JOBS="$jobs" bash scripts/fuzz-smoke.sh
 # --- The browser build: libraries from the cache outside the clone (built once per machine).
 echo "[test] the web build"
 JOBS="$jobs" bash scripts/build-web.sh
+
+# --- The browser build played by touch in headless Chromium, served by the exported nginx
+# front on loopback (skipped, saying why, only where Chromium cannot start).
+echo "[test] the web build in headless Chromium"
+bash scripts/web-test.sh --no-build
 echo "[test] all suites passed"

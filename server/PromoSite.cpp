@@ -3,6 +3,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/wire/Promo.h"
 #include "server/AssetPaths.h"
 #include "server/Compression.h"
 #include "server/HouseAds.h"
@@ -45,8 +46,8 @@ PromoSite::PromoSite(std::filesystem::path canonical_root, std::string base, std
 std::optional<Reply> PromoSite::Answer(const Target& target, Method method) {
     const std::string_view path = target.path;
     const bool get = method == Method::Get;
-    if (path == "/api/feed.php") return PromoReply(target.query, get);
-    if (path == "/api/click.php") return ClickReply(target.query, get);
+    if (path == std::string("/") + wire::promo::kPath) return PromoReply(target.query, get);
+    if (path == std::string("/") + wire::promo::kClickPath) return ClickReply(target.query, get);
     if (path == "/api/stats") return StatsReply();
     if (path == "/ads/interstitial.json") return AdReply(target.query, get);
     if (path.starts_with("/ads/") || path.starts_with("/promo/")) return PictureReply(path);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/MainScene.h"
+#include "common/Categories.h"
 #include "config/Endpoints.h"
 #include "config/Settings.h"
 #include "config/StoredKeys.h"
@@ -109,6 +110,15 @@ TEST_F(CatalogueMenu, CategoryButtonsSwitchTitleFeedAndStoredCategory) {
     Menu().CategoryChange(9);
     EXPECT_EQ(Title(h), "OTHER");
     EXPECT_EQ(SavedInt(keys::LAST_CAT), 9);
+}
+
+TEST_F(CatalogueMenu, EveryCategoryButtonIsNamedFromTheTableOfCategories) {
+    StartMenu();
+    for (const common::Category& c : common::kCategories) {
+        SCOPED_TRACE(c.number);
+        const std::string name = "Category " + std::to_string(c.number) + " Text";
+        EXPECT_EQ(h.World().FindAnyByName(name)->Get<eng::TextLabel>()->text, c.label);
+    }
 }
 
 TEST_F(CatalogueMenu, BackKeyQuits) {
