@@ -35,6 +35,7 @@ void GameScene::Update() {
     HandleBackKey();
     RefitPicture();
     RefreshClockHold();
+    if (piecesCollected != needColect) ShowPieceLooks();
     if (pause || piecesCollected == needColect) return;
     AdvanceClock();
     HandleKeys();
@@ -47,6 +48,7 @@ void GameScene::Update() {
     else if (Input::PointerUp() && !currentPiece) TapBoard();
     ScrollPieces();
     ClipTrayPieces();
+    ShowPieceLooks();
 }
 
 void GameScene::HandleBackKey() {
