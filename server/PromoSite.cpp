@@ -40,8 +40,8 @@ PromoSite::PromoSite(std::filesystem::path canonical_root, std::string base, std
       folder(root),
       log(std::move(sink)),
       stats(std::move(stats_file), stats_wait),
-      promoProblems("content_server: promotion left out: ", log),
-      adProblems("content_server: house ad left out: ", log) {}
+      promoProblems("jigsaw-content-server: promotion left out: ", log),
+      adProblems("jigsaw-content-server: house ad left out: ", log) {}
 
 std::optional<Reply> PromoSite::Answer(const Target& target, Method method) {
     const std::string_view path = target.path;
@@ -79,7 +79,7 @@ Reply PromoSite::ClickReply(std::string_view query, bool count) {
     std::string error;
     if (count && !stats.Count(click.target, error)) {
         // Not stored, so not acknowledged: the game's request fails and nothing is counted twice.
-        if (log) log("content_server: click not stored, answered 503: " + error);
+        if (log) log("jigsaw-content-server: click not stored, answered 503: " + error);
         return UnavailableReply("the click could not be stored; try again", kClickRetryAfterSeconds);
     }
     return {200, "text/plain", "OK", std::string(kNoCache)};
