@@ -17,7 +17,6 @@ void SetUrlOpener(std::function<bool(const std::string&)> opener);
 // Asks the frame loop to stop after the current frame.
 void Quit();
 bool QuitRequested();
-void ResetQuit();
 
 // The English name of the user's preferred language ("English", "German",
 // "SerboCroatian", "ChineseSimplified", ...), or "Unknown".
