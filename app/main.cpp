@@ -14,6 +14,9 @@
 #include "platform/ads/HouseAdService.h"
 #include "platform/app/AppRunner.h"
 #include "platform/resources/ResourceRoots.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/app/WebLoop.h"
+#endif
 
 int main(int argc, char** argv) {
     const auto parsed = ParseGameCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -23,6 +26,10 @@ int main(int argc, char** argv) {
         return PutPicture(command.putPicture, command.pieces, eng::PersistentFolder(command.app));
     if (!command.addPicture.empty() && AddPicture(command.addPicture, eng::PersistentFolder(command.app)) != 0) return 1;
     if (!command.server.empty()) SetFeedBaseUrl(command.server);
+#ifdef __EMSCRIPTEN__
+    // The page is served with the content, from one origin.
+    if (command.server.empty()) SetFeedBaseUrl(eng::WebContentBase());
+#endif
     if (!command.resources.empty()) eng::SetResourceFolderOverride(command.resources);
     // The desktop build shows our own ads, from the content server.
     eng::ads::SetService(std::make_shared<eng::ads::HouseAdService>(FeedBaseUrl()));

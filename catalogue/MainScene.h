@@ -112,11 +112,12 @@ private:
     void SettleGrid();
     eng::TaskRef StartGridTask(eng::Task task);
     void SetGridLoading(bool loading);
-    void FallBackToCachedPictures();
+    void FallBackToCachedPictures(bool answered);  // whether the feed's server answered at all
     // The message dialog: the connection dialog, saying why.
     void ShowMessage(const MenuMessage& message);
     bool DialogShown(const eng::Handle& dialog) const;  // shown or on its way in
-    void RemoveThumb(eng::SceneObject& thumb);
+    // Every thumbnail of the grid failed: the message says whether anything answered.
+    void ExplainIfAllFailed(bool answered);
     static void CompleteDownload(std::shared_ptr<ThumbContext> context);
 
     eng::Handle sizeDialog;
@@ -137,6 +138,7 @@ private:
     std::vector<eng::TaskRef> gridTasks;
     std::vector<std::weak_ptr<ThumbContext>> thumbs;    // in grid order
     bool feedFailed = false;  // the grid came from the cache and the server did not answer
+    bool feedAnswered = false;  // then: whether it answered badly rather than not at all
     std::string remembered;          // the picture of the last puzzle, framed when it is in the grid
     bool rememberedInGrid = false;   // then the first thumbnail does not take the frame
 };

@@ -58,9 +58,10 @@ Task MainScene::LoadJSON(int cat) {
     if (request->Failed()) {
         LogInfo("Connection error: " + request->Error());
         if (shownFeed) {
-            FallBackToCachedPictures();
+            FallBackToCachedPictures(request->Answered());
         } else {
-            ShowMessage(NO_CONNECTION);
+            // "No connection" only when nothing answered: a server that did is not the network's fault.
+            ShowMessage(request->Answered() ? SERVER_TROUBLE : NO_CONNECTION);
         }
         co_return;
     }
@@ -73,7 +74,11 @@ Task MainScene::LoadJSON(int cat) {
     }
     if (shownFeed && Md5Hex(text) == cachedDigest) co_return;
     auto feed = FeedPictures(text);
-    if (!feed) co_return;  // an answer that is no feed: the grid stays as it is
+    if (!feed) {
+        // An answer that is no feed: the grid stays as it is; with none, the player is told why.
+        if (!shownFeed) ShowMessage(SERVER_TROUBLE);
+        co_return;
+    }
     TakeCredits(feed->credits);
     if (shownFeed && *shownFeed == feed->urls) co_return;  // the same pictures
     if (shownFeed) {

@@ -1,6 +1,7 @@
 // The thumbnail grid: one thumbnail per picture URL, at most six downloads at a
 // time, the picture cache, the best-time badges and the selection frame.
 #include "catalogue/MainScene.h"
+#include "catalogue/MenuMessages.h"
 #include "catalogue/PictureCacheBudget.h"
 #include "catalogue/PicturePipeline.h"
 #include "catalogue/ThumbContext.h"
@@ -10,6 +11,7 @@
 #include "config/TimeFormat.h"
 #include "platform/core/Hash.h"
 #include "platform/core/Jobs.h"
+#include "platform/core/Log.h"
 #include "platform/net/WebRequest.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/Resources.h"
@@ -64,16 +66,18 @@ void MainScene::SettleGrid() {
         }
 }
 
-void MainScene::FallBackToCachedPictures() {
+void MainScene::FallBackToCachedPictures(bool answered) {
     // The server is not answering: pictures still on their way give up waiting where a
     // cached copy shows already; the ones not yet asked for take their copy at once.
     feedFailed = true;
+    feedAnswered = answered;
     for (const auto& weak : thumbs) {
         const auto context = weak.lock();
         if (!context || context->settled || !context->client || context->client->Done()) continue;
         if (!files::Exists(context->image_path)) continue;
         context->settled = true;
         --corotinesCount;
+        context->answered = answered;
         context->client->Abort();
         if (!context->cachedShown) ShowCachedPicture(context);
     }
@@ -163,6 +167,7 @@ Task MainScene::DownloadThumb(std::shared_ptr<ThumbContext> context, std::string
     if (feedFailed && files::Exists(context->image_path)) {
         context->settled = true;
         --corotinesCount;
+        context->answered = feedAnswered;
         if (!context->cachedShown) ShowCachedPicture(context);
         co_return;
     }
@@ -176,13 +181,16 @@ Task MainScene::DownloadThumb(std::shared_ptr<ThumbContext> context, std::string
     if (client->Failed() || client->Body().empty()) {
         context->settled = true;
         --corotinesCount;
+        LogInfo("Picture not downloaded (" + (client->Failed() ? client->Error() : std::string("empty answer")) +
+                "): " + url);
+        // The tile stays, whatever failed: with its cached copy, or saying that a press tries again.
         if (files::Exists(context->image_path)) {
             if (!context->cachedShown) ShowCachedPicture(context);
-        } else if (context->thumb) {
-            RemoveThumb(*context->thumb);
-            co_await WaitForNextFrame{};
-            UpdateScrollHeight();
+        } else {
+            ShowFailed(context);
         }
+        context->answered = client->Answered() || !client->Failed();
+        if (context->failed) ExplainIfAllFailed(context->answered);
         co_return;
     }
     ExecuteOnMainThread().push_back([context] { CompleteDownload(context); });
@@ -209,23 +217,38 @@ void MainScene::ShowFailed(const std::shared_ptr<ThumbContext>& context) {
     if (SceneObject* failed = context->thumb->FindDescendant("Failed")) failed->SetActive(true);
 }
 
-void MainScene::RemoveThumb(SceneObject& thumb) {
-    if (border && border->Parent() == &thumb) DetachBorder();
-    Destroy(&thumb);
+void MainScene::ExplainIfAllFailed(bool answered) {
+    bool any = false;
+    for (const auto& weak : thumbs) {
+        const auto context = weak.lock();
+        if (!context || !context->thumb) continue;
+        if (!context->failed) return;
+        any = true;
+    }
+    // A grid of nothing but "Tap to retry" says why.
+    if (any) ShowMessage(answered ? SERVER_TROUBLE : NO_CONNECTION);
 }
 
 void MainScene::ShowCachedPicture(const std::shared_ptr<ThumbContext>& context) {
-    // The cached copy, decoded off the main thread.
+    // The cached copy, decoded off the main thread. One that does not decode is removed there,
+    // so that it is fetched again rather than shown as "Loading" for ever.
     context->cachedShown = true;
     context->box = ThumbBox();
     Jobs::Run<std::optional<Image>>(
         [path = context->image_path, box = context->box] {
             picture_cache::NoteUse(path);
-            return LoadCachedDisplay(path, box);
+            auto display = LoadCachedDisplay(path, box);
+            if (!display) RemoveIfDamaged(path);
+            return display;
         },
-                                    [context](std::optional<Image> display) {
-                                        if (display) ShowPicture(context, ToTexture(std::move(*display)));
-                                    });
+        [context](std::optional<Image> display) {
+            if (display) return ShowPicture(context, ToTexture(std::move(*display)));
+            context->cachedShown = false;
+            // A download still on its way decides; without one, a press fetches the picture again.
+            if (!context->settled || files::Exists(context->image_path)) return;
+            ShowFailed(context);
+            if (MainScene* scene = context->Owner()) scene->ExplainIfAllFailed(context->answered);
+        });
 }
 
 void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {

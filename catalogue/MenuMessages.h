@@ -11,6 +11,9 @@ struct MenuMessage {
 inline constexpr MenuMessage NO_CONNECTION = {
     "\xee\x99\x88", "No connection",
     "The pictures could not be loaded. Check your network and choose a category to try again."};
+// The server answered, but with an error or an answer that broke off.
+inline constexpr MenuMessage SERVER_TROUBLE = {
+    "\xee\x80\x80", "Server trouble", "The picture server is not answering properly. Try again later."};
 // The server answered, with nothing in it.
 inline constexpr MenuMessage NO_PICTURES = {
     "\xee\x8f\xb4", "No pictures here",

@@ -116,6 +116,14 @@ bool PictureFileDecodes(const std::string& path) {
     return bytes && DecodeImageToFit(*bytes, 1, 1).has_value();
 }
 
+bool RemoveIfDamaged(const std::string& cachePath) {
+    if (!files::Exists(cachePath) || PictureFileDecodes(cachePath)) return false;
+    const bool removed = files::Delete(cachePath);
+    LogError(removed ? "Cached picture does not decode; removed " + cachePath
+                     : "Cached picture does not decode and cannot be removed: " + cachePath);
+    return removed;
+}
+
 namespace {
 
 // A JPEG decodes at the smallest of its own scales that still covers the box's part of
@@ -144,6 +152,7 @@ PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::strin
         LogError(kept ? "Downloaded picture does not decode; keeping " + cachePath
                       : "Downloaded picture does not decode; no cached copy at " + cachePath);
         result.display = LoadCachedDisplay(cachePath, box);
+        if (!result.display) RemoveIfDamaged(cachePath);  // fetched again on the next try
         result.cached = result.display.has_value();
         return result;
     }

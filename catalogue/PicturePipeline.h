@@ -28,6 +28,8 @@ struct DisplayBox {
 PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath, DisplayBox box = {});
 // The file is there and holds a picture: what a puzzle needs to start.
 bool PictureFileDecodes(const std::string& path);
+// Removes a cached picture that is there but does not decode (with a log line); true when it did.
+bool RemoveIfDamaged(const std::string& cachePath);
 // The cached picture's display copy, if the file is there and decodes.
 std::optional<eng::Image> LoadCachedDisplay(const std::string& cachePath, DisplayBox box = {});
 // What a box of that size shows of the picture (cover-cropped, centred, as the renderer

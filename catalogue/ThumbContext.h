@@ -26,6 +26,7 @@ struct ThumbContext {
     bool failed = false;       // the download gave no picture and none is cached: a press retries
     bool settled = false;      // counted as finished already: its request's end changes nothing
     bool cachedShown = false;  // the cached copy was asked for already
+    bool answered = false;     // its last download failed with an answer from the server (else silence)
     bool near = true;          // its row is in or near the view: it may hold its picture
     bool unloaded = false;     // its picture was dropped (or never taken) for being far
     DisplayBox box{0, 0};      // the screen size its picture was last made for

@@ -1,3 +1,8 @@
+if(EMSCRIPTEN)
+  # The libraries cross-built by scripts/build-web.sh, each in its own folder of the cache.
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)

@@ -1,6 +1,12 @@
 # One place for the compile flags every target of ours shares.
 add_library(jigsaw_flags INTERFACE)
-target_compile_options(jigsaw_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+target_compile_options(jigsaw_flags INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+if(EMSCRIPTEN)
+  # emscripten's clang spells the same check its own way.
+  target_compile_options(jigsaw_flags INTERFACE -Wshadow-uncaptured-local)
+else()
+  target_compile_options(jigsaw_flags INTERFACE -Wshadow=local)
+endif()
 if(JIGSAW_WERROR)
   target_compile_options(jigsaw_flags INTERFACE -Werror)
 endif()

@@ -20,6 +20,9 @@ inline const std::string STORED_GAMES = "StoredGames";
 inline const std::string MY_PICTURES = "MyPictures";
 // The picture of the last puzzle started, for the menu to frame on its return.
 inline const std::string LAST_PICTURE = "LastPicture";
+// Ways to play: no clock on screen (1), the tray's edge pieces first (1).
+inline const std::string RELAXED = "Relaxed";
+inline const std::string EDGES_FIRST = "EdgesFirst";
 
 // Picture key, "Time", piece count in decimal digits.
 inline std::string BestTime(const std::string& pictureKey, int pieceCount) {

@@ -70,6 +70,9 @@ public:
     void Pause();
     void Next();
     void StartOver();
+    void Relaxed();     // shows or hides the clock (a setting)
+    void EdgesFirst();  // puts the tray's edge pieces first, or back in their shuffled order (a setting)
+    void Gather();      // brings every loose piece back into the tray
 
     // The puzzle in progress, kept in the settings store (puzzle/GameSceneProgress.cpp).
     PuzzleProgress CaptureProgress() const;
@@ -92,6 +95,10 @@ public:
     bool Paused() const { return pause; }
     bool SettingsVisible() const { return settingsVisible; }
     bool FromPanel() const { return fromPanel; }
+    // The tray piece chosen by a tap or the keys, to be put down by the next tap or key.
+    eng::Handle SelectedPiece() const { return selected; }
+    // Whether the piece in the hand is moved by the keys, and where they hold it.
+    bool KeyHeld() const { return keyHeld; }
     float PanelLeftEdge() const;
     // The piece a press at a screen point picks, if any.
     eng::SceneObject* PieceAt(eng::Vec2 screen) const;
@@ -102,6 +109,28 @@ public:
     static std::string DurationText(float seconds);  // "M minutes and S seconds.", singular for 1
 
 private:
+    // Play without dragging (puzzle/GameScenePlace.cpp): a tap picks a tray piece and the next
+    // puts it down; the keys walk the tray, pick, move across the board cell by cell and drop.
+    bool PressMoved() const;
+    void NotePress();
+    void TapPiece();
+    void TapBoard();
+    void Select(const eng::Handle& piece);
+    void Deselect();
+    void TakeFromTray(const eng::Handle& piece, eng::Vec3 at);
+    void PutDown();
+    void HandleKeys();
+    void WalkTray(int step);
+    void RevealInTray(const eng::SceneObject& piece);
+    void MoveKeyPiece(int dx, int dy);
+    void StartKeyMove();
+    std::vector<float> HomeColumns() const;
+    std::vector<float> HomeRows() const;
+    void Settle(const eng::Handle& piece);
+    void ApplyRelaxed();
+    void ReorderTray(bool animate = true);
+    void SaveAfter(float seconds);
+    std::vector<size_t> TrayIndices() const;
     void HandleBackKey();
     void AdvanceClock();
     void RefreshClockHold();
@@ -159,6 +188,14 @@ private:
     // The finish sequence runs once, even when two counts find the puzzle complete.
     bool finishStarted = false;
     ProgressKeeping keeping;
+    eng::Handle selected;
+    bool pickedWasSelected = false;
+    eng::Vec2 pressScreen{0, 0};
+    bool keyHeld = false;
+    int keyColumn = -1;
+    int keyRow = -1;
+    bool relaxed = false;
+    bool edgesFirst = false;
 };
 
 // Registers the class and its handlers with the engine.

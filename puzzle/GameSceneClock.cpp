@@ -34,6 +34,7 @@ void GameScene::RefreshClockHold() {
 void GameScene::AdvanceClock() {
     if (clockHold.Held()) return;
     time += Clock::DeltaTime();
+    if (relaxed) return;  // no clock on screen: nothing to wake for
     timeLabel->text = ClockText(time);
     // The label next changes at the coming whole second; nothing else needs a tick till then.
     NextTick::Within(std::floor(time) + 1.0 - time);

@@ -37,9 +37,14 @@ void GameScene::Update() {
     RefreshClockHold();
     if (pause || piecesCollected == needColect) return;
     AdvanceClock();
-    if (Input::PointerDown()) Pick();
-    if (Input::PointerHeld() && currentPiece) Drag();
-    if (Input::PointerUp() && currentPiece) Drop();
+    HandleKeys();
+    if (Input::PointerDown()) {
+        NotePress();
+        Pick();
+    }
+    if (Input::PointerHeld() && currentPiece && !keyHeld) Drag();
+    if (Input::PointerUp() && currentPiece && !keyHeld) Drop();
+    else if (Input::PointerUp() && !currentPiece) TapBoard();
     ScrollPieces();
     ClipTrayPieces();
 }
@@ -58,9 +63,11 @@ SceneObject* GameScene::PieceAt(Vec2 screen) const {
 }
 
 void GameScene::Pick() {
+    if (keyHeld) return;  // the keys hold a piece: the pointer waits for them to put it down
     SceneObject* piece = PieceAt(Input::PointerPosition());
     if (!piece) return;
     currentPiece = Handle(piece);
+    pickedWasSelected = selected == piece;
     previousPosition = Vec3(Input::PointerPosition(), 0);
     fromPanel = overPanel = downDone = upDone = false;
     Vec3 p = piece->Position();
@@ -82,8 +89,9 @@ void GameScene::Pick() {
 }
 
 void GameScene::Drag() {
-    // A finger's wobble is not a drag; once it goes further the piece catches up with it.
-    if (Input::PointerStill()) return;
+    // A finger's wobble, or a mouse's, is not a drag; once it goes further the piece catches up.
+    if (Input::PointerStill() || !PressMoved()) return;
+    if (selected) Deselect();  // a drag puts the chosen piece back
     SceneObject& piece = *currentPiece;
     const Camera* cam = Camera::Main();
     const Vec3 pointer(Input::PointerPosition(), 0);
@@ -128,18 +136,21 @@ void GameScene::EnterPanel() {
 }
 
 void GameScene::Drop() {
-    SceneObject& piece = *currentPiece;
-    if (auto* r = piece.Get<MeshRenderer>()) r->shadow = false;
-    if (Input::PointerStill()) {
-        // A tap moves nothing: the piece lies down again as it lay.
-        piece.SetPosition(pickedFrom);
-        currentPiece = Handle();
+    if (Input::PointerStill() || !PressMoved()) {
+        TapPiece();
         return;
     }
+    PutDown();
+}
+
+void GameScene::PutDown() {
+    SceneObject& piece = *currentPiece;
+    if (auto* r = piece.Get<MeshRenderer>()) r->shadow = false;
     const Vec3 home = startPosiitons.at(piece.Name());
     const Vec3 p = piece.Position();
     if (rules::Snaps(p, home)) {
         StartCoroutine(MoveTo(currentPiece, home, SNAP_DURATION));
+        Settle(currentPiece);
         StartCoroutine(CheckCollected());
         EventManager::Sound("pieceDrop", 1.0f);
     } else {

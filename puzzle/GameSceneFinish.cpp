@@ -28,6 +28,8 @@ Task GameScene::ShowFinishDialog() {
     }
     std::string message = "Your time: " + DurationText(played);
     if (best > 0) message += " <color=#BDBDBDFF>Best time: " + DurationText(best) + "</color>";
+    // Without a clock on screen the finish says how long it took, and calls nothing a record.
+    if (relaxed) message = "Finished in " + DurationText(played);
     SceneObject* timeMessage = Find("TimeMessage");
     if (!timeMessage) co_return;
     timeMessage->Get<TextLabel>()->text = message;

@@ -110,6 +110,8 @@ void GameScene::Start() {
     SetupPieces();
     SetupBackground();
     ResumeProgress();
+    ApplyRelaxed();
+    if (edgesFirst) ReorderTray(false);
     if (ADSManager* ads = ADSManager::GetInstance()) ads->Show();
 }
 
@@ -216,5 +218,8 @@ void RegisterGameScene() {
                                                    {"Pause", Registry::Method(&GameScene::Pause)},
                                                    {"Next", Registry::Method(&GameScene::Next)},
                                                    {"StartOver", Registry::Method(&GameScene::StartOver)},
+                                                   {"Relaxed", Registry::Method(&GameScene::Relaxed)},
+                                                   {"EdgesFirst", Registry::Method(&GameScene::EdgesFirst)},
+                                                   {"Gather", Registry::Method(&GameScene::Gather)},
                                                });
 }

@@ -2,7 +2,7 @@
 # Sets up, builds and runs the whole suite: once in the debug build, once more
 # under AddressSanitizer and UndefinedBehaviorSanitizer; makes the debug build's
 # Debian package and starts the game unpacked from it; then a short, bounded run
-# of every fuzz program (clang, libFuzzer, the same sanitizers).
+# of every fuzz program (clang, libFuzzer, the same sanitizers); then the browser build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,4 +22,8 @@ JOBS="$jobs" bash scripts/package.sh debug
 bash scripts/package-check.sh debug
 echo "[test] fuzz smoke run"
 JOBS="$jobs" bash scripts/fuzz-smoke.sh
+
+# --- The browser build: libraries from the cache outside the clone (built once per machine).
+echo "[test] the web build"
+JOBS="$jobs" bash scripts/build-web.sh
 echo "[test] all suites passed"

@@ -8,10 +8,29 @@ namespace {
 using HandlerVector = std::vector<SoundEvent>;
 using HandlerList = EventManager::HandlerList;
 
+#if defined(__cpp_lib_atomic_shared_ptr)
+using AtomicList = std::atomic<HandlerList>;
+#else
+// The browser build's C++ library has no atomic shared_ptr, and the browser build has one thread.
+struct AtomicList {
+    HandlerList value;
+    HandlerList load() const { return value; }
+    void store(HandlerList next) { value = std::move(next); }
+    bool compare_exchange_weak(HandlerList& expected, HandlerList next) {
+        if (value != expected) {
+            expected = value;
+            return false;
+        }
+        value = std::move(next);
+        return true;
+    }
+};
+#endif
+
 // A function-local static so handlers may subscribe from other static
 // constructors. Null stands for an empty list.
-std::atomic<HandlerList>& OnSoundEvent() {
-    static std::atomic<HandlerList> handlers;
+AtomicList& OnSoundEvent() {
+    static AtomicList handlers;
     return handlers;
 }
 

@@ -3,6 +3,7 @@
 // while downloads are still on their way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -261,9 +262,13 @@ TEST_F(CatalogueThumbs, EmptyPictureBodyFallsBackToTheCache) {
     StartMenu();
     ASSERT_TRUE(Settle());
 
-    EXPECT_EQ(ThumbNames(), Names{"Thumb 1"});
+    // The one without a copy stays, offering to try again.
+    EXPECT_EQ(ThumbNames(), (Names{"Thumb 0", "Thumb 1"}));
+    EXPECT_TRUE(Thumb(0)->FindDescendant("Failed")->ActiveSelf());
+    EXPECT_FALSE(PictureOf(0));
     ASSERT_TRUE(PictureOf(1));
     EXPECT_EQ(PictureOf(1)->Width(), 200);
+    EXPECT_FALSE(Thumb(1)->FindDescendant("Failed")->ActiveSelf());
     EXPECT_FALSE(BorderShown());
     EXPECT_EQ(Menu().CoroutinesCount(), 0);
 }
@@ -308,19 +313,19 @@ TEST_F(CatalogueThumbs, CategoryChangeMidDownloads) {
     EXPECT_EQ(Menu().CoroutinesCount(), -3);
 }
 
-// Offline with a cached feed: each picture falls back to its cached copy or its thumbnail goes.
+// Offline with a cached feed: each picture falls back to its cached copy, or its thumbnail
+// offers to try again; a grid of nothing but those says that nothing answered.
 struct OfflineCase {
     std::string name;
     std::set<int> cached;
-    Names shown;
-    float height;  // the grid's height afterwards: 4 columns of 159 + 18, plus 20
+    bool told;  // the dialog says "No connection"
 };
 
 void PrintTo(const OfflineCase& c, std::ostream* os) { *os << c.name; }
 
 class ThumbOffline : public MenuFixture, public ::testing::WithParamInterface<OfflineCase> {};
 
-TEST_P(ThumbOffline, ShowsCachedPicturesAndDropsTheOthers) {
+TEST_P(ThumbOffline, ShowsCachedPicturesAndOffersToRetryTheOthers) {
     std::vector<std::string> urls;
     for (int i = 0; i < 6; ++i) urls.push_back(refused.BaseUrl() + PictureTarget(i));
     CacheFeed(1, FeedText(urls));
@@ -332,22 +337,33 @@ TEST_P(ThumbOffline, ShowsCachedPicturesAndDropsTheOthers) {
     EXPECT_EQ(ContentHeight(), 2 * 177.0f + 20);
     ASSERT_TRUE(Settle());
 
-    EXPECT_EQ(ThumbNames(), GetParam().shown);
-    for (int i : GetParam().cached) EXPECT_TRUE(PictureOf(i)) << i;
-    EXPECT_EQ(ContentHeight(), GetParam().height);
-    // Nothing is selected by itself, and the feed was there: no connection dialog.
+    EXPECT_EQ(ThumbNames(), ThumbRange(0, 6));
+    for (int i = 0; i < 6; ++i) {
+        const bool cached = GetParam().cached.contains(i);
+        EXPECT_EQ(PictureOf(i) != nullptr, cached) << i;
+        EXPECT_EQ(Thumb(i)->FindDescendant("Failed")->ActiveSelf(), !cached) << i;
+    }
+    EXPECT_EQ(ContentHeight(), 2 * 177.0f + 20);
+    // Nothing is selected by itself.
     EXPECT_FALSE(BorderShown());
     EXPECT_EQ(SavedString(keys::IMAGE, "none"), "none");
-    EXPECT_FALSE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(Menu().ConnectionDialogVisible(), GetParam().told);
+    if (GetParam().told) {
+        EXPECT_EQ(h.Object("Connection Title").Get<eng::TextLabel>()->text, "No connection");
+    }
+    const auto lines = h.Log().Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("Picture not downloaded ("); }),
+              6)
+        << "one line per picture whose download failed, its cached copy or not";
     EXPECT_EQ(Menu().CoroutinesCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Thumb, ThumbOffline,
-    ::testing::Values(OfflineCase{"AllCached", {0, 1, 2, 3, 4, 5}, ThumbRange(0, 6), 2 * 177.0f + 20},
-                      OfflineCase{"SomeCached", {1, 4}, {"Thumb 1", "Thumb 4"}, 177.0f + 20},
-                      OfflineCase{"NoneCached", {}, {}, 177.0f + 20}),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Thumb, ThumbOffline,
+                         ::testing::Values(OfflineCase{"AllCached", {0, 1, 2, 3, 4, 5}, false},
+                                           OfflineCase{"SomeCached", {1, 4}, false},
+                                           OfflineCase{"NoneCached", {}, true}),
+                         [](const auto& test) { return test.param.name; });
 
 class ThumbBadges : public MenuFixture {};
 
@@ -423,3 +439,41 @@ TEST_F(ThumbBadges, TheCountAndTheTimeStandApart) {
 }
 
 }  // namespace
+
+// A cached picture that no longer decodes (cut short on the disk) does not leave its tile at
+// "Loading" for ever: the file goes, the tile offers a retry, and the retry fetches it again.
+TEST_F(CatalogueThumbs, DamagedCachedPictureOfflineIsRemovedAndFetchedAgainOnATap) {
+    const std::string url = scripted.Url(PictureTarget(0));
+    CacheFeed(1, FeedText({url}));
+    CachePicture(url, 320, 240, 1);
+    const std::string path = PictureCachePath(url);
+    auto bytes = FileBytes(path);
+    bytes.resize(bytes.size() / 2);
+    ASSERT_TRUE(eng::files::WriteAllAtomic(path, bytes));
+    // Both servers answer, badly: whichever of the two failures the picture ends on, the server is to blame.
+    scripted.Set(PictureTarget(0), {503, "busy"});
+    scripted.Set("/feed.php?cat=1", {503, "busy"});
+    SetFeedBaseUrl(scripted.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    EXPECT_FALSE(eng::files::Exists(path));
+    EXPECT_TRUE(h.Log().Contains("Cached picture does not decode; removed " + path));
+    EXPECT_FALSE(PictureOf(0));
+    EXPECT_FALSE(Thumb(0)->FindDescendant("Placeholder")->ActiveSelf());
+    EXPECT_TRUE(Thumb(0)->FindDescendant("Failed")->ActiveSelf());
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+    // Nothing to show at all: the grid says why, and the picture server did answer.
+    EXPECT_TRUE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(h.Object("Connection Title").Get<eng::TextLabel>()->text, "Server trouble");
+
+    Tap("Connection OK");
+    ASSERT_TRUE(Settle());
+    ScriptPicture(PictureTarget(0), false, 160, 120, 4);
+    Tap("Thumb 0");
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(PictureOf(0));
+    EXPECT_EQ(PictureOf(0)->Width(), 160);
+    EXPECT_TRUE(eng::files::Exists(path));
+    EXPECT_FALSE(Thumb(0)->FindDescendant("Failed")->ActiveSelf());
+}

@@ -18,6 +18,7 @@
 #include "platform/image/Image.h"
 #include "platform/net/WebClient.h"
 #include "platform/storage/Files.h"
+#include "platform/ui/Widgets.h"
 #include "support/FaultServer.h"
 #include "support/MenuFixture.h"
 
@@ -28,36 +29,44 @@ using Names = std::vector<std::string>;
 // What the menu makes of an answer.
 enum class Outcome {
     Arrives,      // a good answer: shown, and it becomes the cached copy
-    Fails,        // no good answer: the cached copy is used, else the dialog (feed) or no thumbnail (picture)
+    Fails,        // no good answer: the cached copy is used, else the dialog (feed) or "Tap to retry" (picture)
     EmptyFeed,    // the cached grid stays; without one the dialog says the server has no pictures
-    Malformed,    // the feed's error is logged; the cached grid stays, else nothing is shown
+    Malformed,    // the feed's error is logged; the cached grid stays, else the dialog says the server is at fault
     Undecodable,  // the cached picture is shown; without one the thumbnail shows that it failed
 };
+
+// Whether anything answered decides what the dialog says: "No connection" only for silence.
+enum class Answer { Nothing, Something };
 
 struct FaultCase {
     Fault fault;
     Outcome feed;
     Outcome picture;
-    std::string error;  // the pattern of what follows "Connection error: " when the feed fails
+    std::string error;  // the pattern of the failure's text in "Connection error: " and "Picture not downloaded"
+    Answer answer = Answer::Something;
 };
+
+const std::string kTooSlow = R"(Operation too slow\. Less than \d+ bytes/sec transferred the last 1 seconds)";
 
 const FaultCase kFaults[] = {
     {Fault::Refuse, Outcome::Fails, Outcome::Fails,
-     R"(Failed to connect to 127\.0\.0\.1 port \d+ after \d+ ms: Couldn't connect to server)"},
+     R"(Failed to connect to 127\.0\.0\.1 port \d+ after \d+ ms: Couldn't connect to server)", Answer::Nothing},
     // The error answers carry a good body: the status alone has to keep it out.
     {Fault::NotFound, Outcome::Fails, Outcome::Fails, "404 Not Found"},
     {Fault::ServerError, Outcome::Fails, Outcome::Fails, "500 Internal Server Error"},
-    {Fault::Stall, Outcome::Fails, Outcome::Fails, R"(Operation timed out after \d+ milliseconds with 0 bytes received)"},
+    // A hang and a stall are cut by the progress check; no fixed cap on the whole transfer.
+    {Fault::Stall, Outcome::Fails, Outcome::Fails, kTooSlow, Answer::Nothing},
+    {Fault::StopsMidway, Outcome::Fails, Outcome::Fails, kTooSlow},
     {Fault::CutShort, Outcome::Fails, Outcome::Fails, R"(transfer closed with \d+ bytes remaining to read)"},
     {Fault::OverCapAnnounced, Outcome::Fails, Outcome::Fails, "Maximum file size exceeded"},
     {Fault::OverCapStreamed, Outcome::Fails, Outcome::Fails, "Failure writing output to destination"},
     {Fault::Text, Outcome::Malformed, Outcome::Undecodable, ""},
-    {Fault::Empty, Outcome::EmptyFeed, Outcome::Fails, ""},
+    {Fault::Empty, Outcome::EmptyFeed, Outcome::Fails, "empty answer"},
     {Fault::RedirectToFile, Outcome::Fails, Outcome::Fails, R"(Protocol "file" not supported or disabled in libcurl)"},
     {Fault::RedirectToFtp, Outcome::Fails, Outcome::Fails, R"(Protocol "ftp" not supported or disabled in libcurl)"},
     {Fault::DripWithinLimits, Outcome::Arrives, Outcome::Arrives, ""},
-    {Fault::DripBelowLowSpeed, Outcome::Fails, Outcome::Fails,
-     R"(Operation too slow\. Less than 200 bytes/sec transferred the last 1 seconds)"},
+    {Fault::DripBelowLowSpeed, Outcome::Fails, Outcome::Fails, kTooSlow},
+    {Fault::SlowButSteady, Outcome::Arrives, Outcome::Arrives, ""},
 };
 
 enum class Target { Feed, Picture };
@@ -84,19 +93,16 @@ std::vector<Row> Rows() {
     return rows;
 }
 
-// Short, so a stall or a drip is over in about a second of real time. A stall
-// ends on the transfer time-out, a slow drip on the low-speed limit.
+// The game's own rule, a transfer judged by its progress with no overall cap, with the
+// progress window short, so a stall or a drip is over in about a second of real time.
 eng::WebClient::Limits LimitsFor(Fault fault) {
     eng::WebClient::Limits limits;
     limits.connectTimeoutMs = 1500;
-    limits.transferTimeoutMs = 3000;
     limits.lowSpeedBytesPerSec = 200;
     limits.lowSpeedSeconds = 1;
     limits.maxBodyBytes = 256 * 1024;
-    if (fault == Fault::Stall) {
-        limits.transferTimeoutMs = 1500;
-        limits.lowSpeedSeconds = 3;
-    }
+    // The small bodies arrive at twice this, over two and a half windows.
+    if (fault == Fault::SlowButSteady) limits.lowSpeedBytesPerSec = 20;
     return limits;
 }
 
@@ -118,7 +124,8 @@ std::string RegexEscape(const std::string& text) {
 // The lines the menu writes about feeds and pictures, in the order written.
 bool IsMenuLine(const std::string& line) {
     for (const char* prefix : {"Connection error: ", "JSON response not cached: ", "Feed ", "Delete olf JSON File",
-                               "JSON File saved to storage: ", "Cannot write ", "Downloaded picture "})
+                               "JSON File saved to storage: ", "Cannot write ", "Downloaded picture ",
+                               "Picture not downloaded ", "Cached picture "})
         if (line.starts_with(prefix)) return true;
     return false;
 }
@@ -164,27 +171,34 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
     // The cached grid shows while the request runs, and stays unless a good answer replaces it.
     static bool KeepsCachedGrid(Outcome outcome, bool cached) { return cached && outcome != Outcome::Arrives; }
 
-    void ExpectFeedSeen(Outcome outcome, bool cached) {
+    void ExpectFeedSeen(const Row& row) {
+        const Outcome outcome = row.Expected();
+        const bool cached = row.cached;
         const bool fallsBack = KeepsCachedGrid(outcome, cached);
-        const bool dialog = !cached && (outcome == Outcome::EmptyFeed || outcome == Outcome::Fails);
+        const bool dialog = !cached && outcome != Outcome::Arrives;
         const size_t thumbs = outcome == Outcome::Arrives ? servedUrls.size() : fallsBack ? cachedUrls.size() : 0;
         EXPECT_EQ(ThumbNames().size(), thumbs);
         for (int i = 0; i < static_cast<int>(thumbs); ++i) EXPECT_TRUE(PictureOf(i)) << "thumbnail " << i;
         EXPECT_EQ(Menu().ConnectionDialogVisible(), dialog);
         EXPECT_EQ(Y("ConnectionDialog"), dialog ? kShown : kHidden);
+        if (dialog && outcome != Outcome::EmptyFeed) {
+            const bool silent = outcome == Outcome::Fails && row.fault.answer == Answer::Nothing;
+            EXPECT_EQ(Label("Connection Title"), silent ? "No connection" : "Server trouble");
+            if (!silent) {
+                EXPECT_EQ(Label("Connection Text"), "The picture server is not answering properly. Try again later.");
+            }
+        }
     }
+
+    std::string Label(const std::string& name) { return h.Object(name).Get<eng::TextLabel>()->text; }
 
     void ExpectPictureSeen(Outcome outcome, bool cached) {
         ASSERT_TRUE(PictureOf(0)) << "the good picture";
         EXPECT_EQ(PictureOf(0)->Width(), 160);
         EXPECT_FALSE(Menu().ConnectionDialogVisible());
-        if (outcome == Outcome::Fails && !cached) {
-            EXPECT_EQ(ThumbNames(), (Names{"Thumb 0"}));
-            return;
-        }
+        // Every tile stays: a failed one with its cached copy, or saying that a press retries it.
         ASSERT_EQ(ThumbNames(), (Names{"Thumb 0", "Thumb 1"}));
-        // Nothing to show: the thumbnail says the picture failed (a press retries it).
-        const bool failed = outcome == Outcome::Undecodable && !cached;
+        const bool failed = (outcome == Outcome::Undecodable || outcome == Outcome::Fails) && !cached;
         EXPECT_FALSE(Thumb(1)->FindDescendant("Placeholder")->ActiveSelf());
         EXPECT_EQ(Thumb(1)->FindDescendant("Failed")->ActiveSelf(), failed);
         if (failed) {
@@ -244,6 +258,9 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
             if (row.Expected() == Outcome::Undecodable)
                 lines.push_back(row.cached ? "Downloaded picture does not decode; keeping " + path
                                            : "Downloaded picture does not decode; no cached copy at " + path);
+            // One line for the picture, with the cause, whether or not a cached copy stands in.
+            if (row.Expected() == Outcome::Fails)
+                lines.push_back("Picture not downloaded \\(" + row.fault.error + "\\): " + RegexEscape(faultyUrl));
             return lines;
         }
         switch (row.Expected()) {
@@ -292,7 +309,7 @@ TEST_P(NetworkFault, ThePlayerSeesTheRuleAndTheCacheKeepsItsGoodCopy) {
     }
 
     if (row.target == Target::Feed)
-        ExpectFeedSeen(row.Expected(), row.cached);
+        ExpectFeedSeen(row);
     else
         ExpectPictureSeen(row.Expected(), row.cached);
     ExpectCache(row);

@@ -189,7 +189,7 @@ TEST_F(TouchPlay, ATapMovesNothing) {
     }
     h.Tap(at);
     h.StepSeconds(0.3f);
-    EXPECT_TRUE(SamePosition(piece->Position(), Home(piece))) << "the mouse's click is a pick and a drop";
+    EXPECT_EQ(piece->Position(), lay) << "a mouse's click is a tap too, not a drag";
 }
 
 TEST_F(TouchPlay, ATapInTheTrayLeavesThePieceInItsSlot) {
@@ -202,6 +202,13 @@ TEST_F(TouchPlay, ATapInTheTrayLeavesThePieceInItsSlot) {
     h.Step();
     h.StepSeconds(0.3f);
     EXPECT_EQ(piece->Position(), slot);
+    EXPECT_EQ(Game().SelectedPiece(), piece) << "the tap chose the piece, to be put down by the next tap";
+    h.FingerDown(h.ScreenOf(slot));
+    h.Step();
+    h.FingerUp(h.ScreenOf(slot));
+    h.Step();
+    EXPECT_EQ(piece->Position(), slot);
+    EXPECT_FALSE(Game().SelectedPiece()) << "a tap on the chosen piece puts it back";
     EXPECT_EQ(piece->LocalScale().x, scale);
 }
 

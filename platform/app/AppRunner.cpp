@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/app/AppServices.h"
+#include "platform/app/AppStartup.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FramePacer.h"
 #include "platform/app/SdlWindow.h"
@@ -29,15 +30,6 @@
 #include "platform/storage/SettingsStore.h"
 
 namespace eng {
-std::string PersistentFolder(const AppOptions& options) {
-    if (!options.dataFolder.empty()) return options.dataFolder;
-    char* pref = SDL_GetPrefPath(options.organisation.c_str(), options.application.c_str());
-    std::string path = pref ? pref : ".";
-    SDL_free(pref);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
 namespace {
 
 double Seconds(Uint64 from, Uint64 to) { return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency()); }
@@ -82,10 +74,8 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     std::vector<std::shared_ptr<Texture>> prefetched;
     IconPicture icon;
     std::thread preparing([&prefetched, &icon, &store, &options] {
-        AudioDevice::Init();
-        store.Open(DataFolder::Path() + "/settings.db");
-        Prefs::Attach(&store);
-        if (options.prepareFirstScene) options.prepareFirstScene(options.firstScene, options.width, options.height);
+        OpenAppServices(store);
+        PrepareAppFirstScene(options);
         prefetched = Resources::PrefetchSceneTextures(options.firstScene);
         if (!options.appId.empty())
             icon = LoadWindowIcon(HicolorIconFiles(Resources::Roots(), options.appId, WINDOW_ICON_SIZE));
@@ -160,11 +150,7 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             }
         }
     }
-    Jobs::Drain();
-    WebClient::Shutdown();
-    Prefs::Attach(nullptr);
-    store.Close();
-    AudioDevice::Shutdown();
+    CloseAppServices(store);
     backend.reset();
     window.reset();
     SDL_Quit();

@@ -6,8 +6,9 @@
 namespace eng {
 
 std::vector<ALCint> MixerAttributes(ALCdevice* device, std::vector<ALCint> base) {
-    // Without auxiliary sends OpenAL Soft sizes its voices smaller.
-    base.insert(base.end(), {ALC_MAX_AUXILIARY_SENDS, 0});
+    // Without auxiliary sends OpenAL Soft sizes its voices smaller. An OpenAL without effects
+    // (the browser's) refuses a context asked for an attribute it does not know.
+    if (alcIsExtensionPresent(device, "ALC_EXT_EFX") == ALC_TRUE) base.insert(base.end(), {ALC_MAX_AUXILIARY_SENDS, 0});
     // The limiter runs a compressor over every output sample, about a third of what the mixer
     // costs while the music plays. The assets leave headroom: the music peaks at -7.8 dBFS, the
     // effects at -3 dBFS, so only a loud effect landing on a loud bar of music can reach full

@@ -1,6 +1,10 @@
 #include "platform/core/Guid.h"
 
+#ifdef __EMSCRIPTEN__
+#include <unistd.h>
+#else
 #include <sys/random.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -15,8 +19,13 @@ using GuidBytes = std::array<uint8_t, 16>;
 
 GuidBytes RandomBytes() {
     GuidBytes bytes{};
+#ifdef __EMSCRIPTEN__
+    // The browser's generator (crypto.getRandomValues).
+    if (getentropy(bytes.data(), bytes.size()) == 0) return bytes;
+#else
     // The kernel's generator; 16 bytes come whole once it is seeded, which it is after boot.
     if (getrandom(bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) return bytes;
+#endif
     // Without it the identifier still has to differ between installs.
     LogError("Guid: the kernel gave no random bytes; using the system's random device");
     std::random_device device;

@@ -1,13 +1,60 @@
 #include "platform/core/Jobs.h"
 
-#include <condition_variable>
 #include <deque>
+#include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
+#include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <vector>
+#endif
 
 namespace eng {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser build has no threads: the jobs run on the main thread, a few per frame, each
+// finishing in a later frame as on a worker. A job is never cut short, so a frame waits for
+// at most one job beyond the budget.
+constexpr double SLICE_MS = 8.0;
+
+class Worker {
+public:
+    void Submit(std::function<void()> work, std::function<void()> then) {
+        queue.push_back({std::move(work), std::move(then)});
+        ++pending;
+    }
+    // The halves finished in an earlier call, then as many queued jobs as fit in a slice.
+    std::vector<std::function<void()>> TakeFinished() {
+        std::vector<std::function<void()>> out;
+        out.swap(finished);
+        pending -= out.size();
+        const double start = emscripten_get_now();
+        while (!queue.empty() && emscripten_get_now() - start < SLICE_MS) RunOne();
+        return out;
+    }
+    void WaitIdle() {
+        while (!queue.empty()) RunOne();
+    }
+    size_t Pending() const { return pending; }
+
+private:
+    struct Job {
+        std::function<void()> work, then;
+    };
+    void RunOne() {
+        Job job = std::move(queue.front());
+        queue.pop_front();
+        job.work();
+        finished.push_back(std::move(job.then));
+    }
+    std::deque<Job> queue;
+    std::vector<std::function<void()>> finished;
+    size_t pending = 0;
+};
+#else
 
 // One worker is enough: it keeps the pictures in order and never competes with the frame for more than one core.
 class Worker {
@@ -74,6 +121,7 @@ private:
     bool stopping = false;
     std::thread thread;
 };
+#endif
 
 Worker& TheWorker() {
     static Worker worker;

@@ -21,12 +21,15 @@ public:
     // Get makes a new one.
     static void Shutdown();
 
-    // Taken by each request when it starts. 0 for a time-out means curl's default
-    // (300 s to connect, no transfer limit); 0 bytes per second turns the low-speed
-    // check off.
+    // Taken by each request when it starts; every backend of the web requests honours them.
+    // A transfer is judged by its progress, not by how long it takes: one that brings less
+    // than lowSpeedBytesPerSec over any lowSpeedSeconds (a hang, a stall) is cut, while a
+    // slow but steady one runs to its end. So there is no overall cap unless a caller sets
+    // transferTimeoutMs. 0 for a time-out means none (curl's 300 s to connect); 0 bytes
+    // per second turns the progress check off.
     struct Limits {
         long connectTimeoutMs = 5000;
-        long transferTimeoutMs = 20000;
+        long transferTimeoutMs = 0;
         long lowSpeedBytesPerSec = 64;
         long lowSpeedSeconds = 10;
         size_t maxBodyBytes = 32 * 1024 * 1024;

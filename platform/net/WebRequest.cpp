@@ -43,10 +43,15 @@ void WebRequest::Start() {
 }
 
 void WebRequest::Finish(int curlCode) {
-    if (curlCode != CURLE_OK) return FailNetwork(CurlErrorText(curlCode));
     long code = 0;
     Curl()->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    if (curlCode != CURLE_OK) {
+        FailNetwork(CurlErrorText(curlCode));
+        answered = code != 0;
+        return;
+    }
     ReleaseTransfer();
+    answered = code != 0;
     if (code == 0) return FailNetwork("no HTTP status in the answer");
     done = true;
     status = code;

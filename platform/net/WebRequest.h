@@ -32,6 +32,10 @@ public:
     bool Done() const { return done; }                  // success, HTTP error status or network error
     bool NetworkError() const { return networkError; }  // no (whole) answer; then Status() is 0 and Body() empty
     bool Failed() const { return networkError || status >= 400; }
+    // The server sent a status line, whatever became of the rest: an error status, or an
+    // answer cut off, too slow, too large or redirected where we do not follow. False when
+    // nothing answered at all (refused, unreachable, silent).
+    bool Answered() const { return answered; }
     long Status() const { return status; }  // HTTP status, 0 when none
     // "" on success; "404 Not Found" (the reason as the server sent it) for a
     // status >= 400; curl's description for a network error; "aborted".
@@ -58,6 +62,7 @@ private:
     std::array<char, 256> errorBuffer{};  // CURLOPT_ERRORBUFFER; CURL_ERROR_SIZE bytes
     bool done = false;
     bool networkError = false;
+    bool answered = false;
     long status = 0;
     std::string error;
 };

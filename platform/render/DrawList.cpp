@@ -17,7 +17,8 @@ namespace eng {
 namespace {
 
 // The hash reads the items' bytes: a byte of padding would hash whatever it held.
-static_assert(std::is_trivially_copyable_v<MeshDraw> && sizeof(MeshDraw) == 176, "MeshDraw: no padding");
+static_assert(std::is_trivially_copyable_v<MeshDraw> && sizeof(MeshDraw) == (sizeof(void*) == 8 ? 176 : 168),
+              "MeshDraw: no padding");
 static_assert(std::is_trivially_copyable_v<UiDraw> && sizeof(UiDraw) == 192, "UiDraw: no padding");
 static_assert(sizeof(DrawView) == 6 * sizeof(float) && sizeof(Color) == 4 * sizeof(float));
 

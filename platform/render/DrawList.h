@@ -47,6 +47,9 @@ struct MeshDraw {
     const MeshRenderer* renderer = nullptr;  // who it is: its sprite's key
     const Mesh* mesh = nullptr;
     const Texture* texture = nullptr;  // null: white
+#if UINTPTR_MAX == 0xffffffffu
+    uint32_t pointerPad = 0;  // 32-bit pointers (the browser build) leave a hole before the ids
+#endif
     uint64_t textureId = 0, textureVersion = 0;  // new pixels in the same texture draw anew
     Mat4 toWorld{1.0f};
     Color color;
@@ -66,6 +69,9 @@ struct MeshDraw {
 struct UiDraw {
     enum class Kind : uint32_t { Image, Frame, Slider, Text };
     const Texture* texture = nullptr;  // null: plain colour
+#if UINTPTR_MAX == 0xffffffffu
+    uint32_t pointerPad = 0;  // 32-bit pointers (the browser build) leave a hole before the ids
+#endif
     uint64_t textureId = 0, textureVersion = 0;
     Kind kind = Kind::Image;
     uint32_t clipped = 0;

@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "platform/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/storage/WebStorage.h"
+#endif
 
 namespace eng {
 namespace {
@@ -316,6 +319,9 @@ bool SettingsStore::Save() {
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
         WriteAll(db, pending) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
         pending.clear();
+#ifdef __EMSCRIPTEN__
+        WebStorage::Flush();  // the browser keeps the file only once it is written back
+#endif
         return true;
     }
     LogError("settings: saving " + file + " failed: " + sqlite3_errmsg(db));

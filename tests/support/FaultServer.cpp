@@ -34,6 +34,13 @@ Micros StallLength(const eng::WebClient::Limits& limits) {
     return Micros(4 * 1000 * longest);
 }
 
+// So long a steady body lasts: several of the low-speed windows, each passed on progress alone.
+Micros SteadyLength(const eng::WebClient::Limits& limits) { return Micros(2'500'000 * std::max(1L, limits.lowSpeedSeconds)); }
+
+Micros SteadyGap(const eng::WebClient::Limits& limits, size_t bytes) {
+    return SteadyLength(limits) / static_cast<long>(std::max<size_t>(bytes, 1));
+}
+
 void CheckPlayable(Fault fault, const std::string& body, const eng::WebClient::Limits& limits) {
     const auto bodyTime = [&](Micros gap) { return gap * static_cast<long>(body.size()); };
     if (fault == Fault::CutShort && body.size() < 2) throw std::invalid_argument("a cut needs two bytes at least");
@@ -45,6 +52,13 @@ void CheckPlayable(Fault fault, const std::string& body, const eng::WebClient::L
         (limits.lowSpeedBytesPerSec <= 0 || limits.lowSpeedSeconds <= 0 ||
          bodyTime(BelowGap(limits)) < std::chrono::seconds(2 * limits.lowSpeedSeconds)))
         throw std::invalid_argument("the body is too short to drip past the low-speed limit");
+    if (fault == Fault::StopsMidway && body.size() < 2) throw std::invalid_argument("a stop midway needs two bytes at least");
+    // At twice the limit at least, and past any overall cap: only progress may judge it.
+    if (fault == Fault::SlowButSteady &&
+        (limits.lowSpeedBytesPerSec <= 0 || body.empty() ||
+         SteadyGap(limits, body.size()) > Micros(1'000'000 / (2 * limits.lowSpeedBytesPerSec)) ||
+         (limits.transferTimeoutMs > 0 && SteadyLength(limits) < std::chrono::milliseconds(limits.transferTimeoutMs))))
+        throw std::invalid_argument("the body cannot arrive slowly and steadily within these limits");
 }
 
 }  // namespace
@@ -65,6 +79,8 @@ const char* FaultName(Fault fault) {
         case Fault::RedirectToFtp: return "RedirectToFtp";
         case Fault::DripWithinLimits: return "DripWithinLimits";
         case Fault::DripBelowLowSpeed: return "DripBelowLowSpeed";
+        case Fault::StopsMidway: return "StopsMidway";
+        case Fault::SlowButSteady: return "SlowButSteady";
     }
     return "?";
 }
@@ -204,6 +220,14 @@ void FaultServer::Play(const Connection& c, const Route& route) {
             return;
         case Fault::DripBelowLowSpeed:
             if (c.Send(HttpHead(200, "OK", type + Length(body.size())))) Drip(c, body, BelowGap(route.limits));
+            return;
+        case Fault::StopsMidway:
+            if (c.Send(HttpHead(200, "OK", type + Length(body.size())) + body.substr(0, body.size() / 2)))
+                Pause(StallLength(route.limits));
+            return;
+        case Fault::SlowButSteady:
+            if (c.Send(HttpHead(200, "OK", type + Length(body.size()))))
+                Drip(c, body, SteadyGap(route.limits, body.size()));
             return;
     }
 }

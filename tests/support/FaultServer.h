@@ -28,6 +28,8 @@ enum class Fault {
     RedirectToFtp,      // 302 to ftp:// on this very server
     DripWithinLimits,   // the whole body, one byte at a time, well above the low-speed limit
     DripBelowLowSpeed,  // one byte at a time below the low-speed limit, until the client gives up
+    StopsMidway,        // announces the whole body, sends half of it, then says nothing more
+    SlowButSteady,      // the whole body at an even pace, twice the low-speed limit, for several of its windows
 };
 
 const char* FaultName(Fault fault);

@@ -1,5 +1,6 @@
 #include "support/PuzzlePlayer.h"
 
+#include "platform/app/Screen.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/SceneObject.h"
 
@@ -8,7 +9,7 @@ using namespace eng;
 bool PuzzlePlayer::Pickable(const Handle& piece) {
     if (!piece) return false;
     const Vec2 s = h.ScreenOf(piece->Position());
-    if (s.x < 0 || s.y < 0 || s.x > 1280 || s.y > 720) return false;
+    if (s.x < 0 || s.y < 0 || s.x > Screen::Width() || s.y > Screen::Height()) return false;
     auto hit = Raycast(ScreenPointToRay(s));
     return hit && &hit->collider->Owner() == piece.Get();
 }

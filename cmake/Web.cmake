@@ -1,0 +1,27 @@
+# The browser build: jigsaw.js (to load from our own page, web/), jigsaw.wasm, and
+# jigsaw.data holding the data folder, mounted at /share/<name> where the game
+# looks for it beside its executable (SDL's base path is / in the browser).
+set_target_properties(jigsaw PROPERTIES SUFFIX ".js")
+# The browser test reads the scene through the probe, where the game has one.
+set(JIGSAW_WEB_EXTRA_EXPORTS "")
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/SceneProbe.cpp)
+  set(JIGSAW_WEB_EXTRA_EXPORTS ",_JigsawProbe")
+endif()
+target_link_options(jigsaw PRIVATE
+  -fexceptions
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sENVIRONMENT=web
+  -sFETCH=1
+  -sFETCH_SUPPORT_INDEXEDDB=0
+  -sFORCE_FILESYSTEM=1
+  -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,ccall]
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free${JIGSAW_WEB_EXTRA_EXPORTS}]
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/share/${JIGSAW_DATA_NAME}@/share/${JIGSAW_DATA_NAME}"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/app/WebPre.js")
+set_property(TARGET jigsaw APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/app/WebPre.js)
+# The data file is packed at link time: link after the templates and resources are staged.
+add_dependencies(jigsaw board_templates staged_resources)
+# The game's own sources read the promotion XML; on the desktop its header is the system's.
+target_link_libraries(game PRIVATE pugixml::pugixml)

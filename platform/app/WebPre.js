@@ -1,0 +1,17 @@
+// Runs before the game's module starts, in its scope.
+(function () {
+  // Browsers keep sound off until the player touches, clicks or types: every such gesture
+  // resumes the game's audio contexts (emscripten's OpenAL over Web Audio) that are waiting.
+  // touchstart is not a gesture that may start sound, so it is the touch's end that does.
+  function resumeAudio() {
+    if (typeof AL === 'undefined' || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var context = AL.contexts[id];
+      if (context && context.audioCtx && context.audioCtx.state === 'suspended') context.audioCtx.resume();
+    }
+  }
+  ['pointerup', 'touchend', 'mousedown', 'keydown', 'click'].forEach(function (type) {
+    document.addEventListener(type, resumeAudio, true);
+  });
+  Module['resumeAudio'] = resumeAudio;
+})();
