@@ -44,7 +44,7 @@ launch() {
     BUILD=$1 ROUNDS=3 bash "$here/cold_start.sh" 2>/dev/null | awk '/^  game, 108 pieces/ { print $6 }'
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", b > 0 ? a / b : 0 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", (b > 0 ? a / b : 0) }'; }
 
 declare -A v
 add() { v[$1]+="$2"$'\n'; }

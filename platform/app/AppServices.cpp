@@ -111,6 +111,8 @@ bool OpenUrl(const std::string& url) {
 void Quit() { QuitFlag() = true; }
 
 
+void ResetQuit() { QuitFlag() = false; }
+
 bool QuitRequested() { return QuitFlag(); }
 
 std::string LanguageNameForCode(std::string_view iso639) {
