@@ -16,6 +16,7 @@
 
 #include "server/AccessLog.h"
 #include "server/ClickStats.h"
+#include "server/ConnectionShares.h"
 #include "server/ContentSite.h"
 #include "server/HeadDeadlines.h"
 #include "server/HttpAnswer.h"
@@ -36,6 +37,7 @@ constexpr unsigned kMostThreads = 16;
 struct Request {
     AccessRecord record;
     const char* line_target = nullptr;  // where the library keeps the target of the request line
+    std::string request_id;             // the front's id of the request, from a trusted proxy only
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     bool answered = false;
 };
@@ -86,6 +88,13 @@ std::string ForwardedFor(MHD_Connection* connection, bool& present) {
         &joined);
     present = joined.any;
     return joined.list;
+}
+
+// nginx's $request_id is 32 hex digits; other fronts' ids are alike.
+bool IsRequestId(std::string_view id) {
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    });
 }
 
 // Compares all of both, so the time taken tells nothing of where they differ.
@@ -141,6 +150,9 @@ struct ContentServer::Hooks {
             request->record.method = method;
             bool forwarded = false;
             const std::string forwarded_for = ForwardedFor(connection, forwarded);
+            if (server.trusted.Contains(request->record.remote))
+                if (const char* id = Header(connection, "X-Request-Id"); id && IsRequestId(id))
+                    request->request_id = id;
             request->record.remote =
                 RealClient(request->record.remote, forwarded ? forwarded_for.c_str() : nullptr, server.trusted);
             if (const char* agent = Header(connection, MHD_HTTP_HEADER_USER_AGENT)) request->record.agent = agent;
@@ -151,8 +163,12 @@ struct ContentServer::Hooks {
             return MHD_YES;
         }
         const Method kind = request->record.method == MHD_HTTP_METHOD_HEAD ? Method::Head : Method::Get;
+        // While the answer goes out, a reader that takes nothing for this long is cut.
+        MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
+                                  static_cast<unsigned>(server.settings.send_timeout.count()));
         return Finish(*request,
-                      QueueReply(connection, server.site->Answer(request->record.target, kind), kind, false));
+                      QueueReply(connection, server.site->Answer(request->record.target, kind, request->request_id),
+                                 kind, false));
     }
 
     // The refusal of a request no route takes, or nullopt for a GET or HEAD without a body.
@@ -184,6 +200,8 @@ struct ContentServer::Hooks {
         std::unique_ptr<Request> request(static_cast<Request*>(*context));
         *context = nullptr;
         server.deadlines->Answered(connection);
+        MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
+                                  static_cast<unsigned>(server.settings.idle_timeout.count()));
         if (!request) return;
         if (request->record.status == 0) {  // refused by the library before it reached us
             const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_HTTP_STATUS);
@@ -196,13 +214,20 @@ struct ContentServer::Hooks {
     }
 
     static void Connection(void* self, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
-        auto& deadlines = *static_cast<ContentServer*>(self)->deadlines;
+        auto& server = *static_cast<ContentServer*>(self);
         if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
-            deadlines.Closed(connection);
+            server.deadlines->Closed(connection);
+            server.shares->Closed(connection);
             return;
         }
-        const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-        if (info) deadlines.Opened(connection, info->connect_fd);
+        if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+            server.deadlines->Opened(connection, info->connect_fd);
+        if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+            server.shares->Opened(connection, info->client_addr);
+    }
+
+    static MHD_Result MayAccept(void* self, const sockaddr* address, socklen_t) {
+        return static_cast<ContentServer*>(self)->shares->MayOpen(address) ? MHD_YES : MHD_NO;
     }
 };
 
@@ -284,17 +309,17 @@ bool ContentServer::Launch() {
         return false;
     }
     deadlines = std::make_unique<HeadDeadlines>(settings.head_timeout, settings.idle_timeout);
+    shares = std::make_unique<ConnectionShares>(settings.per_address_limit, settings.connection_limit);
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO;
     if (address.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &Hooks::Answer, this,                                    //
+        flags, 0, &Hooks::MayAccept, this, &Hooks::Answer, this,                              //
         MHD_OPTION_LISTEN_SOCKET, listener,                                                  //
         MHD_OPTION_THREAD_POOL_SIZE, ThreadCount(settings.threads),                          //
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idle_timeout.count()),  //
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.per_address_limit,                      //
         MHD_OPTION_CONNECTION_LIMIT, settings.connection_limit,                              //
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                               //
         MHD_OPTION_URI_LOG_CALLBACK, &Hooks::RequestLine, this,                              //
@@ -333,6 +358,7 @@ void ContentServer::Stop() {
     stopped.notify_all();
     if (running) MHD_stop_daemon(running);
     deadlines.reset();
+    shares.reset();
 }
 
 }  // namespace content

@@ -17,6 +17,7 @@ struct MHD_Connection;
 namespace content {
 
 class ContentSite;
+class ConnectionShares;
 class HeadDeadlines;
 
 // The content server on HTTP: ContentSite's answers through libmicrohttpd's
@@ -41,8 +42,12 @@ class ContentServer {
         std::chrono::milliseconds head_timeout = std::chrono::seconds(5);
         // A kept-alive connection with no next request is closed after this.
         std::chrono::seconds idle_timeout = std::chrono::seconds(15);
-        unsigned per_address_limit = 64;  // open connections from one client address; 0: no cap
-        unsigned connection_limit = 1000;
+        // A stalled reader is cut when an answer makes no progress for this long.
+        std::chrono::seconds send_timeout = std::chrono::seconds(10);
+        // Connections one address may always hold; more only while the server is less
+        // than half full (ConnectionShares). 0: no cap.
+        unsigned per_address_limit = 64;
+        unsigned connection_limit = 4096;
         // Peers whose X-Forwarded-For names the client (the nginx front on this machine).
         std::vector<std::string> trusted_proxies = LoopbackNetworks();
         // Beside loopback clients, /api/stats answers requests with "Authorization: Bearer <token>";
@@ -84,6 +89,7 @@ class ContentServer {
     LogSink access;
     std::unique_ptr<ContentSite> site;
     std::unique_ptr<HeadDeadlines> deadlines;
+    std::unique_ptr<ConnectionShares> shares;
     AddressSet trusted;
     int listener = -1;
     int port = -1;

@@ -24,6 +24,15 @@ constexpr const char* kPage = "index.html";
 constexpr const char* kWorker = "sw.js";
 constexpr const char* kManifest = "manifest.webmanifest";
 
+constexpr const char* kIcons = "icons";
+
+// What emscripten writes for the page to load: the loader, the module, the packed data (and
+// a worker's script where threads are used).
+bool IsModuleFile(const std::string& name) {
+    return !name.starts_with(".") && (name.ends_with(".js") || name.ends_with(".wasm") || name.ends_with(".data")) &&
+           name != kWorker;
+}
+
 // Enough of the content's SHA-256 that two versions of a file never share a name.
 constexpr size_t kHashChars = 16;
 
@@ -141,13 +150,20 @@ std::optional<WebExportSummary> ExportWebBuild(const fs::path& build, const fs::
             return std::nullopt;
         }
     }
+    // The build folder may be the build tree itself: only what the page loads is taken, the
+    // emscripten output beside the page and the icons its manifest names.
     std::vector<std::string> names;
-    for (auto it = fs::recursive_directory_iterator(build, code); !code && it != fs::recursive_directory_iterator();
-         it.increment(code)) {
-        if (!it->is_regular_file(code)) continue;
-        const std::string name = fs::relative(it->path(), build, code).generic_string();
-        if (name == kPage || name == kWorker || name == kManifest || name.ends_with(".gz")) continue;
-        names.push_back(name);
+    for (const auto& entry : fs::directory_iterator(build, code)) {
+        if (!entry.is_regular_file(code)) continue;
+        const std::string name = entry.path().filename().string();
+        if (IsModuleFile(name)) names.push_back(name);
+    }
+    if (!code && fs::is_directory(build / kIcons, code)) {
+        for (const auto& entry : fs::directory_iterator(build / kIcons, code)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file(code) && !name.starts_with(".") && !name.ends_with(".gz"))
+                names.push_back(std::string(kIcons) + "/" + name);
+        }
     }
     if (code) {
         error = build.string() + ": " + code.message();

@@ -12,7 +12,8 @@ struct WebExportSummary {
 };
 
 // Places the game's web build (the folder scripts/build-web.sh writes: index.html, sw.js,
-// manifest.webmanifest and the files they load) as `out`, normally the export's play/:
+// manifest.webmanifest, emscripten's .js, .wasm and .data beside them and icons/; anything
+// else there, such as the build tree, is left out) as `out`, normally the export's play/:
 // every file but those three is written under a name holding a hash of its content, so it
 // can be kept for a year; the page, the manifest and the service worker are written with
 // those names filled in and are asked for anew each time. Files that compress get a .gz copy

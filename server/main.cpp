@@ -1,10 +1,11 @@
-// content_server: the jigsaw game's picture feeds and pictures over HTTP, or
+// jigsaw-content-server: the jigsaw game's picture feeds and pictures over HTTP, or
 // (with --export) the same content as a static folder for a web server or CDN.
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,58 @@ class LineWriter {
     std::mutex mutex;
 };
 
+// Access lines gathered and written by one thread a few times a second, so a
+// request never waits for the disk or for another request's line.
+class AccessWriter {
+  public:
+    explicit AccessWriter(std::FILE* out) : file(out), writer([this] { Write(); }) {}
+    ~AccessWriter() {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        writer.join();
+    }
+    void operator()(std::string_view line) {
+        bool full = false;
+        {
+            const std::lock_guard lock(mutex);
+            pending.append(line).push_back('\n');
+            full = pending.size() >= kFlushBytes;
+        }
+        if (full) wake.notify_one();
+    }
+
+  private:
+    static constexpr size_t kFlushBytes = 256 * 1024;
+    void Write() {
+        std::string batch;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait_for(lock, std::chrono::milliseconds(200),
+                          [this] { return stopping || pending.size() >= kFlushBytes; });
+            batch.swap(pending);
+            const bool last = stopping;
+            lock.unlock();
+            if (!batch.empty()) {
+                std::fwrite(batch.data(), 1, batch.size(), file);
+                std::fflush(file);
+                batch.clear();
+            }
+            if (last) return;
+            lock.lock();
+        }
+    }
+
+    std::FILE* file;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::string pending;
+    bool stopping = false;
+    std::thread writer;  // last: it uses the fields above
+};
+
 void PrintLine(std::string_view line) {
     static LineWriter out(stdout);
     out(line);
@@ -71,6 +124,7 @@ content::ContentServer::Settings ServerSettings(const Options& options) {
     settings.threads = options.threads;
     settings.head_timeout = std::chrono::milliseconds(options.head_timeout_ms);
     settings.idle_timeout = std::chrono::seconds(options.idle_timeout_s);
+    settings.send_timeout = std::chrono::seconds(options.send_timeout_s);
     settings.per_address_limit = options.per_address_limit;
     settings.connection_limit = options.connection_limit;
     if (!options.trusted_proxies.empty()) settings.trusted_proxies = options.trusted_proxies;
@@ -92,15 +146,15 @@ int Export(const Options& options) {
     std::string error;
     const auto summary = content::ExportStatic(settings, error);
     if (!summary) {
-        fmt::print(stderr, "content_server: export failed: {}\n", error);
+        fmt::print(stderr, "jigsaw-content-server: export failed: {}\n", error);
         return 1;
     }
-    for (const auto& problem : summary->credit_problems) fmt::print(stderr, "content_server: CREDITS.md: {}\n", problem);
-    fmt::print("content_server: exported {} feeds and {} pictures ({} files written, {} stale ones removed) to {}\n",
+    for (const auto& problem : summary->credit_problems) fmt::print(stderr, "jigsaw-content-server: CREDITS.md: {}\n", problem);
+    fmt::print("jigsaw-content-server: exported {} feeds and {} pictures ({} files written, {} stale ones removed) to {}\n",
                summary->feeds, summary->pictures, summary->written, summary->removed, settings.out.string());
     if (!settings.web_build.empty())
-        fmt::print("content_server: the game's web build ({} files) is at /play/\n", summary->web_files);
-    fmt::print("content_server: picture URLs start with {}; nginx.conf listens on port {}{} and passes "
+        fmt::print("jigsaw-content-server: the game's web build ({} files) is at /play/\n", summary->web_files);
+    fmt::print("jigsaw-content-server: picture URLs start with {}; nginx.conf listens on port {}{} and passes "
                "promotions, clicks and house ads to {}\n",
                settings.base_url, settings.port, settings.tls_certificate.empty() ? "" : " (TLS)",
                settings.upstream);
@@ -128,29 +182,29 @@ int Serve(const Options& options) {
     if (!options.access_log.empty()) {
         log_file.reset(std::fopen(options.access_log.c_str(), "ae"));
         if (!log_file) {
-            fmt::print(stderr, "content_server: cannot append to {}\n", options.access_log.string());
+            fmt::print(stderr, "jigsaw-content-server: cannot append to {}\n", options.access_log.string());
             return 1;
         }
     }
-    auto access_writer = std::make_shared<LineWriter>(log_file ? log_file.get() : stdout);
+    auto access_writer = std::make_shared<AccessWriter>(log_file ? log_file.get() : stdout);
     content::ContentServer server(ServerSettings(options), PrintProblem,
                                   [access_writer](std::string_view line) { (*access_writer)(line); });
     if (!server.Bind()) {
-        fmt::print(stderr, "content_server: {}\n", server.Error());
+        fmt::print(stderr, "jigsaw-content-server: {}\n", server.Error());
         return 1;
     }
-    PrintLine(fmt::format("content_server: serving {} on {}:{}; pictures at {}", options.content.string(),
+    PrintLine(fmt::format("jigsaw-content-server: serving {} on {}:{}; pictures at {}", options.content.string(),
                           options.host, server.Port(), server.BaseUrl()));
     std::thread waiter([&server, signals] {
         int signal = 0;
         sigwait(&signals, &signal);
-        if (signal != SIGUSR1) PrintLine(fmt::format("content_server: stopping on signal {}", signal));
+        if (signal != SIGUSR1) PrintLine(fmt::format("jigsaw-content-server: stopping on signal {}", signal));
         server.Stop();
     });
     const bool served = server.Serve();
     ::kill(::getpid(), SIGUSR1);
     waiter.join();
-    if (!served) fmt::print(stderr, "content_server: {}\n", server.Error());
+    if (!served) fmt::print(stderr, "jigsaw-content-server: {}\n", server.Error());
     return served ? 0 : 1;
 }
 

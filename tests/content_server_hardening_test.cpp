@@ -98,6 +98,7 @@ class HardeningContent {
     const std::string& BaseUrl() const { return server.BaseUrl(); }
     fs::path SecretFile() const { return root / "secret" / "secret.jpg"; }
     fs::path ContentFolder() const { return root / "content"; }
+    int LogLinesWith(std::string_view text) const { return server.LogLinesWith(text); }
     // Request path ("/pictures/<folder>/<escaped file>") to the bytes it must answer with.
     const std::map<std::string, std::string>& Pictures() const { return pictures; }
 
@@ -807,6 +808,7 @@ TEST(ContentServerHardening, TwoHundredSlowClientsDrippingHeadersLeaveEveryoneEl
 TEST(ContentServerHardening, OneAddressGetsOnlyItsShareOfConnections) {
     ContentServer::Settings tuning;
     tuning.per_address_limit = 8;
+    tuning.connection_limit = 16;  // 8 open is half full: from there an address gets its floor only
     HardeningContent content;
     content.Start(tuning);
     ASSERT_TRUE(content.Running());
@@ -832,6 +834,56 @@ TEST(ContentServerHardening, OneAddressGetsOnlyItsShareOfConnections) {
         if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(status, 200);
+}
+
+// A NAT or a proxy: many players behind one address are all served while the
+// server has room, far past the floor every address may always hold.
+TEST(ContentServerHardening, ManyClientsBehindOneAddressAreServedWhileThereIsRoom) {
+    constexpr int kClients = 200;
+    ContentServer::Settings tuning;
+    tuning.per_address_limit = 8;
+    tuning.connection_limit = 1000;
+    HardeningContent content;
+    content.Start(tuning);
+    ASSERT_TRUE(content.Running());
+    std::vector<std::unique_ptr<HardeningConnection>> players;
+    for (int i = 0; i < kClients; ++i) {
+        players.push_back(std::make_unique<HardeningConnection>(content.Port(), "127.0.0.2"));
+        ASSERT_EQ(players.back()->Exchange(HardeningRequest("/feed.php?cat=1", true)).status, 200) << i;
+    }
+    for (auto& player : players) EXPECT_EQ(player->Exchange(HardeningRequest("/", true)).status, 200);
+    EXPECT_EQ(Probe(content.Port(), "127.0.0.3").first, 200);
+}
+
+// A reader that stops taking the answer is cut after the send time-out, long
+// before the idle one, and nobody else waits for it meanwhile.
+TEST(ContentServerHardening, AReaderThatStallsIsCutAfterTheSendTimeOut) {
+    ContentServer::Settings tuning;
+    tuning.send_timeout = std::chrono::seconds(1);
+    tuning.idle_timeout = std::chrono::seconds(30);
+    HardeningContent content;
+    content.Start(tuning);
+    ASSERT_TRUE(content.Running());
+    const std::string big = "\xFF\xD8\xFF" + std::string(16u << 20, 'x');  // far more than the socket buffers hold
+    WriteTestFile(content.ContentFolder() / "1-other" / "big.jpg", big);
+    HardeningConnection reader(content.Port());
+    const std::string request = HardeningRequest("/pictures/1-other/big.jpg", true);
+    ASSERT_EQ(::send(reader.Fd(), request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    const auto start = Clock::now();
+    // Bounded: 80 steps of 50 ms; the answer's end is logged when the server gives up on it.
+    for (int step = 0; step < 80 && content.LogLinesWith("/pictures/1-other/big.jpg") == 0; ++step) {
+        EXPECT_EQ(Probe(content.Port()).first, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(content.LogLinesWith("/pictures/1-other/big.jpg"), 1);
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+    EXPECT_LT(took, std::chrono::seconds(4));
+    // What it still gets is cut short of the whole picture.
+    size_t got = 0;
+    char buffer[65536];
+    for (ssize_t n; (n = ::recv(reader.Fd(), buffer, sizeof buffer, 0)) > 0;) got += static_cast<size_t>(n);
+    EXPECT_LT(got, big.size());
 }
 
 TEST(ContentServerHardening, AnIdleKeptAliveConnectionIsClosedAfterItsTimeOut) {

@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -658,9 +660,41 @@ TEST(ContentOptions, TheShippedConfigurationReadsAsTheServiceNeedsIt) {
     const auto& options = std::get<Options>(parsed);
     EXPECT_EQ(options.host, "127.0.0.1");  // behind nginx only
     EXPECT_EQ(options.port, 8642);
-    EXPECT_TRUE(options.base_url.starts_with("https://")) << options.base_url;
+    // Out of the box its pictures are named at its own address, where a game on this machine finds them.
+    EXPECT_EQ(options.base_url, "http://127.0.0.1:8642");
     EXPECT_EQ(options.stats_file, "/var/lib/jigsaw-content-server/clicks.sqlite");  // its StateDirectory
     EXPECT_EQ(options.per_address_limit, 0u);  // every connection from nginx shares one address
+}
+
+// The unit beside the configuration: what the configuration may write is writable
+// there, the port it binds is the one allowed, and systemd rates it safe.
+TEST(ContentDeploy, TheUnitLetsTheServerDoWhatItsConfigurationSaysAndNoMore) {
+    const fs::path unit = fs::path(JIGSAW_TEST_SERVER_CONFIG).parent_path() / "jigsaw-content-server.service";
+    if (!fs::exists(unit)) GTEST_SKIP() << "no unit at " << unit;
+    const std::string text = ReadTestFile(unit);
+    const std::string config = ReadTestFile(JIGSAW_TEST_SERVER_CONFIG);
+    for (const std::string line : {"LogsDirectory=jigsaw-content-server", "StateDirectory=jigsaw-content-server",
+                                   "IPAddressDeny=any", "IPAddressAllow=localhost", "PrivateUsers=yes",
+                                   "SocketBindAllow=tcp:8642", "SocketBindDeny=any"})
+        EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
+    EXPECT_NE(text.find("\nMemoryMax="), std::string::npos);
+    EXPECT_NE(text.find("\nTasksMax="), std::string::npos);
+    EXPECT_NE(config.find("access-log = \"/var/log/jigsaw-content-server/"), std::string::npos);
+    EXPECT_NE(config.find("stats = \"/var/lib/jigsaw-content-server/"), std::string::npos);
+    EXPECT_NE(config.find("port = 8642\n"), std::string::npos);
+
+    const char* analyze = "/usr/bin/systemd-analyze";
+    if (::access(analyze, X_OK) != 0) GTEST_SKIP() << "no systemd-analyze to rate the unit";
+    const std::string command = std::string(analyze) + " security --offline=yes " + unit.string() + " 2>&1";
+    std::unique_ptr<FILE, decltype(&::pclose)> run(::popen(command.c_str(), "r"), &::pclose);
+    ASSERT_TRUE(run);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, run.get())) > 0;) out.append(buffer, n);
+    const std::string mark = "Overall exposure level for jigsaw-content-server.service: ";
+    const size_t at = out.find(mark);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_LE(std::stod(out.substr(at + mark.size())), 1.0) << out.substr(at);
 }
 
 TEST(ContentServerStart, FailsClearlyWithoutAContentFolderOrOnATakenPort) {

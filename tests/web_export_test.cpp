@@ -50,6 +50,11 @@ void MakeBuild(const fs::path& build, const std::string& moduleText) {
     std::string module = "\0asm" + moduleText;
     for (int i = 0; i < 200; ++i) module += moduleText;
     WriteTestFile(build / "jigsaw.wasm", module);
+    // The web build's folder is also its build tree.
+    WriteTestFile(build / "CMakeCache.txt", "CMAKE_BUILD_TYPE:STRING=Release\n");
+    WriteTestFile(build / "libgame.a", "!<arch>\n");
+    WriteTestFile(build / "CMakeFiles" / "jigsaw.dir" / "main.cpp.o", "object");
+    WriteTestFile(build / "compile_commands.json", "[]");
 }
 
 // The one name under `folder` matching `pattern` ("" when none or several).
@@ -83,6 +88,9 @@ TEST(WebExport, NamesEachFileByItsContentAndFillsThoseNamesIn) {
     EXPECT_TRUE(fs::exists(out / (wasm + ".gz"))) << "the module compresses";
     EXPECT_FALSE(fs::exists(out / (icon + ".gz"))) << "a PNG does not";
     EXPECT_FALSE(fs::exists(out / "jigsaw.wasm")) << "only the hashed name is served";
+    for (const char* left : {"CMakeCache", "libgame", "CMakeFiles", "compile_commands"})
+        for (const auto& entry : fs::recursive_directory_iterator(out))
+            EXPECT_EQ(entry.path().string().find(left), std::string::npos) << "the build tree stays out";
 
     const std::string page = ReadTestFile(out / "index.html");
     EXPECT_NE(page.find("\"jigsaw.wasm\":\"" + wasm + "\""), std::string::npos) << "the loader's look-up table";

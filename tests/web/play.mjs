@@ -3,7 +3,7 @@
 // DevTools protocol; the game's own log lines read from the console.
 //   node play.mjs            (from scripts/web-test.sh, which builds what it needs)
 // Environment: JIGSAW_WEB_BUILD (the web build's folder), JIGSAW_CONTENT_SERVER (the
-// content_server program), CHROMIUM, NGINX; JIGSAW_WEB_VERBOSE=1 echoes the page's console.
+// jigsaw-content-server program), CHROMIUM, NGINX; JIGSAW_WEB_VERBOSE=1 echoes the page's console.
 import {spawn, spawnSync} from 'node:child_process';
 import {chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:net';
@@ -15,7 +15,7 @@ import {Browser} from './cdp.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
 const webBuild = resolve(process.env.JIGSAW_WEB_BUILD || join(repo, 'build', 'web'));
-const contentServer = resolve(process.env.JIGSAW_CONTENT_SERVER || join(repo, 'build', 'debug', 'server', 'content_server'));
+const contentServer = resolve(process.env.JIGSAW_CONTENT_SERVER || join(repo, 'build', 'debug', 'server', 'jigsaw-content-server'));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const nginxProgram = process.env.NGINX || '/usr/sbin/nginx';
 
@@ -27,7 +27,7 @@ const FINGER_LIFT = 56;
 const results = [];
 function check(name, ok, detail = '') {
   results.push({name, ok});
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail && !ok ? ': ' + detail : ''}`);
   if (!ok) throw Object.assign(new Error(name + (detail ? ': ' + detail : '')), {checked: true});
 }
 
@@ -62,7 +62,7 @@ class Front {
     const args = ['--content', join(this.prefix, 'content'), '--export', join(this.prefix, 'site'),
       '--base-url', this.origin, '--front-port', String(this.port), '--web', webBuild];
     const run = spawnSync(contentServer, args, {encoding: 'utf8'});
-    if (run.status !== 0) throw new Error(`content_server --export failed:\n${run.stdout}${run.stderr}`);
+    if (run.status !== 0) throw new Error(`jigsaw-content-server --export failed:\n${run.stdout}${run.stderr}`);
   }
 
   start() {
@@ -103,14 +103,18 @@ http {
   }
 }
 
-async function waitForFront(front, page) {
-  await page.until('nginx answers', async () => {
+// nginx has bound its port: its page answers (asked from here, not from the browser).
+async function waitForFront(front) {
+  const end = Date.now() + 20000;
+  while (Date.now() < end) {
     try {
-      return await page.evaluate(`fetch(${JSON.stringify(front.origin + '/play/')}, {cache: 'no-store'}).then((r) => r.ok, () => false)`);
+      if ((await fetch(front.origin + '/play/')).ok) return;
     } catch {
-      return false;
+      // Not listening yet.
     }
-  }, {timeoutMs: 20000});
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('nginx did not answer within 20 s:\n' + readFileSync(join(front.prefix, 'error.log'), 'utf8'));
 }
 
 // The game's own view of its scene (app/SceneProbe.cpp), in CSS pixels.
@@ -144,11 +148,19 @@ async function touchPath(page, points) {
 
 const tap = (page, at) => touchPath(page, [at]);
 
+// Taps a button once it is on screen and at rest (dialogs slide in).
 async function tapButton(page, name) {
-  const button = await page.until(`the ${name} button`, async () => {
+  let last = null;
+  const size = await page.evaluate('[innerWidth, innerHeight]');
+  const button = await page.until(`the ${name} button at rest on screen`, async () => {
     const scene = await probe(page);
-    return scene && scene.buttons.find((b) => b.name === name && b.interactable);
+    const b = scene && scene.buttons.find((x) => x.name === name && x.interactable);
+    const shown = b && b.at.x > 0 && b.at.y > 0 && b.at.x < size[0] && b.at.y < size[1];
+    const still = shown && last && Math.abs(last.x - b.at.x) < 0.5 && Math.abs(last.y - b.at.y) < 0.5;
+    last = b ? b.at : null;
+    return still && b;
   }, {timeoutMs: STEP_MS});
+  if (process.env.JIGSAW_WEB_VERBOSE) console.log(`  tap ${name} at ${JSON.stringify(button.at)}`);
   await tap(page, button.at);
 }
 
@@ -185,12 +197,12 @@ async function main() {
     await page.send('Network.enable');
     await page.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
     await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
-    await waitForFront(front, page);
+    await waitForFront(front);
 
     // A first visit: the menu fills from the export.
     await page.send('Page.navigate', {url: front.origin + '/play/'});
     const urlAt = await page.waitForLine(/JSON URL: /, {timeoutMs: STEP_MS});
-    check('the game asks for the exported feed', page.lines[urlAt].includes(front.origin + '/feed.php?cat=1'), page.lines[urlAt]);
+    check('the game asks the front for its feed', page.lines[urlAt].includes(front.origin + '/feed.php?cat=1'), page.lines[urlAt]);
     await page.waitForLine(/JSON File saved to storage: /, {from: urlAt, timeoutMs: STEP_MS});
     check('the menu fills from the export', true);
 
@@ -216,8 +228,36 @@ async function main() {
     await page.send('Page.reload', {ignoreCache: false});
     await page.waitForLine(/JSON File saved to storage: |Connection error: /, {from, timeoutMs: STEP_MS});
     scene = await startTwelve(page);
-    await page.waitForLine(/Resuming the stored game [0-9A-F]+ at \d\d:\d\d/, {from, timeoutMs: STEP_MS});
+    await page.waitForLine(/Resuming the stored game \S+ at \d\d:\d\d/, {from, timeoutMs: STEP_MS});
     check('a reload resumes the puzzle with the piece home', scene.pieces.find((p) => p.name === piece.name).isHome);
+
+    // Phone-shaped screens: the canvas follows the viewport and draws in device pixels; upright,
+    // the page asks to turn the phone.
+    for (const [width, height, scale] of [[780, 360, 3], [800, 480, 2], [1280, 720, 1], [360, 780, 3]]) {
+      await page.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: scale, mobile: scale > 1});
+      const name = `${width}x${height} at ${scale}`;
+      const fits = await page.until(`the canvas fills ${name}`, async () => {
+        const canvas = await page.evaluate(`[Module.canvas.width, Module.canvas.height, innerWidth, innerHeight]`);
+        const s = await probe(page);
+        return canvas[0] === width * scale && canvas[1] === height * scale && canvas[2] === width && s &&
+          s.screen[0] === width * scale && s.screen[1] === height * scale && s;
+      }, {timeoutMs: STEP_MS});
+      const upright = height > width;
+      if (process.env.JIGSAW_WEB_SHOTS) {
+        await page.nextFrame();
+        const shot = await page.send('Page.captureScreenshot', {format: 'png'});
+        mkdirSync(process.env.JIGSAW_WEB_SHOTS, {recursive: true});
+        writeFileSync(join(process.env.JIGSAW_WEB_SHOTS, `puzzle-${width}x${height}@${scale}.png`), Buffer.from(shot.data, 'base64'));
+      }
+      const asked = await page.evaluate(`getComputedStyle(document.getElementById('turn')).display !== 'none'`);
+      // The board and its homes are on screen; the tray may hold pieces scrolled past its ends.
+      const onScreen = (p) => p.x >= 0 && p.x <= width && p.y >= 0 && p.y <= height;
+      const off = fits.pieces.filter((p) => !onScreen(p.home) || p.at.x < 0 || p.at.x > width);
+      check(`at ${name} the canvas fills the viewport in device pixels` + (upright ? ' and asks to turn the phone' : ''),
+        asked === upright && (upright || off.length === 0),
+        asked !== upright ? 'the turn message is ' + (asked ? 'shown' : 'hidden') : `${off.length} pieces or homes off screen`);
+    }
+    await page.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
 
     // Without the network: the page starts again from its service worker, the kept feed and
     // picture play.
