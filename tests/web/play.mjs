@@ -259,6 +259,13 @@ async function main() {
     }
     await page.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
 
+    // The browser's back action is the game's back key: the puzzle goes back to the menu and
+    // the page stays.
+    await page.evaluate('history.back()');
+    await page.until('back in the menu', async () => (await probe(page))?.scene === 'MainScene', {timeoutMs: STEP_MS});
+    check('the browser\'s back action leaves the puzzle for the menu, on the same page',
+      (await page.evaluate('location.pathname')) === '/play/');
+
     // Without the network: the page starts again from its service worker, the kept feed and
     // picture play.
     await page.until('the service worker holds the game', () =>
