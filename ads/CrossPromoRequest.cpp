@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "ads/CrossPromo.h"
+#include "common/wire/Promo.h"
 #include "config/StoredKeys.h"
 #include "platform/app/AppServices.h"
 #include "platform/app/Screen.h"
@@ -24,7 +25,9 @@ std::string CrossPromo::GetUID() {
 
 // Joined as they are: each value is a plain token (package name, GUID, language name, digits).
 std::string CrossPromo::RequestUrl(const std::string& packageId) {
-    return fmt::format("{}?pid={}&ver={}&os={}&uid={}&lng={}&sw={}&sh={}", server, packageId, version,
-                       GetOS(), GetUID(), app::SystemLanguageName(), static_cast<int>(Screen::Width()),
-                       static_cast<int>(Screen::Height()));
+    using namespace wire::promo;
+    return fmt::format("{}?{}={}&{}={}&{}={}&{}={}&{}={}&{}={}&{}={}", server, kPackageParameter, packageId,
+                       kVersionParameter, version, kOsParameter, GetOS(), kUserParameter, GetUID(), kLanguageParameter,
+                       app::SystemLanguageName(), kScreenWidthParameter, static_cast<int>(Screen::Width()),
+                       kScreenHeightParameter, static_cast<int>(Screen::Height()));
 }

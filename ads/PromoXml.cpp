@@ -4,7 +4,11 @@
 #include <cstring>
 #include <pugixml.hpp>
 
+#include "common/wire/Promo.h"
+
 namespace {
+
+using wire::promo::Attribute;
 
 struct PromoAttribute {
     const char* name;
@@ -13,16 +17,17 @@ struct PromoAttribute {
 
 // The order they are read in matters: a missing one leaves the later ones alone.
 constexpr std::array<PromoAttribute, 9> kAttributes = {{
-    {"clickURL", &PromoValues::clickURL},
-    {"imageURL", &PromoValues::imageURL},
-    {"iconURL", &PromoValues::iconURL},
-    {"title", &PromoValues::title},
-    {"statsURL", &PromoValues::statsURL},
-    {"description", &PromoValues::description},
-    {"animateImage", &PromoValues::animateImage},
-    {"animateButton", &PromoValues::animateButton},
-    {"storeButton", &PromoValues::storeButton},
+    {wire::promo::Name(Attribute::ClickUrl), &PromoValues::clickURL},
+    {wire::promo::Name(Attribute::ImageUrl), &PromoValues::imageURL},
+    {wire::promo::Name(Attribute::IconUrl), &PromoValues::iconURL},
+    {wire::promo::Name(Attribute::Title), &PromoValues::title},
+    {wire::promo::Name(Attribute::StatsUrl), &PromoValues::statsURL},
+    {wire::promo::Name(Attribute::Description), &PromoValues::description},
+    {wire::promo::Name(Attribute::AnimateImage), &PromoValues::animateImage},
+    {wire::promo::Name(Attribute::AnimateButton), &PromoValues::animateButton},
+    {wire::promo::Name(Attribute::StoreButton), &PromoValues::storeButton},
 }};
+static_assert(kAttributes.size() == wire::promo::kAttributeNames.size());
 
 void ReadRecord(const pugi::xml_node& record, PromoValues& values, const PromoLogSink& log) {
     for (const PromoAttribute& attribute : kAttributes) {
@@ -50,7 +55,7 @@ std::string DocumentProblem(const std::string& body, pugi::xml_document& documen
     const pugi::xml_parse_result parsed = document.load_string(body.c_str());
     if (!parsed) return std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset);
     if (SeveralRoots(document)) return "more than one root element";
-    if (std::strcmp(document.document_element().name(), "promo") != 0) return "no root element named promo";
+    if (std::strcmp(document.document_element().name(), wire::promo::kRootElement) != 0) return "no root element named promo";
     return {};
 }
 
@@ -63,7 +68,7 @@ PromoValues ReadPromoXml(const std::string& body, const PromoLogSink& log) {
         log("PROMO xml exception: " + problem);
         return values;
     }
-    for (const pugi::xml_node& record : document.document_element().children("record"))
+    for (const pugi::xml_node& record : document.document_element().children(wire::promo::kRecordElement))
         if (record.type() == pugi::node_element) ReadRecord(record, values, log);
     return values;
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/resources/BinaryTemplate.h"
-#include "platform/resources/BinaryTemplateFormat.h"
+#include "common/BinaryTemplateFormat.h"
 #include "platform/resources/Prototype.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/TemplateFile.h"
@@ -29,7 +29,7 @@ void Ready() {
 }
 
 std::string TemplateFile(const std::string& path) {
-    const auto file = Resources::FindFile(path, {binary_template::kExtension});
+    const auto file = Resources::FindFile(path, {common::binary_template::kExtension});
     if (!file) throw ResourceError(path + " is not in the resources; build the board templates first");
     return *file;
 }

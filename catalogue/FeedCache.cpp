@@ -10,10 +10,12 @@ using namespace eng;
 
 std::string FeedCacheFile(const std::string& name) { return DataFolder::Path() + "/" + name + ".json"; }
 
-bool SaveFeedCache(const std::string& name, const std::string& body) {
+bool SaveFeedCache(const std::string& name, const std::string& body) { return SaveFeedCache(name, body, ReadFeed(body)); }
+
+bool SaveFeedCache(const std::string& name, const std::string& body, const FeedReading& reading) {
     const std::string path = FeedCacheFile(name);
-    if (const auto feed = ParseFeed(body); std::holds_alternative<FeedError>(feed)) {
-        LogInfo("JSON response not cached: " + (body.empty() ? std::string("empty body") : std::get<FeedError>(feed).message));
+    if (const auto* error = std::get_if<FeedError>(&reading)) {
+        LogInfo("JSON response not cached: " + (body.empty() ? std::string("empty body") : error->message));
         return false;
     }
     if (files::Exists(path)) LogInfo("Delete olf JSON File");

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/wire/Feed.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -21,10 +22,10 @@ std::optional<std::string> CreditMember(const nlohmann::json& credit, const char
 
 // The item's credit when it has a well-formed one.
 std::optional<PictureCredit> CreditOf(const nlohmann::json& item) {
-    const auto credit = item.find("credit");
+    const auto credit = item.find(wire::feed::kCreditKey);
     if (credit == item.end() || !credit->is_object()) return std::nullopt;
-    auto author = CreditMember(*credit, "author");
-    auto license = CreditMember(*credit, "license");
+    auto author = CreditMember(*credit, wire::feed::kAuthorKey);
+    auto license = CreditMember(*credit, wire::feed::kLicenseKey);
     if (!author || !license) return std::nullopt;
     return PictureCredit{std::move(*author), std::move(*license)};
 }
@@ -57,7 +58,7 @@ class ItemReader {
 public:
     bool operator()(int depth, Event event, nlohmann::json& parsed) {
         if (depth == 1 && event == Event::key) {
-            itemsNext = parsed == "items";
+            itemsNext = parsed == wire::feed::kItemsKey;
             return true;
         }
         if (depth == 1 && event == Event::array_start) {
@@ -84,7 +85,7 @@ private:
         error.reset();
     }
     bool TakeItem(const nlohmann::json& item) {
-        auto image = item.find("image");
+        auto image = item.find(wire::feed::kImageKey);
         if (error || image == item.end()) return false;
         // Past the ones shown, an item is only counted: what a long feed leaves behind stays small.
         if (++items.count > MAX_FEED_ITEMS) return false;
@@ -103,14 +104,14 @@ private:
 
 }  // namespace
 
-std::variant<FeedItems, FeedError> ReadFeed(const std::string& text) {
+FeedReading ReadFeed(const std::string& text) {
     ItemReader reader;
     const auto document = nlohmann::json::parse(
         text, [&reader](int depth, Event event, nlohmann::json& parsed) { return reader(depth, event, parsed); },
         false);
     if (document.is_discarded()) return FeedError{"Feed is not valid JSON"};
     if (!document.is_object()) return FeedError{"Feed is not a JSON object"};
-    if (auto version = document.find("version"); version != document.end() && !IsInt32Text(TextOf(*version)))
+    if (auto version = document.find(wire::feed::kVersionKey); version != document.end() && !IsInt32Text(TextOf(*version)))
         return FeedError{"Feed version is not an integer: " + TextOf(*version)};
     if (reader.error) return *reader.error;
     return std::move(reader.items);

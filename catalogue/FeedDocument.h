@@ -23,7 +23,8 @@ struct FeedItems {
     std::map<std::string, PictureCredit> credits;
     size_t count = 0;  // the items with a picture, the ones left out too
 };
-std::variant<FeedItems, FeedError> ReadFeed(const std::string& text);
+using FeedReading = std::variant<FeedItems, FeedError>;
+FeedReading ReadFeed(const std::string& text);
 // The same, the URLs only.
 std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& text);
 // Says in the log how many of the feed's pictures were left out, if any.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/FeedDocument.h"
 #include "config/PictureCredit.h"
 #include "platform/core/Types.h"
 #include "platform/scene/Behaviour.h"
@@ -34,6 +35,7 @@ public:
     void Play();
     void SetSize(int size);
     void Back();
+    void BackKey();  // the back key: the dialog in front closes, or the game quits
     void ConnectionDialogHide();
     void Rate();
     void NotNow();
@@ -47,7 +49,9 @@ public:
     // The category feed.
     eng::Task LoadJSON(int cat);
     eng::Task ProcessJSON(std::string jsonString);
-    static void SaveJSONFileToLocalStorage(const eng::WebRequest& request, const std::string& name);
+    // `reading`: the body as already read, when it was, so it is not parsed again.
+    static void SaveJSONFileToLocalStorage(const eng::WebRequest& request, const std::string& name,
+                                           const FeedReading* reading = nullptr);
     static std::optional<std::string> LoadJSONFileFromLocalStorage(const std::string& name);
 
     // The thumbnails and the picture cache.
@@ -72,6 +76,8 @@ public:
 
 private:
     friend struct ThumbContext;
+    // Names the category buttons from the table of categories.
+    void LabelCategories();
     // Starts a slide of a dialog, ending the one that still runs for it.
     eng::TaskRef Slide(const eng::Handle& dialog, float y);
     void FinishSlides();

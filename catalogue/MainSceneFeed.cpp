@@ -7,6 +7,7 @@
 #include "catalogue/MainScene.h"
 #include "catalogue/MenuMessages.h"
 #include "catalogue/MyPictures.h"
+#include "common/wire/Feed.h"
 #include "config/Endpoints.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Hash.h"
@@ -21,8 +22,7 @@ namespace {
 
 // The feed's addresses, capped, and their credits; nothing (and the error in the log) for a
 // document that breaks the rules.
-std::optional<FeedItems> FeedPictures(const std::string& text) {
-    auto feed = ReadFeed(text);
+std::optional<FeedItems> FeedPictures(FeedReading feed) {
     if (auto* error = std::get_if<FeedError>(&feed)) {
         LogError(error->message);
         return std::nullopt;
@@ -38,7 +38,7 @@ Task MainScene::LoadJSON(int cat) {
         co_await StartCoroutine(LoadMyPictures());
         co_return;
     }
-    const std::string url = FeedBaseUrl() + "feed.php?cat=" + std::to_string(cat);
+    const std::string url = FeedBaseUrl() + wire::feed::kPath + "?" + wire::feed::kCategoryParameter + "=" + std::to_string(cat);
     LogInfo("JSON URL: " + url);
     const std::string name = "feed" + std::to_string(cat);
     feedFailed = false;
@@ -66,14 +66,15 @@ Task MainScene::LoadJSON(int cat) {
         co_return;
     }
     const std::string text = request->Text();
-    SaveJSONFileToLocalStorage(*request, name);
+    FeedReading reading = ReadFeed(text);  // once, for the cache and for the grid
+    SaveJSONFileToLocalStorage(*request, name, &reading);
     if (text.empty()) {
         // A server that answered with nothing is working: the network is not to blame.
         if (!shownFeed) ShowMessage(NO_PICTURES);
         co_return;
     }
     if (shownFeed && Md5Hex(text) == cachedDigest) co_return;
-    auto feed = FeedPictures(text);
+    auto feed = FeedPictures(std::move(reading));
     if (!feed) {
         // An answer that is no feed: the grid stays as it is; with none, the player is told why.
         if (!shownFeed) ShowMessage(SERVER_TROUBLE);
@@ -89,14 +90,19 @@ Task MainScene::LoadJSON(int cat) {
     StartGrid(std::move(feed->urls));
 }
 
-void MainScene::SaveJSONFileToLocalStorage(const WebRequest& request, const std::string& name) {
-    SaveFeedCache(name, request.Text());
+void MainScene::SaveJSONFileToLocalStorage(const WebRequest& request, const std::string& name,
+                                           const FeedReading* reading) {
+    if (reading) {
+        SaveFeedCache(name, request.Text(), *reading);
+    } else {
+        SaveFeedCache(name, request.Text());
+    }
 }
 
 std::optional<std::string> MainScene::LoadJSONFileFromLocalStorage(const std::string& name) { return LoadFeedCache(name); }
 
 Task MainScene::ProcessJSON(std::string jsonString) {
-    auto feed = FeedPictures(jsonString);
+    auto feed = FeedPictures(ReadFeed(jsonString));
     if (!feed) co_return;
     TakeCredits(feed->credits);
     shownFeed = feed->urls;

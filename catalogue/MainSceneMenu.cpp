@@ -6,6 +6,7 @@
 #include "catalogue/MenuMessages.h"
 #include "catalogue/PictureCacheBudget.h"
 #include "catalogue/PicturePipeline.h"
+#include "common/Categories.h"
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "platform/app/AppServices.h"
@@ -41,15 +42,8 @@ void PlaceY(SceneObject& object, float y) {
 std::deque<std::function<void()>>& MainScene::ExecuteOnMainThread() { return EngineContext::Current().mainThreadQueue; }
 
 std::string MainScene::TitleFor(int cat) {
-    switch (cat) {
-        case 1: return "OTHER";
-        case 2: return "NATURE";
-        case 3: return "ARCHITECTURE";
-        case 4: return "ANIMALS";
-        case 5: return "VEHICLE";
-        case 6: return "MY PICTURES";
-        default: return "";
-    }
+    const common::Category* category = common::FindCategory(cat);
+    return category ? std::string(category->title) : std::string();
 }
 
 void MainScene::Start() {
@@ -61,6 +55,7 @@ void MainScene::Start() {
     }
     EventManager::Sound("soundvolume", Prefs::GetFloat(keys::SOUND_VOLUME, 1.0f));
     EventManager::Sound("musicvolume", Prefs::GetFloat(keys::MUSIC_VOLUME, 1.0f));
+    LabelCategories();
     remembered = Prefs::GetString(keys::LAST_PICTURE, "");
     ShowMyPicturesButton();
     const int cat = Prefs::GetInt(keys::LAST_CAT, 1);
@@ -70,7 +65,7 @@ void MainScene::Start() {
 }
 
 void MainScene::Update() {
-    if (Input::BackDown()) app::Quit();
+    if (Input::BackDown()) BackKey();
     TakeOwnPictures();
     KeepNearRowsLoaded();
     auto& queue = ExecuteOnMainThread();
@@ -88,10 +83,23 @@ void MainScene::SetTitle(int cat) {
     const std::string text = TitleFor(cat);
     if (title && !text.empty()) title->Get<TextLabel>()->text = text;
     // The chosen category's button stands out.
-    for (int c = 1; c <= 6; ++c)
-        if (SceneObject* button = Find("Category " + std::to_string(c)))
+    for (const common::Category& c : common::kCategories)
+        if (SceneObject* button = Find("Category " + std::to_string(c.number)))
             if (auto* image = button->Get<UiImage>())
-                image->color = c == cat ? Color{0.16f, 0.33f, 0.37f, 0.95f} : Color{0.043f, 0.102f, 0.122f, 0.75f};
+                image->color = c.number == cat ? Color{0.16f, 0.33f, 0.37f, 0.95f} : Color{0.043f, 0.102f, 0.122f, 0.75f};
+}
+
+void MainScene::LabelCategories() {
+    // The buttons' names come from the one table of categories, as the titles do.
+    for (const common::Category& c : common::kCategories) {
+        const std::string name = "Category " + std::to_string(c.number) + " Text";
+        if (SceneObject* text = World::Current()->FindAnyByName(name))
+            if (auto* label = text->Get<TextLabel>()) label->text = std::string(c.label);
+    }
+    // Until a category is shown, the heading is the first one's.
+    if (SceneObject* title = Find("MainTitle"))
+        if (auto* label = title->Get<TextLabel>(); label && label->text.empty())
+            label->text = std::string(common::kCategories.front().title);
 }
 
 void MainScene::DetachBorder() {
@@ -188,6 +196,26 @@ Task MainScene::RunGameScene() {
 bool MainScene::IsCurrentSlide(const Handle& dialog, const TaskRef& slide) const {
     const auto running = slides.find(dialog.Get());
     return running != slides.end() && running->second.task.State() == slide.State();
+}
+
+void MainScene::BackKey() {
+    // The back key closes the dialog in front first, as its own close control would; only a
+    // menu with no dialog open quits.
+    if (sizeDialogVisible && DialogShown(sizeDialog)) {
+        EventManager::Sound("touch", 1.0f);
+        sizeDialogVisible = false;
+        Slide(sizeDialog, Hidden(sizeDialog).y);
+        return;
+    }
+    if (DialogShown(rateDialog)) {
+        NotNow();
+        return;
+    }
+    if (connectionDialogVisible || DialogShown(connectionDialog)) {
+        ConnectionDialogHide();
+        return;
+    }
+    app::Quit();
 }
 
 void MainScene::Back() {

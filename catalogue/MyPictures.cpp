@@ -8,6 +8,7 @@
 #include "catalogue/PicturePipeline.h"
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
+#include "config/StoredList.h"
 #include "platform/core/Hash.h"
 #include "platform/core/Log.h"
 #include "platform/image/Image.h"
@@ -28,18 +29,14 @@ bool IsPictureKey(const std::string& key) {
 }  // namespace
 
 std::vector<std::string> List() {
-    const std::string text = Prefs::GetString(keys::MY_PICTURES, "");
-    if (text.empty()) return {};
-    const auto parsed = text.size() <= MAX_LIST_BYTES ? nlohmann::json::parse(text, nullptr, false)
-                                                      : nlohmann::json(nlohmann::json::value_t::discarded);
-    if (!parsed.is_array()) {
+    const auto stored = stored_list::Read(keys::MY_PICTURES);
+    if (!stored) {
         LogInfo("The list of my pictures is damaged; it starts afresh");
         return {};
     }
     std::vector<std::string> pictures;
-    for (const auto& entry : parsed)
-        if (entry.is_string() && IsPictureKey(entry.get<std::string>()) && pictures.size() < MAX_PICTURES)
-            pictures.push_back(entry.get<std::string>());
+    for (const std::string& key : *stored)
+        if (IsPictureKey(key) && pictures.size() < MAX_PICTURES) pictures.push_back(key);
     return pictures;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Categories.h"
 #include "platform/net/WebClient.h"
 
 // The player's own pictures: the sixth category, kept on this device. The list
@@ -11,10 +12,9 @@
 // file it came from, so adding the same file twice lists it once.
 namespace my_pictures {
 
-inline constexpr int CATEGORY = 6;
+inline constexpr int CATEGORY = common::kMyPicturesCategory;
 // Adding one more lets the oldest go, with its cached picture.
 inline constexpr size_t MAX_PICTURES = 100;
-inline constexpr size_t MAX_LIST_BYTES = 8 * 1024;
 
 std::vector<std::string> List();
 // Puts the picture first in the list and saves.

@@ -1,5 +1,7 @@
 #include "config/Endpoints.h"
 
+#include "common/wire/Promo.h"
+
 #ifndef JIGSAW_FEED_BASE_URL
 #define JIGSAW_FEED_BASE_URL "http://127.0.0.1:8642"
 #endif
@@ -21,4 +23,4 @@ std::string FeedBaseUrl() {
     return base;
 }
 
-std::string PromoServerUrl() { return FeedBaseUrl() + "api/feed.php"; }
+std::string PromoServerUrl() { return FeedBaseUrl() + wire::promo::kPath; }

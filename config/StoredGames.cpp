@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/StoredKeys.h"
+#include "config/StoredList.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Prefs.h"
 
@@ -24,16 +25,9 @@ void Drop(std::vector<std::string>& games, const std::string& key) {
 }  // namespace
 
 std::vector<std::string> List() {
-    const std::string text = Prefs::GetString(keys::STORED_GAMES, "");
-    if (text.empty()) return {};
-    const auto parsed = text.size() <= MAX_LIST_BYTES ? nlohmann::json::parse(text, nullptr, false)
-                                                      : nlohmann::json(nlohmann::json::value_t::discarded);
-    std::vector<std::string> games;
-    if (parsed.is_array())
-        for (const auto& entry : parsed)
-            if (entry.is_string()) games.push_back(entry.get<std::string>());
-    if (!parsed.is_array()) LogInfo("The list of stored games is damaged; starting it afresh");
-    return games;
+    auto games = stored_list::Read(keys::STORED_GAMES);
+    if (!games) LogInfo("The list of stored games is damaged; starting it afresh");
+    return games.value_or(std::vector<std::string>{});
 }
 
 std::optional<std::string> Load(const std::string& picture, int count) {

@@ -14,7 +14,6 @@ namespace stored_games {
 inline constexpr size_t MAX_STORED_GAMES = 20;
 // A record of 108 pieces takes about 7 KB; anything far larger is not one of ours.
 inline constexpr size_t MAX_RECORD_BYTES = 64 * 1024;
-inline constexpr size_t MAX_LIST_BYTES = 8 * 1024;
 
 // The stored record, or nullopt when there is none. One larger than a record
 // can be is forgotten with a log line.

@@ -9,7 +9,7 @@
 
 #include "FuzzQuiet.h"
 #include "platform/resources/BinaryTemplate.h"
-#include "platform/resources/BinaryTemplateFormat.h"
+#include "common/BinaryTemplateFormat.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/SceneObject.h"
 
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    namespace bt = eng::binary_template;
+    namespace bt = common::binary_template;
     std::vector<uint8_t> bytes(data, data + size);
     if (bytes.size() >= sizeof(bt::Header) && bytes.size() <= bt::kMaxFileBytes) {
         const uint32_t checksum = bt::Checksum(bytes.data(), bytes.size());

@@ -14,8 +14,6 @@ namespace {
 
 constexpr float HELD_ALPHA = 0.4f;
 constexpr float RELEASED_ALPHA = 0.7f;
-constexpr float CLOSE_GAP_DURATION = 0.15f;
-constexpr float OPEN_GAP_DURATION = 0.2f;
 
 }  // namespace
 
@@ -71,7 +69,7 @@ void GameScene::ScrollPieces() {
 void GameScene::MovePiecesUp(Vec3 m_fromPanelStartPosition) {
     scrollLength -= maxPieceHeight;
     for (size_t i : rules::CloseGap(TrayView(), PanelLeftEdge(), m_fromPanelStartPosition.y))
-        StartCoroutine(SlideBy(pieces[i], {0, maxPieceHeight, 0}, CLOSE_GAP_DURATION));
+        StartCoroutine(SlideBy(pieces[i], {0, maxPieceHeight, 0}, rules::CLOSE_GAP_DURATION));
 }
 
 Vec3 GameScene::MovePiecesDown(Vec3 m_fromPanelStartPosition) {
@@ -79,6 +77,6 @@ Vec3 GameScene::MovePiecesDown(Vec3 m_fromPanelStartPosition) {
     const Vec3 emptySlot{PanelColumnX(), CameraBounds().Top() - maxPieceHeight / 2, depth::REST};
     const rules::Opening opening =
         rules::OpenGap(TrayView(), PanelLeftEdge(), m_fromPanelStartPosition, maxPieceHeight, emptySlot);
-    for (size_t i : opening.moveDown) StartCoroutine(SlideBy(pieces[i], {0, -maxPieceHeight, 0}, OPEN_GAP_DURATION));
+    for (size_t i : opening.moveDown) StartCoroutine(SlideBy(pieces[i], {0, -maxPieceHeight, 0}, rules::OPEN_GAP_DURATION));
     return opening.slot;
 }

@@ -2,18 +2,16 @@
 #include <span>
 #include <string_view>
 
+#include "common/Categories.h"
+
 namespace content {
 
 // One menu category of the game and the content folder that holds its pictures.
-struct Category {
-    int number;
-    std::string_view name;
-    std::string_view folder;
-};
+using Category = common::Category;
 
-// The five categories in menu order.
+// The categories the server has pictures for (all but the player's own), in menu order.
 std::span<const Category> Categories();
-// nullptr for a number the game does not know.
+// nullptr for a number the server has no pictures for.
 const Category* FindCategory(int number);
 // nullptr for a name that is no category folder.
 const Category* FindCategoryFolder(std::string_view folder);

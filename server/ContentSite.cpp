@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
+#include "common/wire/Feed.h"
 #include "server/Categories.h"
 #include "server/CategoryQuery.h"
 #include "server/Compression.h"
@@ -37,7 +38,7 @@ Reply ContentSite::Answer(std::string_view target, Method method) {
     const Target parts = SplitTarget(target);
     if (const auto refusal = CheckLimits(parts)) return RefusalReply(*refusal);
     if (parts.path == "/") return {200, "text/plain", "ok\n", "no-cache"};
-    if (parts.path == "/feed.php") return FeedReply(parts.query);
+    if (parts.path == std::string("/") + wire::feed::kPath) return FeedReply(parts.query);
     if (parts.path == "/credits") return CreditsReply();
     if (parts.path.starts_with("/pictures/")) return PictureReply(target);
     if (auto promo = promos.Answer(parts, method)) return std::move(*promo);

@@ -13,10 +13,9 @@
 #include "server/OpenBeneath.h"
 #include "server/PromoSite.h"
 #include "server/Reply.h"
+#include "server/Categories.h"
 
 namespace content {
-
-struct Category;
 
 // What the content server answers, without the HTTP machinery:
 //   GET /                          200 "ok" (for scripts waiting on the server)

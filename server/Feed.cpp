@@ -1,5 +1,6 @@
 #include "server/Feed.h"
 
+#include "common/wire/Feed.h"
 #include "server/UrlEncoding.h"
 
 namespace content {
@@ -17,12 +18,13 @@ nlohmann::ordered_json FeedDocument(std::string_view base_url, std::string_view 
                                     const std::vector<std::string>& files, const PictureCredits& credits) {
     nlohmann::ordered_json items = nlohmann::ordered_json::array();
     for (const auto& file : files) {
-        nlohmann::ordered_json item = {{"image", PictureUrl(base_url, folder, file)}};
+        nlohmann::ordered_json item = {{wire::feed::kImageKey, PictureUrl(base_url, folder, file)}};
         if (const auto credit = credits.find(CreditKey(folder, file)); credit != credits.end())
-            item["credit"] = {{"author", credit->second.author}, {"license", credit->second.license}};
+            item[wire::feed::kCreditKey] = {{wire::feed::kAuthorKey, credit->second.author},
+                                            {wire::feed::kLicenseKey, credit->second.license}};
         items.push_back(std::move(item));
     }
-    return {{"version", kFeedVersion}, {"items", std::move(items)}};
+    return {{wire::feed::kVersionKey, kFeedVersion}, {wire::feed::kItemsKey, std::move(items)}};
 }
 
 }  // namespace content

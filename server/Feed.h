@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include "common/wire/Feed.h"
 #include "server/PictureCredits.h"
 #include <string>
 #include <string_view>
@@ -8,7 +9,7 @@
 
 namespace content {
 
-inline constexpr int kFeedVersion = 1;
+inline constexpr int kFeedVersion = wire::feed::kVersion;
 
 // The base address as pictures are named under it: without trailing slashes.
 std::string TrimBaseUrl(std::string_view base_url);

@@ -30,7 +30,7 @@ CLI::Validator Text() {
 
 // Every option, bound to `options`; one table for the parser and the help text.
 void Describe(CLI::App& app, Options& options) {
-    cli::Prepare(app, "content_server " JIGSAW_VERSION);
+    cli::Prepare(app, "jigsaw-content-server " JIGSAW_VERSION);
     app.set_config("--config", "", "read options from FILE (name = value lines)")->type_name("FILE");
     app.allow_config_extras(false);  // a misspelt key is an error, not a silent default
     app.add_option("--content", options.content, "the content folder")->check(Text())->type_name("DIR");
@@ -117,7 +117,7 @@ void Describe(CLI::App& app, Options& options) {
 
 std::string Usage() {
     Options options;
-    CLI::App app(kAbout, "content_server");
+    CLI::App app(kAbout, "jigsaw-content-server");
     Describe(app, options);
     return app.help();
 }
@@ -126,7 +126,7 @@ std::variant<Options, cli::Exit> ParseOptions(std::span<const std::string_view> 
                                               const std::filesystem::path& default_content) {
     Options options;
     options.content = default_content;
-    CLI::App app(kAbout, "content_server");
+    CLI::App app(kAbout, "jigsaw-content-server");
     Describe(app, options);
     if (auto exit = cli::Parse(app, std::vector<std::string>(args.begin(), args.end()))) return std::move(*exit);
     return options;

@@ -11,7 +11,7 @@
 
 namespace content {
 
-// content_server's options, from the command line and the configuration file
+// jigsaw-content-server's options, from the command line and the configuration file
 // it names with --config (the same names as keys: "port = 8642").
 struct Options {
     std::filesystem::path content;

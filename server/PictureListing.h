@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/wire/Limits.h"
+
 namespace content {
 
-// Bigger files are neither listed nor served: a picture for the game is a few
-// hundred kilobytes, and every answer is held in memory while it is sent.
-inline constexpr std::uintmax_t kMaxPictureBytes = 32u << 20;
+// Bigger files are neither listed nor served (the game would take no larger answer),
+// and every answer is held in memory while it is sent.
+inline constexpr std::uintmax_t kMaxPictureBytes = wire::kMaxPictureBytes;
 
 // The canonical path of the content folder; nullopt, with the reason in `error`,
 // when it is missing or no folder.

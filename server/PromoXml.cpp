@@ -1,8 +1,10 @@
 #include "server/PromoXml.h"
 
+#include <array>
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "common/wire/Promo.h"
 #include "server/AssetPaths.h"
 #include "server/Feed.h"
 #include "server/UrlEncoding.h"
@@ -10,7 +12,9 @@
 namespace content {
 namespace {
 
-const char* Flag(bool value) { return value ? "true" : "false"; }
+using wire::promo::Attribute;
+
+const char* Flag(bool value) { return value ? wire::promo::kTrue : wire::promo::kFalse; }
 
 }  // namespace
 
@@ -19,24 +23,31 @@ PromoAddresses PromoAddressesFor(std::string_view base_url, std::string_view pac
     const std::string base = TrimBaseUrl(base_url);
     const std::string folder = base + "/" + std::string(kPromoFolder) + "/" + PercentEncode(package) + "/";
     return {folder + std::string(kPromoImageFile), folder + std::string(kPromoIconFile),
-            base + "/api/click.php?pid=" + PercentEncode(asker) + "&target=" + PercentEncode(package) +
-                "&uid=" + PercentEncode(uid)};
+            base + "/" + wire::promo::kClickPath + "?" + wire::promo::kPackageParameter + "=" + PercentEncode(asker) +
+                "&" + wire::promo::kTargetParameter + "=" + PercentEncode(package) + "&" +
+                wire::promo::kUserParameter + "=" + PercentEncode(uid)};
 }
 
 std::string PromoXml(const PromoRecord* record, const PromoAddresses& addresses) {
     pugi::xml_document document;
-    pugi::xml_node promo = document.append_child("promo");
+    pugi::xml_node promo = document.append_child(wire::promo::kRootElement);
     if (record) {
-        pugi::xml_node node = promo.append_child("record");
-        node.append_attribute("clickURL") = record->click_url.c_str();
-        node.append_attribute("imageURL") = addresses.image.c_str();
-        node.append_attribute("iconURL") = addresses.icon.c_str();
-        node.append_attribute("title") = record->title.c_str();
-        node.append_attribute("statsURL") = addresses.stats.c_str();
-        node.append_attribute("description") = record->description.c_str();
-        node.append_attribute("animateImage") = Flag(record->animate_image);
-        node.append_attribute("animateButton") = Flag(record->animate_button);
-        node.append_attribute("storeButton") = Flag(record->store_button);
+        // Written in the order the game reads them.
+        std::array<std::string, wire::promo::kAttributeNames.size()> values;
+        const auto set = [&values](Attribute attribute, std::string value) {
+            values[static_cast<size_t>(attribute)] = std::move(value);
+        };
+        set(Attribute::ClickUrl, record->click_url);
+        set(Attribute::ImageUrl, addresses.image);
+        set(Attribute::IconUrl, addresses.icon);
+        set(Attribute::Title, record->title);
+        set(Attribute::StatsUrl, addresses.stats);
+        set(Attribute::Description, record->description);
+        set(Attribute::AnimateImage, Flag(record->animate_image));
+        set(Attribute::AnimateButton, Flag(record->animate_button));
+        set(Attribute::StoreButton, Flag(record->store_button));
+        pugi::xml_node node = promo.append_child(wire::promo::kRecordElement);
+        for (size_t i = 0; i < values.size(); ++i) node.append_attribute(wire::promo::kAttributeNames[i]) = values[i].c_str();
     }
     std::ostringstream out;
     document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);

@@ -154,7 +154,7 @@ std::string ProxiedLocation(std::string_view prefix) {
 
 std::string NginxConfig(const fs::path& root, const ExportSettings& settings) {
     const bool tls = !settings.tls_certificate.empty();
-    return fmt::format(R"(# The jigsaw game's front, written by `content_server --export`: nginx serves
+    return fmt::format(R"(# The jigsaw game's front, written by `jigsaw-content-server --export`: nginx serves
 # the feeds and pictures of this static copy itself and passes promotions, clicks
 # and house ads on to the content server at {upstream}. Include this file in
 # nginx's http block (for example as /etc/nginx/conf.d/jigsaw.conf) and reload.
@@ -219,7 +219,7 @@ server {{
     }}
 
     # Promotions, click counts and house ads rotate and count: the content server answers them.
-{proxied}{web}    # The same health answer as content_server's.
+{proxied}{web}    # The same health answer as jigsaw-content-server's.
     location = / {{
         default_type text/plain;
         return 200 "ok\n";

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "common/Fnv1a.h"
+
 namespace content {
 namespace {
 
@@ -55,12 +57,7 @@ bool IfRangeHolds(std::string_view if_range, std::string_view etag, std::optiona
 }  // namespace
 
 std::string BodyTag(std::string_view body) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : body) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
-    }
-    return fmt::format("\"{:016x}\"", hash);
+    return fmt::format("\"{:016x}\"", common::fnv1a::Hash(body));
 }
 
 std::string FileTag(std::time_t modified, std::uint64_t size) {

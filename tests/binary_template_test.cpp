@@ -13,13 +13,13 @@
 
 #include "platform/render/Mesh.h"
 #include "platform/resources/BinaryTemplate.h"
-#include "platform/resources/BinaryTemplateFormat.h"
+#include "common/BinaryTemplateFormat.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/TemplateFile.h"
 #include "platform/storage/Files.h"
 
 using namespace eng;
-namespace bt = eng::binary_template;
+namespace bt = common::binary_template;
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "platform/render/Mesh.h"
 #include "platform/resources/BinaryTemplate.h"
-#include "platform/resources/BinaryTemplateFormat.h"
+#include "common/BinaryTemplateFormat.h"
 #include "platform/storage/Files.h"
 
 namespace {
@@ -129,7 +129,7 @@ const Board& LoadBoard(const std::string& name) {
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     Board board;
-    const std::string file = std::string(JIGSAW_TEST_GENERATED_DIR "/Prefabs/") + name + eng::binary_template::kExtension;
+    const std::string file = std::string(JIGSAW_TEST_GENERATED_DIR "/Prefabs/") + name + common::binary_template::kExtension;
     if (const auto bytes = eng::files::ReadAll(file)) board.roots = eng::ReadBinaryTemplate(*bytes, file);
     if (!board.roots.empty())
         for (const ObjectPrototype& child : board.roots.front().children) board.pieces.push_back(ReadPiece(child));

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "puzzle/GameScene.h"
+#include "puzzle/rules/Tray.h"
 #include "support/ThreadClock.h"
 
 using namespace eng;
@@ -11,10 +12,12 @@ using namespace eng;
 namespace {
 
 constexpr int DRAG_STEPS = 4;
-// Long enough for the gap-closing move (0.15 s) to end before the piece comes back.
-constexpr int HOLD_OUTSIDE_FRAMES = 12;
-// Long enough for the slot-opening move (0.2 s) and the scale change to end.
-constexpr int SETTLE_FRAMES = 15;
+// The frames a motion of the tray takes, and three more for it to be found over.
+constexpr int FramesToEnd(float seconds) { return static_cast<int>(seconds / GameHarness::FRAME + 0.5f) + 3; }
+// Long enough for the gap-closing move to end before the piece comes back.
+constexpr int HOLD_OUTSIDE_FRAMES = FramesToEnd(rules::CLOSE_GAP_DURATION);
+// Long enough for the slot-opening move (longer than the scale change) to end.
+constexpr int SETTLE_FRAMES = FramesToEnd(rules::OPEN_GAP_DURATION);
 constexpr int WHEEL_FRAMES = 3;
 constexpr float WHEEL_STEP = 0.5f;
 constexpr float PAST_EDGE_PIXELS = 80;

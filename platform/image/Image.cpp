@@ -115,7 +115,7 @@ std::optional<Image> Decode(std::span<const uint8_t> bytes, int boxWidth, int bo
     std::string error;
     auto image = header->format == ImageFormat::Png
                      ? DecodePng(bytes, error)
-                     : jpeg::Decode(bytes, header->width, header->height, error, boxWidth, boxHeight);
+                     : jpeg::Decode(bytes, error, boxWidth, boxHeight);
     if (!image) return Refuse(error);
     return image;
 }
@@ -147,13 +147,17 @@ std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> byte
         return picture ? EncodeJpeg(*picture, quality) : std::nullopt;
     }
     std::string error;
-    auto encoded = jpeg::Reencode(bytes, header->width, header->height, quality, error);
+    auto encoded = jpeg::Reencode(bytes, quality, error);
     if (!encoded) LogError("image: cannot re-encode JPEG: " + error);
     return encoded;
 }
 
 std::optional<Image> DecodeImageToCover(std::span<const uint8_t> bytes, int boxWidth, int boxHeight) {
     return Decode(bytes, boxWidth, boxHeight, BoxUse::Cover);
+}
+
+std::optional<Image> DecodeImageForResample(std::span<const uint8_t> bytes, int boxWidth, int boxHeight) {
+    return Decode(bytes, 2 * boxWidth, 2 * boxHeight, BoxUse::Cover);
 }
 
 bool DecodeInto(Texture& texture, std::span<const uint8_t> bytes, int coverWidth, int coverHeight) {

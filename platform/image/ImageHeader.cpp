@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/image/Jpeg.h"
+
 namespace eng {
 namespace {
 
@@ -61,9 +63,6 @@ ImageHeader ReadPng(std::span<const uint8_t> b) {
     return Failed("PNG is truncated");
 }
 
-bool IsStartOfFrame(uint8_t marker) {
-    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-}
 bool IsStandalone(uint8_t marker) { return marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7); }
 
 // Skips entropy-coded data after a scan header: it ends at the first marker
@@ -81,7 +80,6 @@ size_t SkipScan(std::span<const uint8_t> b, size_t at) {
 // Segments: 0xff, marker, big-endian length (counting itself), payload.
 ImageHeader ReadJpeg(std::span<const uint8_t> b) {
     size_t at = 2;
-    uint32_t width = 0, height = 0;
     bool sawScan = false;
     while (at + 1 < b.size()) {
         if (b[at] != 0xff) return Failed("JPEG segment without a marker");
@@ -92,17 +90,17 @@ ImageHeader ReadJpeg(std::span<const uint8_t> b) {
             continue;
         }
         if (marker == 0xd9) {
-            if (!sawScan || width == 0) return Failed("JPEG without picture data");
-            return Found(ImageFormat::Jpeg, width, height);
+            if (!sawScan) return Failed("JPEG without picture data");
+            // The size is the decoder's own reading of the frame, so the limits hold for what it decodes.
+            std::string error;
+            const auto size = jpeg::FrameSize(b, error);
+            if (!size) return Failed("JPEG frame unreadable: " + error);
+            return Found(ImageFormat::Jpeg, static_cast<uint32_t>(size->first), static_cast<uint32_t>(size->second));
         }
         if (IsStandalone(marker)) continue;
         if (at + 2 > b.size()) break;
         const uint32_t length = Big16(b, at);
         if (length < 2 || at + length > b.size()) break;
-        if (IsStartOfFrame(marker) && length >= 7) {
-            height = Big16(b, at + 3);
-            width = Big16(b, at + 5);
-        }
         at += length;
         if (marker == 0xda) {
             sawScan = true;

@@ -18,7 +18,8 @@ struct ImageHeader {
     int height = 0;
 };
 
-// Walks the PNG chunks or JPEG segments up to the end marker.
+// Walks the PNG chunks or JPEG segments up to the end marker; a JPEG's size is
+// the decoder's reading of its frame (jpeg::FrameSize).
 ImageHeader ReadImageHeader(std::span<const uint8_t> bytes);
 
 }  // namespace eng

@@ -33,16 +33,11 @@ std::string Reason(tjhandle handle) { return tjGetErrorStr2(handle); }
 // as a failure; the picture it decoded is whole, as other decoders would give it.
 bool Succeeded(int result, tjhandle handle) { return result == 0 || tjGetErrorCode(handle) == TJERR_WARNING; }
 
-std::optional<Frame> ReadFrame(tjhandle handle, std::span<const uint8_t> bytes, int expectedWidth,
-                               int expectedHeight, std::string& error) {
+std::optional<Frame> ReadFrame(tjhandle handle, std::span<const uint8_t> bytes, std::string& error) {
     Frame f;
     if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &f.width, &f.height,
                             &f.subsampling, &f.colorspace) != 0) {
         error = Reason(handle);
-        return std::nullopt;
-    }
-    if (f.width != expectedWidth || f.height != expectedHeight) {
-        error = "the JPEG frame is not the size its header gave";
         return std::nullopt;
     }
     return f;
@@ -75,14 +70,24 @@ std::vector<uint8_t> Take(unsigned char* buffer, unsigned long size) {
 
 }  // namespace
 
-std::optional<Image> Decode(std::span<const uint8_t> bytes, int expectedWidth, int expectedHeight, std::string& error,
-                            int boxWidth, int boxHeight) {
+std::optional<std::pair<int, int>> FrameSize(std::span<const uint8_t> bytes, std::string& error) {
     const Handle handle(tjInitDecompress());
     if (!handle) {
         error = tjGetErrorStr2(nullptr);
         return std::nullopt;
     }
-    const auto frame = ReadFrame(handle.get(), bytes, expectedWidth, expectedHeight, error);
+    const auto frame = ReadFrame(handle.get(), bytes, error);
+    if (!frame) return std::nullopt;
+    return std::pair{frame->width, frame->height};
+}
+
+std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string& error, int boxWidth, int boxHeight) {
+    const Handle handle(tjInitDecompress());
+    if (!handle) {
+        error = tjGetErrorStr2(nullptr);
+        return std::nullopt;
+    }
+    const auto frame = ReadFrame(handle.get(), bytes, error);
     if (!frame) return std::nullopt;
     const auto [width, height] = ScaledSize(*frame, boxWidth, boxHeight);
     Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
@@ -108,20 +113,19 @@ std::optional<std::vector<uint8_t>> Encode(const Image& image, int quality, std:
     return Take(out, size);
 }
 
-std::optional<std::vector<uint8_t>> Reencode(std::span<const uint8_t> bytes, int expectedWidth, int expectedHeight,
-                                             int quality, std::string& error) {
+std::optional<std::vector<uint8_t>> Reencode(std::span<const uint8_t> bytes, int quality, std::string& error) {
     const Handle decoder(tjInitDecompress());
     const Handle encoder(tjInitCompress());
     if (!decoder || !encoder) {
         error = tjGetErrorStr2(nullptr);
         return std::nullopt;
     }
-    const auto frame = ReadFrame(decoder.get(), bytes, expectedWidth, expectedHeight, error);
+    const auto frame = ReadFrame(decoder.get(), bytes, error);
     if (!frame) return std::nullopt;
     const bool planes = (frame->subsampling == TJSAMP_420 || frame->subsampling == TJSAMP_GRAY) &&
                         (frame->colorspace == TJCS_YCbCr || frame->colorspace == TJCS_GRAY);
     if (!planes) {
-        const auto pixels = Decode(bytes, expectedWidth, expectedHeight, error);
+        const auto pixels = Decode(bytes, error);
         return pixels ? Encode(*pixels, quality, error) : std::nullopt;
     }
     std::vector<uint8_t> yuv(tjBufSizeYUV2(frame->width, kPlaneAlign, frame->height, frame->subsampling));

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <string>
 
+#include "common/wire/Limits.h"
+
 namespace eng {
 
 struct CurlApi;
@@ -32,7 +34,7 @@ public:
         long transferTimeoutMs = 0;
         long lowSpeedBytesPerSec = 64;
         long lowSpeedSeconds = 10;
-        size_t maxBodyBytes = 32 * 1024 * 1024;
+        size_t maxBodyBytes = wire::kMaxPictureBytes;  // the largest answer is a picture
         // PEM file of the authorities https peers are checked against; empty: the system's.
         std::string caFile;
     };

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "platform/render/Mesh.h"
-#include "platform/resources/BinaryTemplateFormat.h"
+#include "common/BinaryTemplateFormat.h"
 #include "platform/resources/Resources.h"
 
 namespace eng {
 namespace {
 
-namespace bt = binary_template;
+namespace bt = common::binary_template;
 
 [[noreturn]] void Fail(const std::string& file, const std::string& what) {
     throw ResourceError("Resource " + file + ": " + what);

@@ -13,6 +13,9 @@ namespace rules {
 constexpr float SCROLL_STEP = 0.1f;       // per frame tick while an arrow is held
 constexpr float DROP_TOLERANCE = 0.15f;   // of a pitch, above the drop point, when a gap opens
 constexpr float SLOT_GAP = 0.1f;          // between two pieces of the column
+// How long the column's slides take: closing the gap a piece leaves, opening one for a piece.
+constexpr float CLOSE_GAP_DURATION = 0.15f;
+constexpr float OPEN_GAP_DURATION = 0.2f;
 
 struct TrayPiece {
     eng::Vec3 position{0, 0, 0};

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/resources/BinaryTemplateFormat.h"
+#include "common/BinaryTemplateFormat.h"
 
 namespace cutter {
 namespace {
 
-namespace bt = eng::binary_template;
+namespace bt = common::binary_template;
 
 class Writer {
 public:

@@ -5,8 +5,8 @@
 
 namespace cutter {
 
-// The template document in the engine's binary form (platform/resources/
-// BinaryTemplateFormat.h), which the game loads without parsing JSON. Holds
+// The template document in the engine's binary form (common/BinaryTemplateFormat.h),
+// which the game loads without parsing JSON. Holds
 // the same values as the document, coordinates as 32-bit floats as the engine
 // keeps them. Throws std::logic_error for anything the form cannot hold.
 std::string BinaryTemplate(const Json& document);

@@ -13,14 +13,14 @@
 //     if kHasMesh:     MeshRecord, float xy[vertices], float uv[vertices],
 //                      uint8 rgba[vertices], uint16 index[indices] (zero-padded to 4)
 //     if kHasCollider: uint32 count, float xy[count]
-// Shared by the engine (platform/resources/BinaryTemplate) and the cutter.
+// Written by the cutter (tools/jigsaw_cutter), read by the engine (platform/resources/BinaryTemplate).
 #include <zlib.h>
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
-namespace eng::binary_template {
+namespace common::binary_template {
 
 static_assert(std::endian::native == std::endian::little, "templates are stored little-endian");
 
@@ -81,4 +81,4 @@ inline uint32_t Checksum(const uint8_t* file, size_t bytes) {
     return static_cast<uint32_t>(crc);
 }
 
-}  // namespace eng::binary_template
+}  // namespace common::binary_template
