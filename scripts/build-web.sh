@@ -309,6 +309,8 @@ printf '%s\n' "${roots[@]}" > "$cache/roots.txt"
 # The board templates are cut at build time by the cutter, a host program: it comes
 # from the desktop debug build (built if missing), never from the cross build.
 log "building the cutter on the host (debug preset)"
+# With the host's pkg-config search path, not the cross-built libraries'.
+unset PKG_CONFIG_LIBDIR
 cmake --preset debug > /dev/null
 cmake --build --preset debug -j "$jobs" --target jigsaw_cutter > /dev/null
 cutter="$repo/build/debug/jigsaw_cutter"
