@@ -660,7 +660,8 @@ TEST(ContentOptions, TheShippedConfigurationReadsAsTheServiceNeedsIt) {
     const auto& options = std::get<Options>(parsed);
     EXPECT_EQ(options.host, "127.0.0.1");  // behind nginx only
     EXPECT_EQ(options.port, 8642);
-    EXPECT_TRUE(options.base_url.starts_with("https://")) << options.base_url;
+    // Out of the box its pictures are named at its own address, where a game on this machine finds them.
+    EXPECT_EQ(options.base_url, "http://127.0.0.1:8642");
     EXPECT_EQ(options.stats_file, "/var/lib/jigsaw-content-server/clicks.sqlite");  // its StateDirectory
     EXPECT_EQ(options.per_address_limit, 0u);  // every connection from nginx shares one address
 }

@@ -3,7 +3,7 @@
 // DevTools protocol; the game's own log lines read from the console.
 //   node play.mjs            (from scripts/web-test.sh, which builds what it needs)
 // Environment: JIGSAW_WEB_BUILD (the web build's folder), JIGSAW_CONTENT_SERVER (the
-// content_server program), CHROMIUM, NGINX; JIGSAW_WEB_VERBOSE=1 echoes the page's console.
+// jigsaw-content-server program), CHROMIUM, NGINX; JIGSAW_WEB_VERBOSE=1 echoes the page's console.
 import {spawn, spawnSync} from 'node:child_process';
 import {chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:net';
@@ -15,7 +15,7 @@ import {Browser} from './cdp.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
 const webBuild = resolve(process.env.JIGSAW_WEB_BUILD || join(repo, 'build', 'web'));
-const contentServer = resolve(process.env.JIGSAW_CONTENT_SERVER || join(repo, 'build', 'debug', 'server', 'content_server'));
+const contentServer = resolve(process.env.JIGSAW_CONTENT_SERVER || join(repo, 'build', 'debug', 'server', 'jigsaw-content-server'));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const nginxProgram = process.env.NGINX || '/usr/sbin/nginx';
 
@@ -62,7 +62,7 @@ class Front {
     const args = ['--content', join(this.prefix, 'content'), '--export', join(this.prefix, 'site'),
       '--base-url', this.origin, '--front-port', String(this.port), '--web', webBuild];
     const run = spawnSync(contentServer, args, {encoding: 'utf8'});
-    if (run.status !== 0) throw new Error(`content_server --export failed:\n${run.stdout}${run.stderr}`);
+    if (run.status !== 0) throw new Error(`jigsaw-content-server --export failed:\n${run.stdout}${run.stderr}`);
   }
 
   start() {
