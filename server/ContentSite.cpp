@@ -40,7 +40,7 @@ Reply ContentSite::Answer(std::string_view target, Method method, std::string_vi
     if (parts.path == "/") return {200, "text/plain", "ok\n", "no-cache"};
     if (parts.path == std::string("/") + wire::feed::kPath) return FeedReply(parts.query);
     if (parts.path == "/credits") return CreditsReply();
-    if (parts.path.starts_with("/pictures/")) return PictureReply(target);
+    if (parts.path.starts_with("/pictures/")) return PictureReply(parts.path);
     if (auto promo = promos.Answer(parts, method, request_id)) return std::move(*promo);
     if (!parts.path.starts_with("/")) return ErrorReply(400, "bad request target");
     return ErrorReply(404, "not found");
@@ -83,8 +83,8 @@ ContentSite::CachedFeed ContentSite::Feed(const Category& category) const {
     return feed;
 }
 
-Reply ContentSite::PictureReply(std::string_view target) const {
-    const auto parsed = ParsePicturePath(SplitTarget(target).path);
+Reply ContentSite::PictureReply(std::string_view path) const {
+    const auto parsed = ParsePicturePath(path);
     if (const auto* refusal = std::get_if<Refusal>(&parsed)) return RefusalReply(*refusal);
     const auto& name = std::get<PictureName>(parsed);
     auto opened = ServedFile::OpenBeneath(folder.Fd(), std::filesystem::path(name.folder) / name.file,

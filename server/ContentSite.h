@@ -51,7 +51,7 @@ class ContentSite {
 
   private:
     Reply FeedReply(std::string_view query) const;
-    Reply PictureReply(std::string_view target) const;
+    Reply PictureReply(std::string_view path) const;
     Reply CreditsReply() const;
     std::shared_ptr<const std::string> CreditsGzip(const Reply& reply) const;
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "server/Decimal.h"
 #include "server/PromoQuery.h"
 
 namespace content {
@@ -119,12 +120,12 @@ std::optional<PostgresClicks::CountMap> PostgresClicks::Read(std::string& error)
     CountMap counts;
     for (int row = 0; row < PQntuples(result.get()); ++row) {
         const std::string package = PQgetvalue(result.get(), row, 0);
-        const std::string count = PQgetvalue(result.get(), row, 1);
-        if (!IsPackageId(package) || count.empty() || count.front() == '-') {
+        const auto count = ParseDecimal(PQgetvalue(result.get(), row, 1), 18);
+        if (!IsPackageId(package) || !count) {
             error = "a row that is no package's count";
             return std::nullopt;
         }
-        counts[package] = std::stoll(count);
+        counts[package] = static_cast<std::int64_t>(*count);
     }
     return counts;
 }
