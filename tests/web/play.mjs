@@ -165,7 +165,28 @@ async function main() {
       return s && s.collected === 1 && s.pieces.find((p) => p.name === piece.name).isHome && s;
     }, {timeoutMs: STEP_MS});
     check('a piece dragged home by touch snaps', true);
+    // The mouse plays too: a second piece dragged home with it snaps (no lift under a cursor).
+    const second = scene.pieces.find((p) => p.inTray && p.pickable && p.name !== piece.name);
+    await page.send('Input.dispatchMouseEvent', {type: 'mouseMoved', x: second.at.x, y: second.at.y});
+    await page.send('Input.dispatchMouseEvent', {type: 'mousePressed', x: second.at.x, y: second.at.y, button: 'left', clickCount: 1});
+    await page.nextFrame();
+    for (let i = 1; i <= 12; ++i) {
+      await page.send('Input.dispatchMouseEvent', {type: 'mouseMoved', button: 'left', buttons: 1,
+        x: second.at.x + (second.home.x - second.at.x) * (i / 12), y: second.at.y + (second.home.y - second.at.y) * (i / 12)});
+      await page.nextFrame();
+    }
+    await page.send('Input.dispatchMouseEvent', {type: 'mouseReleased', x: second.home.x, y: second.home.y, button: 'left', clickCount: 1});
+    await page.until('the second piece snaps home', async () => (await probe(page))?.collected === 2, {timeoutMs: STEP_MS});
+    check('a piece dragged home with the mouse snaps', true);
     await page.until('the game is stored', async () => (await probe(page))?.storageBusy === false, {timeoutMs: STEP_MS});
+
+    // An app for the home screen: the manifest parses and names no reason it cannot be installed.
+    const manifest = await page.send('Page.getAppManifest');
+    const installable = await page.send('Page.getInstallabilityErrors');
+    const reasons = installable.installabilityErrors.map((e) => e.errorId);
+    check('the web app manifest is read without errors and the page can be installed',
+      manifest.errors.length === 0 && /"display": "fullscreen"/.test(manifest.data) && reasons.length === 0,
+      JSON.stringify({errors: manifest.errors, reasons}));
 
     // A reload resumes that puzzle with the piece home.
     let from = page.lines.length;
