@@ -12,6 +12,8 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # MD5 for the picture cache's names (libmd: SDL's own dependencies load it anyway).
 pkg_check_modules(LIBMD REQUIRED IMPORTED_TARGET libmd)
+# stb_image_resize, header only: the implementation is compiled into the platform library.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_package(CURL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)

@@ -40,7 +40,8 @@ public:
     // Set-up.
     void Setup();
     void SetupBackground();
-    // The picture is decoded only as large as the board is drawn; a window made larger gets it anew.
+    // The picture is kept at the board's exact size on the screen: made again for a window of
+    // another size and for the finished board, once the board stands still at its new size.
     void RefitPicture();
     ViewRect CameraBounds() const;
     void SetupPanel();
@@ -106,7 +107,7 @@ public:
 
     // The clock label's text and the finish message, as pure functions.
     static std::string ClockText(float seconds);
-    static std::string DurationText(float seconds);  // "M minutes and S seconds.", singular for 1
+    static std::string DurationText(float seconds);  // "[H hours, ]M minutes and S seconds.", singular for 1
 
 private:
     // Play without dragging (puzzle/GameScenePlace.cpp): a tap picks a tray piece and the next
@@ -151,6 +152,13 @@ private:
     void NoteMove(const eng::Handle& piece, eng::Vec3 position, float duration);
     eng::Vec3 RestingPosition(const eng::Handle& piece) const;
     void PlaceBoardBelowTopBar(eng::SceneObject& board);
+    // How each piece is drawn for where it is: raised with a shadow in the tray, loose or in
+    // the hand, faintly seamed at home (puzzle/GameScenePieceLook.cpp).
+    void ShowPieceLooks();
+    // After the finish, the seams at home fade out until the board is the picture.
+    eng::Task FadeSeams(float duration);
+    // The board's size in whole pixels on the screen at its scale now.
+    std::pair<int, int> PictureTarget(const eng::SceneObject& board) const;
     // The picture's author and licence under the board (puzzle/GameSceneCredit.cpp).
     void ShowPictureCredit();
 
@@ -183,7 +191,8 @@ private:
     eng::Handle hint;
     eng::Handle substrance;
     std::string picturePath;
-    float pictureForScreenHeight = 0;  // the screen height the picture was decoded for
+    std::pair<int, int> pictureSize{0, 0};  // the board's pixels the picture was made for
+    float boardScaleSeen = 0;               // the board's scale in the last frame
     float scrollTouchDelta = 0;
     // The finish sequence runs once, even when two counts find the puzzle complete.
     bool finishStarted = false;

@@ -1,7 +1,9 @@
 // Where the board stands: centred in the view, lowered just enough that the top bar
 // never covers its frame.
 #include <algorithm>
+#include <cmath>
 
+#include "platform/app/Screen.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -36,7 +38,11 @@ void GameScene::PlaceBoardBelowTopBar(SceneObject& board) {
     const Bounds b = frame->WorldBounds();
     const float over = b.max.y - (BottomInWorld(*bar) - CLEARANCE);
     const float room = b.min.y - CameraBounds().Bottom();
-    const float drop = std::min(over, room);
+    // By whole pixels, so that the board's picture lies pixel for pixel on the screen's.
+    const Camera* cam = Camera::Main();
+    const float perPixel = cam && Screen::Height() > 0 ? cam->ViewHeight() / Screen::Height() : 0;
+    float drop = std::min(over, room);
+    if (perPixel > 0) drop = std::min(std::ceil(over / perPixel), std::floor(room / perPixel)) * perPixel;
     if (drop <= 0) return;
     for (SceneObject* o : {&board, hint.Get(), substrance.Get()}) {
         const Vec3 p = o->Position();

@@ -35,6 +35,7 @@ void GameScene::Update() {
     HandleBackKey();
     RefitPicture();
     RefreshClockHold();
+    if (piecesCollected != needColect) ShowPieceLooks();
     if (pause || piecesCollected == needColect) return;
     AdvanceClock();
     HandleKeys();
@@ -47,10 +48,17 @@ void GameScene::Update() {
     else if (Input::PointerUp() && !currentPiece) TapBoard();
     ScrollPieces();
     ClipTrayPieces();
+    ShowPieceLooks();
 }
 
 void GameScene::HandleBackKey() {
-    if (Input::BackDown()) LeaveToMenu();
+    if (!Input::BackDown()) return;
+    // An open settings dialog closes first; only then does the key leave the puzzle.
+    if (settingsVisible) {
+        Settings();
+        return;
+    }
+    LeaveToMenu();
 }
 
 SceneObject* GameScene::PieceAt(Vec2 screen) const {

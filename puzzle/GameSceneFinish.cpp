@@ -13,6 +13,7 @@ namespace {
 
 constexpr float FINISH_BOARD_SCALE = 3;
 constexpr float DIALOG_SHOWN_Y = 45;
+constexpr float SEAM_FADE_DURATION = 0.45f;
 
 }  // namespace
 
@@ -47,6 +48,8 @@ Task GameScene::ShowFinishDialog() {
     // The bigger board covers the place of the credit line.
     if (SceneObject* credit = Find("Picture Credit")) credit->SetActive(false);
     co_await StartCoroutine(ScaleTo(Handle(board), FINISH_BOARD_SCALE, 0.3f));
+    // The picture made for the bigger board comes with the next frames; the seams go meanwhile.
+    StartCoroutine(FadeSeams(SEAM_FADE_DURATION));
 
     co_await WaitForSeconds{0.6};
 

@@ -1,7 +1,6 @@
 // Scene start and board set-up: the board from its template, the picture, the
 // hint, the substrate and the background.
 #include <cmath>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -49,37 +48,29 @@ std::shared_ptr<SceneObject> InstantiateBoard(int count) {
     }
 }
 
-// Decoded no larger than still covers the board (a 1920x1080 photo on a 720-pixel-high
-// screen at half its size), a quarter of the memory of the whole; at the start, usually
-// decoded already while the window was made.
-std::shared_ptr<Texture> LoadPicture(const std::string& path, std::pair<int, int> boardPixels) {
-    auto ahead = TakePrefetchedPicture(path, boardPixels);
-    if (!ahead && !files::Exists(path)) return nullptr;
-    auto texture = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(16, 255));
-    if (ahead) {
-        texture->SetPixels(ahead->width, ahead->height, std::move(ahead->rgba));
-    } else {
+// The picture cut to the board's aspect and resampled to the board's exact pixels, so each
+// pixel of the picture is one of the screen's. Decoded at twice the board's size or whole
+// (at the start, usually decoded already while the window was made). The pieces' sprites read
+// its pixels, so they are kept.
+std::shared_ptr<Texture> LoadPicture(const std::string& path, std::pair<int, int> boardPixels, std::pair<int, int> size) {
+    auto decoded = TakePrefetchedPicture(path, boardPixels);
+    if (!decoded && !files::Exists(path)) return nullptr;
+    if (!decoded) {
         const auto bytes = files::ReadAll(path);
-        if (!bytes || !DecodeInto(*texture, *bytes, boardPixels.first, boardPixels.second)) {
+        if (bytes) decoded = DecodeImageForResample(*bytes, boardPixels.first, boardPixels.second);
+        if (!decoded) {
             LogError("Picture " + path + " does not decode; the board has no picture");
             return nullptr;
         }
     }
-    texture->KeepOnlyTheUploadedCopy();  // the board and the hint draw it; nothing reads it back
-    return texture;
+    Image fitted = ResizeToCover(*decoded, size.first, size.second);
+    if (fitted.rgba.empty()) fitted = std::move(*decoded);
+    return std::make_shared<Texture>(fitted.width, fitted.height, std::move(fitted.rgba));
 }
 
-float BoardAspect(const SceneObject& hint) {
-    const auto* r = hint.Get<MeshRenderer>();
-    const Vec3 size = r ? r->WorldBounds().Size() : Vec3(0);
-    return size.y > 0 ? size.x / size.y : 0;
-}
-
-// The picture on a material, cover-cropped to an aspect.
-Material PictureMaterial(std::shared_ptr<Texture> texture, float aspect) {
+// The picture on a material: already cut to the board's aspect, the whole of it.
+Material PictureMaterial(std::shared_ptr<Texture> texture) {
     Material m;
-    if (texture && texture->Height() > 0)
-        CoverCrop(static_cast<float>(texture->Width()) / static_cast<float>(texture->Height()), aspect, m.uvMin, m.uvMax);
     m.mainTexture = std::move(texture);
     return m;
 }
@@ -135,14 +126,16 @@ void GameScene::Setup() {
     // The picture keeps its shape: cropped around its centre to the board's aspect, which
     // the hint has, the same crop the menu's thumbnail shows.
     this->picturePath = picturePath;
-    pictureForScreenHeight = Screen::Height();
-    const auto texture = LoadPicture(picturePath, BoardPixels(*hint));
-    const Material picture = PictureMaterial(texture, BoardAspect(*hint));
+    pictureSize = PictureTarget(*board);
+    boardScaleSeen = scale.board;
+    const auto texture = LoadPicture(picturePath, BoardPixels(*hint), pictureSize);
+    const Material picture = PictureMaterial(texture);
     for (const auto& child : board->Children()) {
         if (child->Tag() != "Piece") continue;
         if (auto* r = child->Get<MeshRenderer>()) {
             ShowPicture(*r, picture);
             r->sprite = true;  // some 300 triangles, drawn every frame a piece or the tray moves
+            r->raised = true;
         }
     }
     if (auto* r = hint->Get<MeshRenderer>()) ShowPicture(*r, picture);
@@ -160,27 +153,37 @@ void GameScene::Setup() {
     EventManager::Sound("musicvolume", music);
 }
 
+std::pair<int, int> GameScene::PictureTarget(const SceneObject& board) const {
+    const auto* shown = hint ? hint->Get<MeshRenderer>() : nullptr;
+    const Camera* cam = Camera::Main();
+    if (!shown || !cam || cam->ViewHeight() <= 0 || !(hint->LocalScale().x > 0)) return {0, 0};
+    const Vec3 size = shown->WorldBounds().Size() * (board.LocalScale().x / hint->LocalScale().x);
+    const float perUnit = Screen::Height() / cam->ViewHeight();
+    return {static_cast<int>(std::lround(size.x * perUnit)), static_cast<int>(std::lround(size.y * perUnit))};
+}
+
 void GameScene::RefitPicture() {
-    if (Screen::Height() <= pictureForScreenHeight || !hint) return;
-    pictureForScreenHeight = Screen::Height();
+    const SceneObject* board = FindWithTag("Puzzle");
+    if (!hint || !board) return;
+    // Not while the board grows: once it stands at its new size.
+    const float scale = board->LocalScale().x;
+    if (scale != boardScaleSeen) {
+        boardScaleSeen = scale;
+        return;
+    }
+    const auto target = PictureTarget(*board);
+    if (target == pictureSize || target.first <= 0 || target.second <= 0) return;
+    pictureSize = target;
     auto* shown = hint->Get<MeshRenderer>();
     const std::shared_ptr<Texture> texture = shown ? shown->material.mainTexture : nullptr;
     if (!texture) return;
-    const auto [width, height] = BoardPixels(*hint);
-    const Vec2 crop = shown->material.uvMax - shown->material.uvMin;
-    if (crop.x * static_cast<float>(texture->Width()) >= static_cast<float>(width) &&
-        crop.y * static_cast<float>(texture->Height()) >= static_cast<float>(height))
-        return;
     const auto bytes = files::ReadAll(picturePath);
-    if (!bytes || !DecodeInto(*texture, *bytes, width, height)) return;  // the smaller copy stays
-    // The whole picture now: no larger screen gets more of it.
-    if (texture->Width() >= ReadImageHeader(*bytes).width) pictureForScreenHeight = std::numeric_limits<float>::infinity();
-    // The pieces and the hint share the texture; only the crop is worked out again.
-    const Material picture = PictureMaterial(texture, BoardAspect(*hint));
-    if (SceneObject* board = FindWithTag("Puzzle"))
-        for (const auto& child : board->Children())
-            if (auto* r = child->Tag() == "Piece" ? child->Get<MeshRenderer>() : nullptr) ShowPicture(*r, picture);
-    ShowPicture(*shown, picture);
+    auto decoded = bytes ? DecodeImageForResample(*bytes, target.first, target.second) : std::nullopt;
+    if (!decoded) return;  // the picture as it was stays
+    Image fitted = ResizeToCover(*decoded, target.first, target.second);
+    if (fitted.rgba.empty()) return;
+    // The pieces and the hint share the texture: its new version makes their sprites again.
+    texture->SetPixels(fitted.width, fitted.height, std::move(fitted.rgba));
 }
 
 void GameScene::SetupBackground() {

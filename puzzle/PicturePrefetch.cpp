@@ -36,7 +36,7 @@ void PrefetchPuzzlePicture(int screenHeight) {
     if (!files::Exists(path)) return;
     const auto bytes = files::ReadAll(path);
     const auto boardPixels = ExpectedBoardPixels(count, static_cast<float>(screenHeight));
-    auto picture = bytes ? DecodeImageToCover(*bytes, boardPixels.first, boardPixels.second) : std::nullopt;
+    auto picture = bytes ? DecodeImageForResample(*bytes, boardPixels.first, boardPixels.second) : std::nullopt;
     if (!picture) return;
     const std::lock_guard guard(TheSlot().lock);
     TheSlot().held = Prefetched{path, boardPixels, std::move(*picture)};

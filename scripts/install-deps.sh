@@ -9,12 +9,13 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libturbojpeg0-dev
   libopenal-dev libsndfile1-dev
   libcurl4-openssl-dev libsqlite3-dev libmd-dev
-  nlohmann-json3-dev libpugixml-dev libfmt-dev libglm-dev libcpp-httplib-dev libmicrohttpd-dev libcli11-dev zlib1g-dev
+  nlohmann-json3-dev libpugixml-dev libfmt-dev libglm-dev libcpp-httplib-dev libmicrohttpd-dev libcli11-dev zlib1g-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14
   xvfb xauth imagemagick
   desktop-file-utils appstream dpkg-dev file man-db
   nginx openssl wrk libjpeg-turbo-progs
+  libpq-dev postgresql
   mate-backgrounds
 )
 

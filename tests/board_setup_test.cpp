@@ -2,6 +2,7 @@
 // the hint and substrate, the sliders, and the column of shuffled pieces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "config/StoredKeys.h"
@@ -46,7 +47,9 @@ TEST_P(BoardSetup, BuildsTheBoardForTheStoredCount) {
     const auto* picture = game.Pieces().front()->Get<MeshRenderer>()->material.mainTexture.get();
     if (c.storedSize) {
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(picture->Width(), 400);
+        // The picture made for the board: its pixels are the board's on the screen.
+        const Bounds b = h.Object("Hint").Get<MeshRenderer>()->WorldBounds();
+        EXPECT_NEAR(static_cast<float>(picture->Width()), std::abs(h.ScreenOf(b.max).x - h.ScreenOf(b.min).x), 0.5f);
         EXPECT_EQ(h.Object("Hint").Get<MeshRenderer>()->material.mainTexture.get(), picture);
     } else {
         EXPECT_EQ(picture, nullptr);

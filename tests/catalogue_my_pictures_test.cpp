@@ -156,9 +156,9 @@ TEST_F(OwnGames, AnOwnPicturePlaysAndKeepsItsPuzzleLikeAnyOther) {
     GameScene& game = h.Logic<GameScene>();
     const auto texture = h.Object("Hint").Get<MeshRenderer>()->material.mainTexture;
     ASSERT_TRUE(texture);
-    // The 640x480 photo, decoded at the 3/4 its 12-piece board needs on a 720-pixel screen.
-    EXPECT_EQ(texture->Width(), 480);
-    EXPECT_EQ(texture->Height(), 360);
+    // The 640x480 photo, made at the pixels of its 12-piece board on a 720-pixel screen.
+    EXPECT_EQ(texture->Width(), 432);
+    EXPECT_EQ(texture->Height(), 324);
     PuzzlePlayer player(h);
     player.DragPieceTo(player.PickablePanelPiece(), {-4, 2, 0});
     h.StepSeconds(0.4f);

@@ -120,7 +120,7 @@ TEST_F(MenuPath, PickAPictureSolveItAndSeeTheBestTimeOnItsThumbnail) {
     h.StepSeconds(2.5f);
     const float best = Prefs::GetFloat(keys::BestTime(chosen, 12));
     EXPECT_GT(best, 0);
-    h.Tap(h.ScreenOfUi("Finish Next"));
+    h.Tap(h.ScreenOfUi("Finish Menu"));
     h.Step();
     ASSERT_EQ(h.World().SceneName(), "MainScene");
 

@@ -23,8 +23,10 @@ constexpr int kWidth = 1280, kHeight = 720;
 // The channels of one pixel may differ by this much: a colour multiplied once per vertex in
 // the mesh, twice (into the sprite, then by the material) from a sprite, each rounded.
 constexpr int kRounding = 2;
-// And a pixel a piece at most by more: SDL's software rasteriser (the offscreen backend's) does
-// not always cover the very same rim pixels of a triangle drawn at another place.
+// And a few pixels a piece at most by more: SDL's software rasteriser (the offscreen backend's)
+// does not always cover the very same rim pixels of a triangle drawn at another place, and an
+// outline smooth at the largest size has a few hundred rim triangles.
+constexpr size_t kRimPixelsPerPiece = 3;
 
 struct Difference {
     size_t pixels = 0;  // differing by more than kRounding in some channel
@@ -50,6 +52,10 @@ protected:
         h.CachePicture(48);
         h.Load("GameScene");
         h.Step();
+        // Meshes drawn into sprites, not raised ones made on the CPU (raised_pieces_test.cpp):
+        // these look as the mesh does.
+        for (const Handle& piece : h.Logic<GameScene>().Pieces())
+            if (auto* r = piece->Get<MeshRenderer>()) r->raised = false;
         // The clock would change between the frames compared.
         h.Object("TimeLabel").Get<TextLabel>()->enabled = false;
     }
@@ -74,7 +80,9 @@ protected:
     std::unique_ptr<SdlRenderBackend> backend;
 };
 
-void ExpectAlike(const Difference& d, size_t pieces) { EXPECT_LE(d.pixels, pieces) << "largest difference " << d.largest; }
+void ExpectAlike(const Difference& d, size_t pieces) {
+    EXPECT_LE(d.pixels, kRimPixelsPerPiece * pieces) << "largest difference " << d.largest;
+}
 
 size_t PiecesOnScreen(GameHarness& h) {
     size_t count = 0;

@@ -1,7 +1,7 @@
 // The first puzzle's picture decoded ahead, while the window is made: the set-up takes it when it
 // is the stored picture decoded for the board the scene lays out, and decodes for itself when not.
-// Which copy it took shows in the size: after the prefetch the cached file is replaced by a
-// picture of another shape, which decodes to another size.
+// Which copy it took shows in its colour: after the prefetch the cached file is replaced by a
+// picture of another blue.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,15 +48,19 @@ INSTANTIATE_TEST_SUITE_P(Screens, ExpectedBoard,
                                     std::to_string(c.pieces) + "pieces";
                          });
 
-std::pair<int, int> ShownPictureSize(GameHarness& h) {
+// The blue of the middle of the picture the board shows.
+int ShownBlue(GameHarness& h) {
     const auto& picture = h.Object("Hint").Get<MeshRenderer>()->material.mainTexture;
-    return picture ? std::pair{picture->Width(), picture->Height()} : std::pair{0, 0};
+    if (!picture || picture->Pixels().empty()) return -1;
+    const auto middle = (static_cast<size_t>(picture->Height() / 2) * static_cast<size_t>(picture->Width()) +
+                         static_cast<size_t>(picture->Width() / 2)) * 4;
+    return picture->Pixels()[middle + 2];
 }
 
 struct HandOverCase {
     std::string name;
     int prefetchedForHeight;  // the screen the picture was decoded ahead for
-    std::pair<int, int> shown;
+    int blue;                 // of the picture shown
 };
 
 class PrefetchedPicture : public ::testing::TestWithParam<HandOverCase> {};
@@ -66,10 +70,10 @@ TEST_P(PrefetchedPicture, IsTakenOnlyWhenItFitsTheBoard) {
     GameHarness h(1280, 720);
     h.CachePicture(108, 1920, 1080);
     PrefetchPuzzlePicture(c.prefetchedForHeight);
-    h.CachePicture(108, 1600, 1200);  // the same cache file, another picture
+    h.CachePicture(108, GradientPicture(1600, 1200, 40));  // the same cache file, another picture
     h.Load("GameScene");
     h.Step();
-    EXPECT_EQ(ShownPictureSize(h), c.shown);
+    EXPECT_NEAR(ShownBlue(h), c.blue, 3);
     const std::string stored = PictureCachePath(Prefs::GetString(keys::IMAGE));
     EXPECT_FALSE(TakePrefetchedPicture(stored, ExpectedBoardPixels(108, static_cast<float>(c.prefetchedForHeight))))
         << "the slot is empty after the set-up, whichever copy it took";
@@ -77,8 +81,8 @@ TEST_P(PrefetchedPicture, IsTakenOnlyWhenItFitsTheBoard) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, PrefetchedPicture,
-    ::testing::Values(HandOverCase{"ForThisScreen", 720, {960, 540}},  // half of the 1920x1080 one
-                      HandOverCase{"ForAnotherScreen", 480, {800, 600}}),  // half of the 1600x1200 one
+    ::testing::Values(HandOverCase{"ForThisScreen", 720, 128},  // the 1920x1080 one decoded ahead
+                      HandOverCase{"ForAnotherScreen", 480, 40}),  // the 1600x1200 one in the file
     [](const auto& test) { return test.param.name; });
 
 TEST(PrefetchedPictureOfAnotherPuzzle, IsNotShown) {
@@ -90,7 +94,7 @@ TEST(PrefetchedPictureOfAnotherPuzzle, IsNotShown) {
     Prefs::SetString(keys::IMAGE, other);
     h.Load("GameScene");
     h.Step();
-    EXPECT_EQ(ShownPictureSize(h), (std::pair{800, 600}));
+    EXPECT_NEAR(ShownBlue(h), 40, 3);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the same crop, so what the player picks is what they get.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/render/MeshRenderer.h"
@@ -23,14 +24,10 @@ struct PictureSize {
     int width, height;
 };
 
-// How wide the part of the picture a material shows is, for its height.
-float ShownAspect(const Material& m, const PictureSize& picture) {
-    const Vec2 span = m.uvMax - m.uvMin;
-    return span.x * static_cast<float>(picture.width) / (span.y * static_cast<float>(picture.height));
-}
-
 class PictureShape : public ::testing::TestWithParam<PictureSize> {};
 
+// The picture is cut to the board's aspect when it is made for the board: every material shows
+// all of it, and it has the board's shape.
 TEST_P(PictureShape, BoardPiecesAndHintShowTheCentreCroppedToTheBoard) {
     GameHarness h;
     h.CachePicture(12, GetParam().width, GetParam().height);
@@ -41,12 +38,19 @@ TEST_P(PictureShape, BoardPiecesAndHintShowTheCentreCroppedToTheBoard) {
     materials.push_back(&h.Object("Hint").Get<MeshRenderer>()->material);
     for (const Material* m : materials) {
         ASSERT_NE(m->mainTexture, nullptr);
-        EXPECT_NEAR(ShownAspect(*m, GetParam()), BOARD_ASPECT, 1e-3f * BOARD_ASPECT);
-        EXPECT_NEAR(m->uvMin.x + m->uvMax.x, 1.0f, 1e-6f) << "centred across";
-        EXPECT_NEAR(m->uvMin.y + m->uvMax.y, 1.0f, 1e-6f) << "centred up and down";
-        EXPECT_GE(m->uvMin.x, 0.0f);
-        EXPECT_GE(m->uvMin.y, 0.0f);
+        EXPECT_NEAR(static_cast<float>(m->mainTexture->Width()) / static_cast<float>(m->mainTexture->Height()),
+                    BOARD_ASPECT, 0.01f);
+        EXPECT_EQ(m->uvMin, Vec2(0, 0));
+        EXPECT_EQ(m->uvMax, Vec2(1, 1));
     }
+    // Centred: the gradient's middle is the picture's middle.
+    const Texture& t = *materials.back()->mainTexture;
+    const size_t middle = (static_cast<size_t>(t.Height() / 2) * static_cast<size_t>(t.Width()) + static_cast<size_t>(t.Width() / 2)) * 4;
+    ASSERT_FALSE(t.Pixels().empty());
+    // Within a step of the gradient (an 8x8 one has steps of 32).
+    const int step = 255 / std::min(GetParam().width, GetParam().height) + 4;
+    EXPECT_NEAR(t.Pixels()[middle], 127, step) << "across";
+    EXPECT_NEAR(t.Pixels()[middle + 1], 127, step) << "up and down";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureShape,
@@ -112,15 +116,20 @@ TEST_F(ThumbnailCrop, TheBoardShowsWhatTheThumbnailShowed) {
     const Vec2 cell = thumb->Get<RectTransform>()->Size();
     Vec2 thumbMin, thumbMax;
     CoverCrop(640.0f / 360.0f, cell.x / cell.y, thumbMin, thumbMax);
+    Vec2 boardMin, boardMax;
+    CoverCrop(640.0f / 360.0f, BOARD_ASPECT, boardMin, boardMax);
+    EXPECT_NEAR(boardMin.x, thumbMin.x, 2e-3f);
+    EXPECT_NEAR(boardMax.x, thumbMax.x, 2e-3f);
+    EXPECT_NEAR(boardMin.y, thumbMin.y, 2e-3f);
+    EXPECT_NEAR(boardMax.y, thumbMax.y, 2e-3f);
 
+    // The board's picture is that crop: the gradient's red runs from its left edge to its right.
     PlayAt("Size 12");
-    for (const Material* m : {&h.Logic<GameScene>().Pieces().front()->Get<MeshRenderer>()->material,
-                              &h.Object("Hint").Get<MeshRenderer>()->material}) {
-        EXPECT_NEAR(m->uvMin.x, thumbMin.x, 2e-3f);
-        EXPECT_NEAR(m->uvMax.x, thumbMax.x, 2e-3f);
-        EXPECT_NEAR(m->uvMin.y, thumbMin.y, 2e-3f);
-        EXPECT_NEAR(m->uvMax.y, thumbMax.y, 2e-3f);
-    }
+    const Texture& t = *h.Object("Hint").Get<MeshRenderer>()->material.mainTexture;
+    ASSERT_FALSE(t.Pixels().empty());
+    const size_t row = static_cast<size_t>(t.Height() / 2) * static_cast<size_t>(t.Width()) * 4;
+    EXPECT_NEAR(t.Pixels()[row] / 255.0f, boardMin.x, 0.02f);
+    EXPECT_NEAR(t.Pixels()[row + (static_cast<size_t>(t.Width()) - 1) * 4] / 255.0f, boardMax.x, 0.02f);
 }
 
 }  // namespace

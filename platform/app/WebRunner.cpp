@@ -59,7 +59,6 @@ struct WebApp {
     double rested = 0;  // seconds paused since the last frame began
     int wakeTimer = 0;
     bool unseenTiming = false;
-    bool jobsWerePending = false;
 };
 
 WebApp* game = nullptr;  // the page's one game
@@ -145,11 +144,7 @@ void RunFrame() {
         return Stop(1);
     }
     ++a.frame;
-    // The jobs write pictures to the cache: the browser keeps them once written back.
-    const bool jobsPending = Jobs::Pending() > 0;
-    if (a.jobsWerePending && !jobsPending) WebStorage::Flush();
-    a.jobsWerePending = jobsPending;
-    if (jobsPending) return;  // the next frame runs the next slice
+    if (Jobs::Pending() > 0) return;  // the next frame runs the next slice
     double untilDue = a.engine->NextFrameDue() - Clock::Time();
     if (WebClient::Outstanding() > 0) untilDue = std::min(untilDue, REQUEST_CHECK_SECONDS);
     if (untilDue > a.refresh) Rest(untilDue);

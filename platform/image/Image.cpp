@@ -156,6 +156,10 @@ std::optional<Image> DecodeImageToCover(std::span<const uint8_t> bytes, int boxW
     return Decode(bytes, boxWidth, boxHeight, BoxUse::Cover);
 }
 
+std::optional<Image> DecodeImageForResample(std::span<const uint8_t> bytes, int boxWidth, int boxHeight) {
+    return Decode(bytes, 2 * boxWidth, 2 * boxHeight, BoxUse::Cover);
+}
+
 bool DecodeInto(Texture& texture, std::span<const uint8_t> bytes, int coverWidth, int coverHeight) {
     std::optional<Image> image = DecodeImageToCover(bytes, coverWidth, coverHeight);
     if (!image) return false;

@@ -34,14 +34,30 @@ std::optional<Image> DecodeImageToFit(std::span<const uint8_t> bytes, int boxWid
 // decodes only as large as still covers the box (each side at least the box's once cropped);
 // PNG, and a picture no larger than the box, decode whole. No box: the whole picture.
 std::optional<Image> DecodeImageToCover(std::span<const uint8_t> bytes, int boxWidth, int boxHeight);
+// The same, for a copy to be resampled to that box by ResizeToCover: decoded at least twice
+// the box's size (or whole), so that the filter alone shapes the result, not the decoder's
+// scaled transform (a sharp cut that rings on fine detail).
+std::optional<Image> DecodeImageForResample(std::span<const uint8_t> bytes, int boxWidth, int boxHeight);
 // JPEG bytes of the picture (alpha is dropped, chroma 4:2:0); quality 1..100.
 std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality);
 // A PNG or JPEG file as a JPEG of the given quality, under the same limits as
 // DecodeImage; a JPEG source skips the RGB round trip where it can.
 std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> bytes, int quality);
-// A copy at another size: area average when shrinking, bilinear when growing.
+// A copy at another size, through a sharp cubic filter (Catmull-Rom) both ways; an area
+// average for an axis shrunk to less than a quarter.
 // An empty Image for an invalid source or size.
 Image ResizeImage(const Image& image, int width, int height);
+// A part of a picture, in its pixels (fractions allowed; past the edges the edge pixels go
+// on), resampled to outW x outH into `out` (RGBA8, rows top to bottom), with the filter of
+// ResizeImage. False for an unusable source, region or size.
+// The picture cropped around its centre to the aspect of width x height and resampled to
+// exactly that size (the filter of ResizeImage). Empty for an invalid source or size.
+Image ResizeToCover(const Image& image, int width, int height);
+struct RegionF {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+bool ResampleRegion(std::span<const uint8_t> rgba, int width, int height, const RegionF& region, int outW, int outH,
+                    uint8_t* out);
 // Decodes into the texture; false (and the texture left as it was) when the bytes don't decode.
 // With a cover box, only as large as DecodeImageToCover gives.
 bool DecodeInto(Texture& texture, std::span<const uint8_t> bytes, int coverWidth = 0, int coverHeight = 0);

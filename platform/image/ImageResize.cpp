@@ -1,94 +1,16 @@
+// Resampling through stb_image_resize: a Catmull-Rom cubic both ways (sharp, no ringing worth
+// the name at the ratios the game uses), alpha premultiplied while filtering, edges clamped.
 #include <algorithm>
-#include <array>
 #include <cmath>
+
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#define STB_IMAGE_RESIZE_STATIC
+#include <stb_image_resize.h>
 
 #include "platform/image/Image.h"
 
 namespace eng {
 namespace {
-
-using Pixel = std::array<float, 4>;  // premultiplied r, g, b and alpha, 0..255
-
-// The source pixels (first + k) that make one output pixel, with their weights.
-struct Taps {
-    int first = 0;
-    std::vector<float> weights;
-};
-
-// Shrinking: each output pixel is the area-weighted mean of the source pixels it covers.
-Taps AreaTaps(int out, double scale, int sourceSize) {
-    const double low = out * scale;
-    const double high = std::min((out + 1) * scale, static_cast<double>(sourceSize));
-    Taps taps;
-    taps.first = static_cast<int>(std::floor(low));
-    const int last = std::min(static_cast<int>(std::ceil(high)), sourceSize) - 1;
-    for (int s = taps.first; s <= last; ++s) {
-        const double covered = std::min(high, s + 1.0) - std::max(low, static_cast<double>(s));
-        taps.weights.push_back(static_cast<float>(covered / scale));
-    }
-    return taps;
-}
-
-// Growing: linear between the two nearest source pixel centres, clamped at the edges.
-Taps LinearTaps(int out, double scale, int sourceSize) {
-    const double centre = std::clamp((out + 0.5) * scale - 0.5, 0.0, sourceSize - 1.0);
-    Taps taps;
-    taps.first = static_cast<int>(std::floor(centre));
-    const auto fraction = static_cast<float>(centre - taps.first);
-    taps.weights.push_back(1.f - fraction);
-    if (taps.first + 1 < sourceSize) taps.weights.push_back(fraction);
-    return taps;
-}
-
-std::vector<Taps> BuildTaps(int sourceSize, int targetSize) {
-    const double scale = static_cast<double>(sourceSize) / targetSize;
-    std::vector<Taps> all;
-    all.reserve(static_cast<size_t>(targetSize));
-    for (int out = 0; out < targetSize; ++out) {
-        all.push_back(targetSize < sourceSize ? AreaTaps(out, scale, sourceSize)
-                                              : LinearTaps(out, scale, sourceSize));
-    }
-    return all;
-}
-
-// How pixels along one axis are laid out in a buffer, as index steps.
-struct Axis {
-    size_t along;   // step to the next pixel on the axis being resampled
-    size_t across;  // step to the next line
-};
-
-// Resamples every line along one axis. `read(index)` and `write(index, pixel)`
-// hide whether the buffer holds bytes or premultiplied floats.
-template <typename Read, typename Write>
-void Resample(const std::vector<Taps>& taps, int lines, Axis in, Axis out, Read read, Write write) {
-    for (int line = 0; line < lines; ++line) {
-        for (size_t o = 0; o < taps.size(); ++o) {
-            Pixel sum{};
-            const Taps& t = taps[o];
-            for (size_t k = 0; k < t.weights.size(); ++k) {
-                const Pixel p = read(static_cast<size_t>(line) * in.across + (t.first + k) * in.along);
-                for (int c = 0; c < 4; ++c) sum[c] += p[c] * t.weights[k];
-            }
-            write(static_cast<size_t>(line) * out.across + o * out.along, sum);
-        }
-    }
-}
-
-// Premultiplying keeps the colour of transparent pixels from bleeding into their neighbours.
-Pixel ReadPremultiplied(const Image& image, size_t index) {
-    const uint8_t* p = image.rgba.data() + index * 4;
-    const float alpha = p[3] / 255.f;
-    return {p[0] * alpha, p[1] * alpha, p[2] * alpha, static_cast<float>(p[3])};
-}
-
-uint8_t ToByte(float value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
-
-void WriteStraight(Image& image, size_t index, const Pixel& p) {
-    uint8_t* out = image.rgba.data() + index * 4;
-    const float unpremultiply = p[3] > 0 ? 255.f / p[3] : 0.f;
-    for (int c = 0; c < 3; ++c) out[c] = ToByte(p[c] * unpremultiply);
-    out[3] = ToByte(p[3]);
-}
 
 bool IsUsable(const Image& image) {
     return image.width > 0 && image.height > 0 &&
@@ -100,34 +22,76 @@ bool FitsLimits(int width, int height) {
            static_cast<int64_t>(width) * height <= kMaxImagePixels;
 }
 
+// Shrunk to less than a quarter, an area average: every source pixel counts alike (a cubic's
+// lobes then weigh a few pixels in the middle of each and drop the rest to nothing).
+stbir_filter FilterFor(double outSize, double inSpan) {
+    return outSize * 4 < inSpan ? STBIR_FILTER_BOX : STBIR_FILTER_CATMULLROM;
+}
+
+bool Resample(const uint8_t* rgba, int w, int h, int stride, uint8_t* out, int outW, int outH, double s0, double t0,
+              double s1, double t1) {
+    return stbir_resize_region(rgba, w, h, stride, out, outW, outH, outW * 4, STBIR_TYPE_UINT8, 4, 3, 0,
+                               STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, FilterFor(outW, (s1 - s0) * w),
+                               FilterFor(outH, (t1 - t0) * h), STBIR_COLORSPACE_LINEAR, nullptr, static_cast<float>(s0),
+                               static_cast<float>(t0), static_cast<float>(s1), static_cast<float>(t1)) != 0;
+}
+
 }  // namespace
 
 Image ResizeImage(const Image& image, int width, int height) {
     if (!IsUsable(image) || !FitsLimits(width, height)) return {};
     // Resampling would zero the colour of fully transparent pixels; a same-size copy must not.
     if (width == image.width && height == image.height) return image;
-    const auto sw = static_cast<size_t>(image.width), sh = static_cast<size_t>(image.height);
-    const auto dw = static_cast<size_t>(width), dh = static_cast<size_t>(height);
-    const std::vector<Taps> columns = BuildTaps(image.width, width);
-    const std::vector<Taps> rows = BuildTaps(image.height, height);
-    Image result{width, height, std::vector<uint8_t>(dw * dh * 4)};
-
-    // Two passes through a float buffer; do first whichever axis leaves the smaller one.
-    const bool widthFirst = dw * sh <= sw * dh;
-    const size_t midWidth = widthFirst ? dw : sw;
-    std::vector<Pixel> middle(widthFirst ? dw * sh : sw * dh);
-    auto readSource = [&](size_t i) { return ReadPremultiplied(image, i); };
-    auto writeMiddle = [&](size_t i, const Pixel& p) { middle[i] = p; };
-    auto readMiddle = [&](size_t i) { return middle[i]; };
-    auto writeResult = [&](size_t i, const Pixel& p) { WriteStraight(result, i, p); };
-    if (widthFirst) {
-        Resample(columns, image.height, {1, sw}, {1, midWidth}, readSource, writeMiddle);
-        Resample(rows, width, {midWidth, 1}, {dw, 1}, readMiddle, writeResult);
-    } else {
-        Resample(rows, image.width, {sw, 1}, {midWidth, 1}, readSource, writeMiddle);
-        Resample(columns, height, {1, midWidth}, {1, dw}, readMiddle, writeResult);
-    }
+    Image result{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+    if (!Resample(image.rgba.data(), image.width, image.height, image.width * 4, result.rgba.data(), width, height, 0,
+                  0, 1, 1))
+        return {};
     return result;
+}
+
+Image ResizeToCover(const Image& image, int width, int height) {
+    if (!IsUsable(image) || !FitsLimits(width, height)) return {};
+    const double scale = std::max(static_cast<double>(width) / image.width, static_cast<double>(height) / image.height);
+    const double keepW = width / scale, keepH = height / scale;
+    const RegionF region{(image.width - keepW) / 2, (image.height - keepH) / 2, (image.width + keepW) / 2,
+                         (image.height + keepH) / 2};
+    if (width == image.width && height == image.height) return image;
+    Image result{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+    if (!ResampleRegion(image.rgba, image.width, image.height, region, width, height, result.rgba.data())) return {};
+    return result;
+}
+
+bool ResampleRegion(std::span<const uint8_t> rgba, int width, int height, const RegionF& region, int outW, int outH,
+                    uint8_t* out) {
+    if (width <= 0 || height <= 0 || outW <= 0 || outH <= 0 ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return false;
+    const double spanX = region.x1 - region.x0, spanY = region.y1 - region.y0;
+    if (!(spanX > 0) || !(spanY > 0) || !std::isfinite(spanX) || !std::isfinite(spanY)) return false;
+    // Only the source pixels the filter reaches are read: a window around the region with room
+    // for the cubic's reach (two source pixels, or two output pixels' worth when shrinking).
+    // Where the window reaches past the picture its edge pixels are repeated into a copy: the
+    // library's shrinking path takes no pixels from past the edge of what it is given.
+    const double reach = 3 + 2 * std::max(spanX / outW, spanY / outH);
+    const int x0 = static_cast<int>(std::floor(region.x0 - reach)), y0 = static_cast<int>(std::floor(region.y0 - reach));
+    const int x1 = static_cast<int>(std::ceil(region.x1 + reach)), y1 = static_cast<int>(std::ceil(region.y1 + reach));
+    const int ww = x1 - x0, wh = y1 - y0;
+    if (static_cast<int64_t>(ww) * wh > 4 * static_cast<int64_t>(kMaxImagePixels)) return false;
+    const RegionF inWindow{(region.x0 - x0) / ww, (region.y0 - y0) / wh, (region.x1 - x0) / ww, (region.y1 - y0) / wh};
+    if (x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height) {
+        const uint8_t* first = rgba.data() + (static_cast<size_t>(y0) * static_cast<size_t>(width) + static_cast<size_t>(x0)) * 4;
+        return Resample(first, ww, wh, width * 4, out, outW, outH, inWindow.x0, inWindow.y0, inWindow.x1, inWindow.y1);
+    }
+    std::vector<uint8_t> window(static_cast<size_t>(ww) * static_cast<size_t>(wh) * 4);
+    for (int y = 0; y < wh; ++y) {
+        const auto sy = static_cast<size_t>(std::clamp(y0 + y, 0, height - 1));
+        uint8_t* row = window.data() + static_cast<size_t>(y) * static_cast<size_t>(ww) * 4;
+        for (int x = 0; x < ww; ++x) {
+            const auto sx = static_cast<size_t>(std::clamp(x0 + x, 0, width - 1));
+            std::copy_n(rgba.data() + (sy * static_cast<size_t>(width) + sx) * 4, 4, row + static_cast<size_t>(x) * 4);
+        }
+    }
+    return Resample(window.data(), ww, wh, ww * 4, out, outW, outH, inWindow.x0, inWindow.y0, inWindow.x1, inWindow.y1);
 }
 
 }  // namespace eng

@@ -18,7 +18,7 @@ namespace eng {
 namespace {
 
 // The hash reads the items' bytes: a byte of padding would hash whatever it held.
-static_assert(std::is_trivially_copyable_v<MeshDraw> && sizeof(MeshDraw) == (sizeof(void*) == 8 ? 176 : 168),
+static_assert(std::is_trivially_copyable_v<MeshDraw> && sizeof(MeshDraw) == (sizeof(void*) == 8 ? 192 : 184),
               "MeshDraw: no padding");
 static_assert(std::is_trivially_copyable_v<UiDraw> && sizeof(UiDraw) == 192, "UiDraw: no padding");
 static_assert(sizeof(DrawView) == 6 * sizeof(float) && sizeof(Color) == 4 * sizeof(float));
@@ -110,6 +110,11 @@ void AddMeshes(const World& world, DrawList& out) {
         }
         d.staticLayer = r->staticLayer ? 1 : 0;
         d.sprite = r->sprite ? 1 : 0;
+        if (r->raised) {
+            d.raised = 1;
+            d.relief = r->relief;
+            d.seated = r->seated ? 1 : 0;
+        }
     }
     // Farther first; equal depths keep scene order.
     std::stable_sort(out.meshes.begin(), out.meshes.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.Z() > b.Z(); });

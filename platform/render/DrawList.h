@@ -60,6 +60,10 @@ struct MeshDraw {
     uint32_t shadow = 0;
     uint32_t staticLayer = 0;
     uint32_t sprite = 0;
+    uint32_t raised = 0;  // a sprite made on the CPU: its relief and whether it is seated
+    float relief = 0;
+    uint32_t seated = 0;
+    uint32_t unused = 0;  // keeps the size a whole number of 8 bytes
 
     float Z() const { return toWorld[3].z; }
 };

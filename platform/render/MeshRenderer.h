@@ -35,6 +35,13 @@ public:
     // Drawn as one quad from a cached picture of itself (see SpriteCache): for meshes of many
     // triangles that are drawn over and over at one scale, such as the pieces.
     bool sprite = false;
+    // A sprite made on the CPU (see RaisedSprite): smooth edges, a bevel lit from the top left
+    // of `relief` strength (0..1; the mesh's own vertex colours are not used) and, with
+    // `shadow`, a soft shadow. `seated`: at home among its neighbours, its edge reaches a pixel
+    // over theirs (the picture there is theirs too), so no seam of what lies below shows.
+    bool raised = false;
+    float relief = 1;
+    bool seated = false;
 
     Bounds WorldBounds() const;
     Bounds WorldBounds(const Mat4& toWorld) const;  // with the owner's world matrix at hand

@@ -25,7 +25,9 @@ void ScreenVertices(const MeshDraw& d, const DrawView& view, Vec2 worldOffset, C
         const Vec2 uv = d.uvMin + mesh.uvs[i] * (d.uvMax - d.uvMin);
         v.u = uv.x;
         v.v = uv.y;
-        const std::array<uint8_t, 4> vc = mesh.colors.empty() ? std::array<uint8_t, 4>{255, 255, 255, 255} : mesh.colors[i];
+        // A raised mesh's relief is its sprite's: drawn as a mesh it shows the plain picture.
+        const std::array<uint8_t, 4> vc =
+            mesh.colors.empty() || d.raised ? std::array<uint8_t, 4>{255, 255, 255, 255} : mesh.colors[i];
         v.r = ScaleByte(vc[0], tint.r);
         v.g = ScaleByte(vc[1], tint.g);
         v.b = ScaleByte(vc[2], tint.b);

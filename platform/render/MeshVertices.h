@@ -13,7 +13,8 @@ struct MeshDraw;
 uint8_t ScaleByte(uint8_t byte, float factor);
 
 // The mesh on the screen through the view, placed by its world matrix and moved by
-// `worldOffset`: positions in screen pixels, the crop of its picture, each vertex colour times `tint`.
+// `worldOffset`: positions in screen pixels, the crop of its picture, each vertex colour (white
+// for a raised mesh) times `tint`.
 void ScreenVertices(const MeshDraw& d, const DrawView& view, Vec2 worldOffset, Color tint, std::vector<Vertex2D>& out);
 
 }  // namespace eng

@@ -75,6 +75,9 @@ public:
     virtual bool BeginSprite(const PixelBox& region) = 0;
     virtual void EndSprite() = 0;
     virtual void DrawSprite(const SpriteDraw& sprite) = 0;
+    // A sprite made on the CPU: `rgba` (straight alpha, rows top to bottom, region.w x region.h)
+    // goes into `region` of the atlas as it is. False where the atlas can take no pixels.
+    virtual bool WriteSprite(const PixelBox& /*region*/, std::span<const uint8_t> /*rgba*/) { return false; }
     virtual void End() = 0;
     // Number of DrawTriangles calls that reached the GPU in the last frame (for batching checks).
     virtual int DrawCallsLastFrame() const = 0;

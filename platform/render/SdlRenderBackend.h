@@ -49,6 +49,7 @@ class SdlRenderBackend final : public RenderBackend {
     bool BeginSprite(const PixelBox& region) override;
     void EndSprite() override;
     void DrawSprite(const SpriteDraw& sprite) override;
+    bool WriteSprite(const PixelBox& region, std::span<const uint8_t> rgba) override;
     void End() override;
     int DrawCallsLastFrame() const override;
 

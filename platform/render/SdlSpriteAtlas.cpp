@@ -93,6 +93,20 @@ void SdlRenderBackend::DrawSprite(const SpriteDraw& sprite) {
     AddToBatch(atlas, corners, kQuad);
 }
 
+bool SdlRenderBackend::WriteSprite(const PixelBox& region, std::span<const uint8_t> rgba) {
+    if (!atlas || drawingLayer || drawingSprite || region.Empty() ||
+        rgba.size() != static_cast<size_t>(region.w) * static_cast<size_t>(region.h) * 4)
+        return false;
+    // Draws batched from the atlas before this must see its old pixels.
+    Flush();
+    const SDL_Rect rect{region.x, atlasHeight - region.y - region.h, region.w, region.h};
+    if (SDL_UpdateTexture(atlas, &rect, rgba.data(), region.w * 4) != 0) {
+        LogError(fmt::format("Render: can't write a sprite into the atlas: {}", SDL_GetError()));
+        return false;
+    }
+    return true;
+}
+
 // SDL's software renderer copies a rectangle exactly and fast, where its textured triangles would
 // sample a texel off at the far edges.
 void SdlRenderBackend::DrawSpriteCopy(const SpriteDraw& sprite) {

@@ -5,6 +5,7 @@
 
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshVertices.h"
+#include "platform/render/RaisedSprite.h"
 #include "platform/scene/SceneObject.h"
 
 namespace eng {
@@ -27,7 +28,7 @@ bool Finite(const Vertex2D& v) { return std::isfinite(v.x) && std::isfinite(v.y)
 
 bool SpriteCache::Look::Matches(const Look& o) const {
     if (mesh != o.mesh || picture != o.picture || pictureVersion != o.pictureVersion || uvMin != o.uvMin ||
-        uvMax != o.uvMax)
+        uvMax != o.uvMax || raised != o.raised || relief != o.relief || seated != o.seated)
         return false;
     float largest = 0;
     for (float v : linear) largest = std::max(largest, std::abs(v));
@@ -43,6 +44,9 @@ SpriteCache::Look SpriteCache::LookOf(const MeshDraw& d, const DrawView& view) {
     look.pictureVersion = d.textureVersion;
     look.uvMin = d.uvMin;
     look.uvMax = d.uvMax;
+    look.raised = d.raised != 0;
+    look.relief = d.relief;
+    look.seated = d.seated != 0;
     const Mat4& m = d.toWorld;
     const float perUnit = view.ViewHeight() > 0 ? view.height / view.ViewHeight() : 0;
     for (int axis = 0; axis < 3; ++axis) {
@@ -167,29 +171,48 @@ bool SpriteCache::Build(const Key& key, const MeshDraw& d, Entry& e, const DrawV
     }
     // Larger than the screen: not worth a place (and the atlas could not hold it).
     if (maxX - minX > static_cast<float>(screenWidth) || maxY - minY > static_cast<float>(screenHeight)) return true;
-    const int left = static_cast<int>(std::floor(minX)) - kPad, bottom = static_cast<int>(std::floor(minY)) - kPad;
-    const int w = static_cast<int>(std::ceil(maxX)) + kPad - left, h = static_cast<int>(std::ceil(maxY)) + kPad - bottom;
+    // A raised sprite's edge reaches a pixel further when seated, its shadow's by its blur.
+    int pad = kPad;
+    if (d.raised) pad = key.shadow ? 3 + static_cast<int>(std::ceil(2 * ShadowBlur(BevelWidth((maxX - minX) * (maxY - minY))))) : 3;
+    const int left = static_cast<int>(std::floor(minX)) - pad, bottom = static_cast<int>(std::floor(minY)) - pad;
+    const int w = static_cast<int>(std::ceil(maxX)) + pad - left, h = static_cast<int>(std::ceil(maxY)) + pad - bottom;
     if (e.place.w < w || e.place.h < h) {
         Release(e);
         std::optional<PixelBox> place = Place(w, h);
         if (!place) return !Grow(backend);
         e.place = *place;
     }
-    if (!backend.BeginSprite({e.place.x, e.place.y, w, h})) return true;
-    const auto dx = static_cast<float>(e.place.x - left), dy = static_cast<float>(e.place.y - bottom);
-    for (Vertex2D& v : scratch) {
-        v.x += dx;
-        v.y += dy;
+    if (!(d.raised && MakeRaised(key, d, e, left, bottom, w, h, backend))) {
+        if (!backend.BeginSprite({e.place.x, e.place.y, w, h})) return true;
+        const auto dx = static_cast<float>(e.place.x - left), dy = static_cast<float>(e.place.y - bottom);
+        for (Vertex2D& v : scratch) {
+            v.x += dx;
+            v.y += dy;
+        }
+        const Texture* texture = d.texture ? d.texture : Texture::White().get();
+        backend.DrawTriangles(texture, scratch, d.mesh->indices);
+        backend.EndSprite();
     }
-    const Texture* texture = d.texture ? d.texture : Texture::White().get();
-    backend.DrawTriangles(texture, scratch, d.mesh->indices);
-    backend.EndSprite();
     e.width = w;
     e.height = h;
     e.cornerOffset = e.origin - Vec2(static_cast<float>(left), static_cast<float>(bottom));
     e.ready = true;
     e.lastUsedFrame = frame;
     return true;
+}
+
+bool SpriteCache::MakeRaised(const Key& key, const MeshDraw& d, const Entry& e, int left, int bottom, int w, int h,
+                             RenderBackend& backend) {
+    RaisedLook look;
+    look.left = left;
+    look.bottom = bottom;
+    look.width = w;
+    look.height = h;
+    look.relief = d.relief;
+    look.seated = d.seated != 0;
+    look.shadow = key.shadow;
+    if (!MakeRaisedSprite(scratch, d.mesh->indices, d.texture, look, pixels)) return false;
+    return backend.WriteSprite({e.place.x, e.place.y, w, h}, pixels);
 }
 
 // A place in the atlas, after evicting the sprites this frame does not draw if need be.

@@ -45,6 +45,9 @@ private:
         uint64_t pictureVersion = 0;
         Vec2 uvMin{0, 0}, uvMax{1, 1};
         std::array<float, 6> linear{};  // local x, y, z to screen pixels
+        bool raised = false;
+        float relief = 0;
+        bool seated = false;
         bool Matches(const Look& other) const;
     };
     // A mesh's sprite, or its shadow's: the same shape, black, at the shadow's place (its own
@@ -76,6 +79,9 @@ private:
     void Mark(const Key& key, const MeshDraw& d, const DrawView& view);
     // False when the atlas grew and every sprite has to be made again.
     bool Build(const Key& key, const MeshDraw& d, Entry& e, const DrawView& view, RenderBackend& backend);
+    // Makes a raised sprite's pixels into the atlas; false when it can't be made so.
+    bool MakeRaised(const Key& key, const MeshDraw& d, const Entry& e, int left, int bottom, int w, int h,
+                    RenderBackend& backend);
     std::optional<PixelBox> Place(int w, int h);
     void Release(Entry& e);
     void EvictOld();
@@ -90,6 +96,7 @@ private:
     int screenWidth = 0, screenHeight = 0;
     uint64_t frame = 0;
     std::vector<Vertex2D> scratch;
+    std::vector<uint8_t> pixels;  // a raised sprite's, made on the CPU
     std::vector<std::pair<Key, const MeshDraw*>> stale;
 };
 

@@ -11,6 +11,9 @@
 #include "common/AtomicFile.h"
 #include "common/FileHandle.h"
 #include "platform/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/storage/WebStorage.h"
+#endif
 
 namespace eng {
 namespace files {
@@ -75,7 +78,12 @@ bool WriteAllAtomic(const std::string& path, std::span<const uint8_t> bytes) {
 
 bool WriteAllAtomic(const std::string& path, std::string_view text) {
     std::string error;
-    if (common::WriteFileAtomic(path, text, error)) return true;
+    if (common::WriteFileAtomic(path, text, error)) {
+#ifdef __EMSCRIPTEN__
+        WebStorage::Flush();  // the browser keeps the file only once it is written back
+#endif
+        return true;
+    }
     LogError("files: " + error);
     return false;
 }

@@ -12,6 +12,9 @@ namespace {
 // shown a third of a 1080-line screen high (cell about 240 px) strays less than
 // a pixel from the true curve; coarser shows facets on the knob heads.
 constexpr double kFlatness = 0.0036;
+// And never more than a quarter of a pixel where the board is drawn largest: finished, 1728
+// pixels wide on a 1440-line screen, for the game's boards, 4 units wide.
+constexpr double kFinestChord = 0.25 * 4 / 1728;
 
 using Polyline = std::vector<Point>;
 
@@ -41,7 +44,7 @@ Polyline Snapped(const Polyline& line) {
 
 Polyline InnerEdge(const Point& from, const Point& to, double scale, Random& random) {
     const KnobShape shape = RandomKnobShape(random);
-    Polyline line = Snapped(KnobEdgePolyline(from, to, scale, shape, kFlatness * scale));
+    Polyline line = Snapped(KnobEdgePolyline(from, to, scale, shape, std::min(kFlatness * scale, kFinestChord)));
     line.front() = from;
     line.back() = to;
     return line;

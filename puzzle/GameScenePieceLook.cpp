@@ -1,0 +1,83 @@
+// How the pieces are drawn: raised, lit from the top left, with a soft shadow while loose, in
+// the tray or in the hand; at home only a faint seam, which fades out once the picture is whole.
+#include <algorithm>
+
+#include "platform/core/Clock.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "puzzle/GameScene.h"
+
+using namespace eng;
+
+namespace {
+
+// The bevel at home: the player still sees the cut, the picture reads across it.
+constexpr float HOME_RELIEF = 0.35f;
+// Shadows, in world units: a piece lying loose or in the tray, and one lifted in the hand.
+constexpr Vec2 LYING_SHADOW_OFFSET{0.03f, -0.04f};
+constexpr float LYING_SHADOW_ALPHA = 0.3f;
+constexpr Vec2 HELD_SHADOW_OFFSET{0.08f, -0.11f};
+constexpr float HELD_SHADOW_ALPHA = 0.35f;
+// How far in front of the nearest piece the finished picture lies (the grown board brings its
+// pieces nearer than they rest during play).
+constexpr float FINISHED_PICTURE_LEAD = 0.25f;
+
+bool AtHome(const Vec3& p, const Vec3& home) {
+    const Vec3 d = p - home;
+    return glm::dot(d, d) < 1e-10f;
+}
+
+}  // namespace
+
+void GameScene::ShowPieceLooks() {
+    for (const Handle& piece : pieces) {
+        if (!piece) continue;
+        auto* r = piece->Get<MeshRenderer>();
+        if (!r) continue;
+        const auto home = startPosiitons.find(piece->Name());
+        const bool held = currentPiece && currentPiece.Get() == piece.Get();
+        const bool seated = !held && home != startPosiitons.end() && AtHome(piece->Position(), home->second);
+        r->seated = seated;
+        r->relief = seated ? HOME_RELIEF : 1.0f;
+        // A piece at home casts none: its neighbours lie level with it.
+        r->shadow = !seated;
+        r->shadowOffset = held ? HELD_SHADOW_OFFSET : LYING_SHADOW_OFFSET;
+        r->shadowAlpha = held ? HELD_SHADOW_ALPHA : LYING_SHADOW_ALPHA;
+    }
+}
+
+// The seams fade out under the whole picture, faded in over the board as one sprite: the
+// pieces stay as they are (nothing is made again while it fades), and what is left is the
+// picture itself, pixel for pixel.
+Task GameScene::FadeSeams(float duration) {
+    SceneObject* board = FindWithTag("Puzzle");
+    const auto* shown = hint ? hint->Get<MeshRenderer>() : nullptr;
+    if (!board || !shown || !shown->mesh) co_return;
+    auto object = std::make_shared<SceneObject>("Finished Picture");
+    auto* r = object->Add<MeshRenderer>();
+    r->mesh = shown->mesh;
+    r->material = shown->material;
+    r->material.color = {1, 1, 1, 0};
+    r->sprite = r->raised = true;
+    r->relief = 0;
+    const Vec3 p = board->Position();
+    float nearest = p.z;
+    for (const Handle& piece : pieces)
+        if (piece) nearest = std::min(nearest, piece->Position().z);
+    object->SetPosition({p.x, p.y, nearest - FINISHED_PICTURE_LEAD});
+    object->SetLocalScale(board->LocalScale());
+    const Handle picture(World::Current()->AddRoot(std::move(object)));
+    const double start = Clock::Time();
+    for (;;) {
+        if (!picture) co_return;
+        const float f = std::clamp(static_cast<float>(Clock::Time() - start) / duration, 0.0f, 1.0f);
+        // Eased in and out: the seams go softly, and the last of them settles.
+        picture->Get<MeshRenderer>()->material.color.a = f * f * (3 - 2 * f);
+        if (f >= 1) break;
+        co_await WaitForEndOfFrame{};
+    }
+    // The picture is whole: the pieces under it need not be drawn.
+    for (const Handle& piece : pieces)
+        if (auto* drawn = piece ? piece->Get<MeshRenderer>() : nullptr) drawn->enabled = false;
+}
