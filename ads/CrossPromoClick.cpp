@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "ads/CrossPromo.h"
+#include "config/StoreLinks.h"
 #include "platform/app/AppServices.h"
 #include "platform/core/Log.h"
 #include "platform/net/WebRequest.h"
@@ -15,6 +16,7 @@ Task CrossPromo::SendStatsThenOpen() {
     co_await WaitForRequest(stats);
     // The click still counts for the player: the page opens whatever the counter said.
     if (stats->Failed()) LogError("PROMO: click stats error");
-    app::OpenUrl(clickURL.value_or(""));
+    // A desktop has no phone store: the same app's page in its software centre instead.
+    app::OpenUrl(StoreLinkForThisBuild(clickURL.value_or("")));
     StartCoroutine(MoveDownThenDestroy(Owner().Get<RectTransform>(), 0.3f));
 }

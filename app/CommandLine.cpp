@@ -75,6 +75,12 @@ std::variant<GameCommand, cli::Exit> ParseGameCommandLine(const std::vector<std:
         ->type_name("URL")
         ->envname(kServerEnvironment)
         ->check(cli::HttpAddress());
+    app.add_option("--ca-file", command.caFile,
+                   "PEM file of the certificate authorities the content server's https certificate is checked "
+                   "against (default: the system's)")
+        ->type_name("FILE")
+        ->envname(kCaFileEnvironment)
+        ->check((cli::MaxLength(cli::kMaxPathLength) & CLI::ExistingFile).description(""));
     app.add_option("--data", command.app.dataFolder, "Folder for settings and caches (default: the user's data folder)")
         ->type_name("FOLDER")
         ->check(cli::MaxLength(cli::kMaxPathLength));

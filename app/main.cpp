@@ -13,6 +13,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/ads/HouseAdService.h"
 #include "platform/app/AppRunner.h"
+#include "platform/net/WebClient.h"
 #include "platform/resources/ResourceRoots.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/app/WebLoop.h"
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
         return PutPicture(command.putPicture, command.pieces, eng::PersistentFolder(command.app));
     if (!command.addPicture.empty() && AddPicture(command.addPicture, eng::PersistentFolder(command.app)) != 0) return 1;
     if (!command.server.empty()) SetFeedBaseUrl(command.server);
+    if (!command.caFile.empty()) {
+        auto limits = eng::WebClient::GetLimits();
+        limits.caFile = command.caFile;
+        eng::WebClient::SetLimits(limits);
+    }
 #ifdef __EMSCRIPTEN__
     // The page is served with the content, from one origin.
     if (command.server.empty()) SetFeedBaseUrl(eng::WebContentBase());

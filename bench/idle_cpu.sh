@@ -20,7 +20,7 @@ rounds=${ROUNDS:-3}
 settle=${SETTLE:-6}
 idle=${IDLE:-10}
 game=$build/jigsaw
-server=$build/server/content_server
+server=$build/server/jigsaw-content-server
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export SDL_VIDEODRIVER=x11
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Load on the content server against nginx serving the same content as the
-# static export's front (content_server --export), both on loopback: the feed
+# static export's front (jigsaw-content-server --export), both on loopback: the feed
 # (/feed.php?cat=1), a ~100 kB and a ~200 kB picture, each under bounded wrk runs.
 # The two take turns over ROUNDS rounds (who goes first alternates), and each
 # target's ratio server/nginx is given as the median of the rounds with its
@@ -8,7 +8,7 @@
 #
 # Usage: bash bench/server_load.sh
 #   ROUNDS=3 DURATION=5s THREADS=2 CONNECTIONS=16 NGINX_WORKERS=auto to change the runs;
-#   SERVER=path/to/content_server to measure another build.
+#   SERVER=path/to/jigsaw-content-server to measure another build.
 # Measures the build it is given and never builds: make the release build first
 # (bash scripts/build.sh release content_server_app). Needs nginx, wrk, curl and
 # ImageMagick's convert (scripts/install-deps.sh installs them); the pictures are
@@ -21,7 +21,7 @@ DURATION=${DURATION:-5s}
 THREADS=${THREADS:-2}
 CONNECTIONS=${CONNECTIONS:-16}
 NGINX_WORKERS=${NGINX_WORKERS:-auto}
-SERVER=${SERVER:-build/release/server/content_server}
+SERVER=${SERVER:-build/release/server/jigsaw-content-server}
 
 say() { echo "== $*"; }
 

@@ -35,6 +35,7 @@ public:
     void Play();
     void SetSize(int size);
     void Back();
+    void BackKey();  // the back key: the dialog in front closes, or the game quits
     void ConnectionDialogHide();
     void Rate();
     void NotNow();

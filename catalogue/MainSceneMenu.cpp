@@ -65,7 +65,7 @@ void MainScene::Start() {
 }
 
 void MainScene::Update() {
-    if (Input::BackDown()) app::Quit();
+    if (Input::BackDown()) BackKey();
     TakeOwnPictures();
     KeepNearRowsLoaded();
     auto& queue = ExecuteOnMainThread();
@@ -196,6 +196,26 @@ Task MainScene::RunGameScene() {
 bool MainScene::IsCurrentSlide(const Handle& dialog, const TaskRef& slide) const {
     const auto running = slides.find(dialog.Get());
     return running != slides.end() && running->second.task.State() == slide.State();
+}
+
+void MainScene::BackKey() {
+    // The back key closes the dialog in front first, as its own close control would; only a
+    // menu with no dialog open quits.
+    if (sizeDialogVisible && DialogShown(sizeDialog)) {
+        EventManager::Sound("touch", 1.0f);
+        sizeDialogVisible = false;
+        Slide(sizeDialog, Hidden(sizeDialog).y);
+        return;
+    }
+    if (DialogShown(rateDialog)) {
+        NotNow();
+        return;
+    }
+    if (connectionDialogVisible || DialogShown(connectionDialog)) {
+        ConnectionDialogHide();
+        return;
+    }
+    app::Quit();
 }
 
 void MainScene::Back() {

@@ -1,6 +1,7 @@
-// The rate prompt: every fourth menu start until the player goes to the store.
+// The rate prompt: every fourth menu start until the player goes to the store
+// (on a desktop, the software centre's page of the game).
 #include "catalogue/MainScene.h"
-#include "config/Settings.h"
+#include "config/StoreLinks.h"
 #include "config/StoredKeys.h"
 #include "platform/app/AppServices.h"
 #include "platform/scene/SceneObject.h"
@@ -32,16 +33,24 @@ Task MainScene::CheckRate() {
 
 void MainScene::ShowRateDialog() {
     auto* label = Require("RateTextLabel").Get<TextLabel>();
-    label->text += ::Settings::AMAZON_VERSION ? "Amazon Store" : "Google Play";
+    label->text += RateStoreName();
     Slide(rateDialog, Shown(rateDialog).y);
 }
 
 void MainScene::Rate() {
     EventManager::Sound("touch", 1.0f);
     Slide(rateDialog, Hidden(rateDialog).y);
+    if (!DESKTOP_STORE) {
+        // A phone always has its store: the prompt stays away even if the page did not open.
+        Prefs::SetInt(keys::RATED, 1);
+        Prefs::Save();
+        app::OpenUrl(RateUrl());
+        return;
+    }
+    // A desktop may have no software centre: then the player has not rated, and is asked again.
+    if (!app::OpenUrl(RateUrl())) return;
     Prefs::SetInt(keys::RATED, 1);
     Prefs::Save();
-    app::OpenUrl(::Settings::AMAZON_VERSION ? ::Settings::AMAZON_RATE_URL : ::Settings::GOOGLEPLAY_RATE_URL);
 }
 
 void MainScene::NotNow() {

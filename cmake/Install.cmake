@@ -42,8 +42,8 @@ endfunction()
 set(JIGSAW_MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/jigsaw.6)
 configure_file(${JIGSAW_PACKAGING}/jigsaw.6.in ${JIGSAW_MAN_PAGE} @ONLY)
 jigsaw_compressed_file(man_page ${JIGSAW_MAN_PAGE} ${CMAKE_INSTALL_MANDIR}/man6 game)
-set(JIGSAW_SERVER_MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/content_server.1)
-configure_file(${JIGSAW_PACKAGING}/content_server.1.in ${JIGSAW_SERVER_MAN_PAGE} @ONLY)
+set(JIGSAW_SERVER_MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/jigsaw-content-server.1)
+configure_file(${JIGSAW_PACKAGING}/jigsaw-content-server.1.in ${JIGSAW_SERVER_MAN_PAGE} @ONLY)
 jigsaw_compressed_file(server_man_page ${JIGSAW_SERVER_MAN_PAGE} ${CMAKE_INSTALL_MANDIR}/man1 server)
 
 # Both packages are native: one changelog, shipped with each.

@@ -6,14 +6,15 @@
 
 namespace {
 
-struct MinutesSeconds {
+struct HoursMinutesSeconds {
+    long long hours;
     long long minutes;
     long long seconds;
 };
 
-MinutesSeconds Split(float seconds) {
+HoursMinutesSeconds Split(float seconds) {
     const long long ms = std::llround(static_cast<double>(seconds) * 1000.0);
-    return {(ms / 60000) % 60, (ms / 1000) % 60};
+    return {ms / 3600000, (ms / 60000) % 60, (ms / 1000) % 60};
 }
 
 // "1 minute", "2 minutes", "0 seconds": a player reads the singular for one.
@@ -23,10 +24,12 @@ std::string Count(long long n, const char* unit) { return fmt::format("{} {}{}",
 
 std::string ClockText(float seconds) {
     const auto t = Split(seconds);
+    if (t.hours > 0) return fmt::format("{}:{:02}:{:02}", t.hours, t.minutes, t.seconds);
     return fmt::format("{:02}:{:02}", t.minutes, t.seconds);
 }
 
 std::string DurationText(float seconds) {
     const auto t = Split(seconds);
-    return Count(t.minutes, "minute") + " and " + Count(t.seconds, "second") + ".";
+    const std::string hours = t.hours > 0 ? Count(t.hours, "hour") + ", " : "";
+    return hours + Count(t.minutes, "minute") + " and " + Count(t.seconds, "second") + ".";
 }

@@ -107,7 +107,7 @@ public:
 
     // The clock label's text and the finish message, as pure functions.
     static std::string ClockText(float seconds);
-    static std::string DurationText(float seconds);  // "M minutes and S seconds.", singular for 1
+    static std::string DurationText(float seconds);  // "[H hours, ]M minutes and S seconds.", singular for 1
 
 private:
     // Play without dragging (puzzle/GameScenePlace.cpp): a tap picks a tray piece and the next

@@ -1,4 +1,6 @@
 // The in-game controls: menu, settings dialog, volumes, hint, pause, next.
+#include "catalogue/NextPicture.h"  // the menu's order of pictures is the one Next follows
+#include "config/ChosenCredit.h"
 #include "config/StoredKeys.h"
 #include "platform/app/Screen.h"
 #include "platform/scene/SceneObject.h"
@@ -46,7 +48,17 @@ void GameScene::MainMenu() {
 
 void GameScene::Next() {
     EventManager::Sound("touch", 1.0f);
-    LeaveToMenu();
+    // The next picture of the category, at the same piece count; the menu when there is none.
+    const auto next = NextPictureAfter(Prefs::GetInt(keys::LAST_CAT, 1), Prefs::GetString(keys::IMAGE, ""));
+    if (!next) {
+        LeaveToMenu();
+        return;
+    }
+    SaveProgress();
+    Prefs::SetString(keys::IMAGE, next->key);
+    StoreChosenCredit(next->credit);
+    Prefs::Save();
+    LoadScene("GameScene");
 }
 
 void GameScene::Settings() {

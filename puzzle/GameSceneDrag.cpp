@@ -52,7 +52,13 @@ void GameScene::Update() {
 }
 
 void GameScene::HandleBackKey() {
-    if (Input::BackDown()) LeaveToMenu();
+    if (!Input::BackDown()) return;
+    // An open settings dialog closes first; only then does the key leave the puzzle.
+    if (settingsVisible) {
+        Settings();
+        return;
+    }
+    LeaveToMenu();
 }
 
 SceneObject* GameScene::PieceAt(Vec2 screen) const {

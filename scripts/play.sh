@@ -6,7 +6,7 @@ bash scripts/install-deps.sh
 bash scripts/setup-content.sh
 bash scripts/build.sh release jigsaw content_server_app
 
-server=build/release/server/content_server
+server=build/release/server/jigsaw-content-server
 game=build/release/jigsaw
 port="${JIGSAW_PORT:-8642}"
 # The release build's own address is the studio's https front; here it is the local server.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The web build played in Debian's headless Chromium: exported with the content, served by
 # nginx on a free loopback port, driven by touch through the DevTools protocol
-# (tests/web/play.mjs). Reuses the web build and the debug build's content_server when they
-# are there; builds them otherwise. Skips, saying why, only where Chromium cannot start.
+# (tests/web/play.mjs). Reuses the web build and the release build's jigsaw-content-server (the
+# build CI makes; the debug build's where only that one is there); builds them otherwise. Skips, saying why, only where Chromium cannot start.
 # Usage: web-test.sh [--no-build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,13 +29,15 @@ if ! command -v npm > /dev/null; then
   fi
 fi
 
+server=build/release/server/jigsaw-content-server
+[ -x "$server" ] || [ ! -x build/debug/server/jigsaw-content-server ] || server=build/debug/server/jigsaw-content-server
 if [ "${1:-}" != "--no-build" ]; then
   [ -f build/web/jigsaw.wasm ] || bash scripts/build-web.sh
-  [ -x build/debug/server/content_server ] || bash scripts/build.sh debug content_server_app
+  [ -x "$server" ] || bash scripts/build.sh release content_server_app
 fi
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 log "playing the web build in headless Chromium"
-JIGSAW_WEB_BUILD="$PWD/build/web" JIGSAW_CONTENT_SERVER="$PWD/build/debug/server/content_server" \
+JIGSAW_WEB_BUILD="$PWD/build/web" JIGSAW_CONTENT_SERVER="$PWD/$server" \
   CHROMIUM="$(command -v chromium)" NGINX="$(command -v nginx || echo /usr/sbin/nginx)" \
   node tests/web/play.mjs

@@ -30,7 +30,7 @@ CLI::Validator Text() {
 
 // Every option, bound to `options`; one table for the parser and the help text.
 void Describe(CLI::App& app, Options& options) {
-    cli::Prepare(app, "content_server " JIGSAW_VERSION);
+    cli::Prepare(app, "jigsaw-content-server " JIGSAW_VERSION);
     app.set_config("--config", "", "read options from FILE (name = value lines)")->type_name("FILE");
     app.allow_config_extras(false);  // a misspelt key is an error, not a silent default
     app.add_option("--content", options.content, "the content folder")->check(Text())->type_name("DIR");
@@ -48,7 +48,8 @@ void Describe(CLI::App& app, Options& options) {
         ->type_name("URL");
     app.add_option("--stats", options.stats_file,
                    "keep the promotions' click counts in this SQLite database (made when "
-                   "missing); without it they live in memory only")
+                   "missing), or in PostgreSQL at a postgresql://user@host:port/database address, "
+                   "shared by every instance that names it; without it they live in memory only")
         ->check(Text())
         ->type_name("FILE");
     app.add_option("--access-log", options.access_log, "append the access log to this file, not standard output")
@@ -89,6 +90,11 @@ void Describe(CLI::App& app, Options& options) {
                    "X-Forwarded-For nginx takes as the player's address for its limits and log; may repeat")
         ->check(Text())
         ->type_name("NETWORK");
+    app.add_option("--front-upstream", options.front_upstreams,
+                   "with --export: one more instance of this server (HOST:PORT, sharing one PostgreSQL "
+                   "stats store) for nginx to spread the dynamic routes over; may repeat")
+        ->check(Text())
+        ->type_name("HOST:PORT");
     app.add_option("--export", options.export_dir,
                    "write the feeds and pictures as a static folder with an nginx.conf to DIR and "
                    "exit; picture URLs in it start with --base-url; promotions and house ads stay "
@@ -117,7 +123,7 @@ void Describe(CLI::App& app, Options& options) {
 
 std::string Usage() {
     Options options;
-    CLI::App app(kAbout, "content_server");
+    CLI::App app(kAbout, "jigsaw-content-server");
     Describe(app, options);
     return app.help();
 }
@@ -126,7 +132,7 @@ std::variant<Options, cli::Exit> ParseOptions(std::span<const std::string_view> 
                                               const std::filesystem::path& default_content) {
     Options options;
     options.content = default_content;
-    CLI::App app(kAbout, "content_server");
+    CLI::App app(kAbout, "jigsaw-content-server");
     Describe(app, options);
     if (auto exit = cli::Parse(app, std::vector<std::string>(args.begin(), args.end()))) return std::move(*exit);
     return options;

@@ -1,4 +1,4 @@
-// content_server: the jigsaw game's picture feeds and pictures over HTTP, or
+// jigsaw-content-server: the jigsaw game's picture feeds and pictures over HTTP, or
 // (with --export) the same content as a static folder for a web server or CDN.
 #include <fmt/format.h>
 #include <signal.h>
@@ -146,15 +146,15 @@ int Export(const Options& options) {
     std::string error;
     const auto summary = content::ExportStatic(settings, error);
     if (!summary) {
-        fmt::print(stderr, "content_server: export failed: {}\n", error);
+        fmt::print(stderr, "jigsaw-content-server: export failed: {}\n", error);
         return 1;
     }
-    for (const auto& problem : summary->credit_problems) fmt::print(stderr, "content_server: CREDITS.md: {}\n", problem);
-    fmt::print("content_server: exported {} feeds and {} pictures ({} files written, {} stale ones removed) to {}\n",
+    for (const auto& problem : summary->credit_problems) fmt::print(stderr, "jigsaw-content-server: CREDITS.md: {}\n", problem);
+    fmt::print("jigsaw-content-server: exported {} feeds and {} pictures ({} files written, {} stale ones removed) to {}\n",
                summary->feeds, summary->pictures, summary->written, summary->removed, settings.out.string());
     if (!settings.web_build.empty())
-        fmt::print("content_server: the game's web build ({} files) is at /play/\n", summary->web_files);
-    fmt::print("content_server: picture URLs start with {}; nginx.conf listens on port {}{} and passes "
+        fmt::print("jigsaw-content-server: the game's web build ({} files) is at /play/\n", summary->web_files);
+    fmt::print("jigsaw-content-server: picture URLs start with {}; nginx.conf listens on port {}{} and passes "
                "promotions, clicks and house ads to {}\n",
                settings.base_url, settings.port, settings.tls_certificate.empty() ? "" : " (TLS)",
                settings.upstream);
@@ -182,7 +182,7 @@ int Serve(const Options& options) {
     if (!options.access_log.empty()) {
         log_file.reset(std::fopen(options.access_log.c_str(), "ae"));
         if (!log_file) {
-            fmt::print(stderr, "content_server: cannot append to {}\n", options.access_log.string());
+            fmt::print(stderr, "jigsaw-content-server: cannot append to {}\n", options.access_log.string());
             return 1;
         }
     }
@@ -190,21 +190,21 @@ int Serve(const Options& options) {
     content::ContentServer server(ServerSettings(options), PrintProblem,
                                   [access_writer](std::string_view line) { (*access_writer)(line); });
     if (!server.Bind()) {
-        fmt::print(stderr, "content_server: {}\n", server.Error());
+        fmt::print(stderr, "jigsaw-content-server: {}\n", server.Error());
         return 1;
     }
-    PrintLine(fmt::format("content_server: serving {} on {}:{}; pictures at {}", options.content.string(),
+    PrintLine(fmt::format("jigsaw-content-server: serving {} on {}:{}; pictures at {}", options.content.string(),
                           options.host, server.Port(), server.BaseUrl()));
     std::thread waiter([&server, signals] {
         int signal = 0;
         sigwait(&signals, &signal);
-        if (signal != SIGUSR1) PrintLine(fmt::format("content_server: stopping on signal {}", signal));
+        if (signal != SIGUSR1) PrintLine(fmt::format("jigsaw-content-server: stopping on signal {}", signal));
         server.Stop();
     });
     const bool served = server.Serve();
     ::kill(::getpid(), SIGUSR1);
     waiter.join();
-    if (!served) fmt::print(stderr, "content_server: {}\n", server.Error());
+    if (!served) fmt::print(stderr, "jigsaw-content-server: {}\n", server.Error());
     return served ? 0 : 1;
 }
 

@@ -288,7 +288,8 @@ TEST_F(AdsEndToEnd, TheDownloadControlCountsOneClickOnTheServerAndOpensTheOtherA
     ASSERT_TRUE(leaving.lastFace);
     EXPECT_LT(leaving.lastFace->y, atRest.y) << "it goes down";
     EXPECT_LE(leaving.lastFace->y + leaving.lastFace->h, 0) << "it is off the screen before it goes";
-    EXPECT_THAT(opened, ElementsAre(kOtherClickUrl));
+    // A desktop build opens the same app's page in its software centre.
+    EXPECT_THAT(opened, ElementsAre("appstream:com.pebblepine.letterlanterns"));
     const auto stats = nlohmann::json::parse(Fetch("/api/stats"));
     EXPECT_EQ(stats, (nlohmann::json{{"clicks", {{kOtherPackage, 1}}}})) << stats.dump();
     ASSERT_TRUE(StepUntilRequested("/api/click.php"));

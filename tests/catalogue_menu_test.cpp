@@ -131,6 +131,22 @@ TEST_F(CatalogueMenu, BackKeyQuits) {
     EXPECT_TRUE(eng::app::QuitRequested());
 }
 
+TEST_F(CatalogueMenu, BackKeyClosesTheRatePromptBeforeItQuits) {
+    eng::Prefs::SetInt(keys::RUNS, 3);
+    eng::Prefs::Save();
+    StartMenu();
+    h.StepSeconds(3.0f);
+    ASSERT_EQ(Y("RateDialog"), SHOWN);
+    h.Back();
+    h.StepSeconds(0.4f);
+    EXPECT_FALSE(eng::app::QuitRequested());
+    EXPECT_EQ(Y("RateDialog"), HIDDEN);
+    EXPECT_EQ(SavedInt(keys::RATED, 0), 0) << "as Not now: asked again later";
+    h.Back();
+    h.Step();
+    EXPECT_TRUE(eng::app::QuitRequested());
+}
+
 // ---- The grid's height ----
 
 struct GridCase {
@@ -188,6 +204,24 @@ class MenuSizeDialog : public MenuFixture {
         ASSERT_EQ(Y("SizeDialog"), SHOWN);
     }
 };
+
+TEST_F(MenuSizeDialog, BackKeyClosesItBeforeItQuitsAndPlayOpensItAgain) {
+    OpenSizeDialog();
+    h.Back();
+    h.StepSeconds(0.4f);
+    EXPECT_FALSE(eng::app::QuitRequested());
+    EXPECT_EQ(Y("SizeDialog"), HIDDEN);
+    EXPECT_FALSE(Menu().SizeDialogVisible());
+    EXPECT_EQ(h.World().SceneName(), "MainScene");
+    Tap("Play");
+    h.StepSeconds(0.4f);
+    EXPECT_EQ(Y("SizeDialog"), SHOWN);
+    h.Back();
+    h.StepSeconds(0.4f);
+    h.Back();
+    h.Step();
+    EXPECT_TRUE(eng::app::QuitRequested());
+}
 
 TEST_F(MenuSizeDialog, PlaySlidesTheDialogInOnce) {
     StartWithAPicture();
@@ -359,7 +393,7 @@ TEST_P(RatePrompt, ComesOnEveryFourthRunUntilRated) {
     h.StepSeconds(0.5f);
     EXPECT_EQ(Y("RateDialog"), c.prompt ? SHOWN : HIDDEN);
     EXPECT_EQ(h.Object("RateTextLabel").Get<eng::TextLabel>()->text,
-              c.prompt ? RATE_TEXT + "Google Play" : RATE_TEXT);
+              c.prompt ? RATE_TEXT + "your software centre" : RATE_TEXT);
     EXPECT_TRUE(opened.empty());
 }
 
@@ -381,6 +415,7 @@ class RateFlow : public MenuFixture {
         h.StepSeconds(3.0f);
         return Y("RateDialog") == SHOWN;
     }
+    std::vector<std::string> tried;  // links asked for where nothing opens them
 };
 
 TEST_F(RateFlow, NotNowHidesItAndRateOpensTheStoreForGood) {
@@ -400,13 +435,29 @@ TEST_F(RateFlow, NotNowHidesItAndRateOpensTheStoreForGood) {
             const int touches = Sounds("touch");
             Tap("Rate Now");
             EXPECT_EQ(Sounds("touch"), touches + 1);
-            EXPECT_EQ(opened, std::vector<std::string>{::Settings::GOOGLEPLAY_RATE_URL});
+            EXPECT_EQ(opened, std::vector<std::string>{"appstream:" + ::Settings::PACKAGE_ID});
             EXPECT_EQ(SavedInt(keys::RATED), 1);
             h.StepSeconds(0.4f);
             EXPECT_EQ(Y("RateDialog"), HIDDEN);
         }
     }
     EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(RateFlow, ADesktopWithoutASoftwareCentreLeavesThePlayerUnrated) {
+    eng::app::SetUrlOpener([this](const std::string& url) {
+        tried.push_back(url);
+        return false;  // nothing handles appstream: links here
+    });
+    eng::Prefs::SetInt(keys::RUNS, 3);
+    eng::Prefs::Save();
+    ASSERT_TRUE(RunMenu());
+    Tap("Rate Now");
+    h.StepSeconds(0.4f);
+    EXPECT_EQ(Y("RateDialog"), HIDDEN);
+    EXPECT_EQ(tried, std::vector<std::string>{"appstream:" + ::Settings::PACKAGE_ID});
+    EXPECT_EQ(SavedInt(keys::RATED, 0), 0);
+    for (int run = 5; run <= 8; ++run) EXPECT_EQ(RunMenu(), run == 8) << "asked again four runs later";
 }
 
 TEST_F(RateFlow, CategoryChangeBeforeThePromptCancelsIt) {

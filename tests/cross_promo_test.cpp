@@ -532,6 +532,9 @@ TEST_F(CrossPromoCard, TheBackdropTakesThePressesOnlyWhileTheCardIsUp) {
 
 // ---- The download control -----------------------------------------------------
 
+// The card's phone-store link, as a desktop build opens it: the same app's page in the software centre.
+const std::string kOpenedUrl = "appstream:com.pebblepine.letterlanterns";
+
 TEST_F(CrossPromoCard, DownloadCountsTheClickOpensTheLinkAndLeavesWhateverTheCounterSays) {
     RefusedPort refused;
     struct Case {
@@ -554,7 +557,7 @@ TEST_F(CrossPromoCard, DownloadCountsTheClickOpensTheLinkAndLeavesWhateverTheCou
         const int counted = scripted.Requests(kStatsTarget);
         h.Tap(h.ScreenOfUi("PromoDownload"));
         ASSERT_TRUE(StepUntil([&] { return !opened.empty(); }, kFrameBudget, 0));
-        EXPECT_THAT(opened, ::testing::ElementsAre(kClickUrl));
+        EXPECT_THAT(opened, ::testing::ElementsAre(kOpenedUrl));
         EXPECT_EQ(scripted.Requests(kStatsTarget) - counted, c.status ? 1 : 0);
         if (c.error) {
             EXPECT_THAT(PromoLines(), ::testing::ElementsAre("PROMO: click stats error"));
@@ -573,7 +576,7 @@ TEST_F(CrossPromoCard, TwoClicksBeforeTheCounterAnswersCountTwiceAndOpenTwice) {
     ASSERT_TRUE(StepUntil([&] { return scripted.Held() == 2; }, kFrameBudget, 0));
     scripted.Release(kStatsTarget);
     ASSERT_TRUE(StepUntil([&] { return opened.size() == 2; }, kFrameBudget, 0));
-    EXPECT_THAT(opened, ::testing::ElementsAre(kClickUrl, kClickUrl));
+    EXPECT_THAT(opened, ::testing::ElementsAre(kOpenedUrl, kOpenedUrl));
     EXPECT_EQ(scripted.Requests(kStatsTarget), 2);
     ASSERT_TRUE(StepUntilGone());
 }

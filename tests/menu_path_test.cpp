@@ -51,8 +51,7 @@ protected:
         backend = SdlRenderBackend::Offscreen(1280, 720);
     }
     void TearDown() override {
-        // Nothing of this menu may run in the next test of the process.
-        MainScene::ExecuteOnMainThread().clear();
+        // Nothing of this menu may run in the next test of the process (its queue goes with the harness).
         Jobs::Drain();
         WebClient::Shutdown();
         SetFeedBaseUrl("");
@@ -120,7 +119,7 @@ TEST_F(MenuPath, PickAPictureSolveItAndSeeTheBestTimeOnItsThumbnail) {
     h.StepSeconds(2.5f);
     const float best = Prefs::GetFloat(keys::BestTime(chosen, 12));
     EXPECT_GT(best, 0);
-    h.Tap(h.ScreenOfUi("Finish Next"));
+    h.Tap(h.ScreenOfUi("Finish Menu"));
     h.Step();
     ASSERT_EQ(h.World().SceneName(), "MainScene");
 

@@ -54,8 +54,15 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
-// Runs `argv` to its end with its output in `log`; true when it exited with 0.
-bool RunProgram(const std::vector<std::string>& argv, const fs::path& log) {
+// Runs `argv` to its end with its output in `log`, with `extraEnvironment`
+// ("NAME=value") added to this program's; true when it exited with 0.
+bool RunProgram(const std::vector<std::string>& argv, const fs::path& log,
+                const std::vector<std::string>& extraEnvironment = {}) {
+    std::vector<std::string> environment(extraEnvironment);
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -64,7 +71,7 @@ bool RunProgram(const std::vector<std::string>& argv, const fs::path& log) {
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, args[0], &files, nullptr, args.data(), environ);
+    const int spawned = posix_spawn(&child, args[0], &files, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);
     int status = 0;
     return spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -380,6 +387,43 @@ TEST_F(NginxFront, BehindACdnLimitsAndLogsAreForEachPlayer) {
     EXPECT_NE(access.find("203.0.113.60 "), std::string::npos);
     EXPECT_NE(access.find("198.51.100.7 "), std::string::npos);
 }
+
+// The game itself, started as a player starts it, trusting the test authority
+// by its option or its environment variable, or not at all.
+struct TrustCase {
+    const char* name;
+    bool option;       // --ca-file
+    bool environment;  // JIGSAW_CA_FILE
+    bool fetched;
+};
+
+class GameTrust : public NginxFront, public ::testing::WithParamInterface<TrustCase> {};
+
+TEST_P(GameTrust, TheGameFetchesItsFeedOverTlsOnlyFromAnAuthorityItWasGiven) {
+    const TrustCase& c = GetParam();
+    const std::string ca = (prefix / "tls" / "ca.pem").string();
+    std::vector<std::string> argv = {JIGSAW_TEST_GAME_BINARY, "--frames", "4000", "--data",
+                                     (prefix / "game").string(), "--server", front};
+    if (c.option) argv.insert(argv.end(), {"--ca-file", ca});
+    std::vector<std::string> environment;
+    if (c.environment) environment.push_back(std::string("JIGSAW_CA_FILE=") + ca);
+    const fs::path log = prefix / "game.log";
+    ASSERT_TRUE(RunProgram(argv, log, environment)) << ReadTestFile(log);
+    const std::string output = ReadTestFile(log);
+    EXPECT_NE(output.find("JSON URL: " + front + "/feed.php?cat=1"), std::string::npos) << output;
+    // The feed cache holds the front's feed, or still the starter set's.
+    const std::string cached = ReadTestFile(prefix / "game" / "feed1.json");
+    EXPECT_EQ(cached.find(front + "/pictures/1-other/p0.jpg") != std::string::npos, c.fetched) << cached;
+    if (!c.fetched) {
+        EXPECT_NE(output.find("Connection error: "), std::string::npos) << output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Authorities, GameTrust,
+                         ::testing::Values(TrustCase{"CaFileOption", true, false, true},
+                                           TrustCase{"CaFileEnvironment", false, true, true},
+                                           TrustCase{"SystemAuthoritiesOnly", false, false, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace content

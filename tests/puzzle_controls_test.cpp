@@ -74,6 +74,20 @@ TEST_F(Controls, TheFinishSequenceRunsToItsEndWhilePaused) {
     EXPECT_FLOAT_EQ(h.World().FindWithTag("Puzzle")->LocalScale().x, 3.0f);
 }
 
+TEST_F(Controls, BackKeyClosesTheSettingsDialogBeforeItLeaves) {
+    Press("SettingsButton");
+    h.StepSeconds(0.3f);
+    ASSERT_TRUE(Game().SettingsVisible());
+    h.Back();
+    h.StepSeconds(0.3f);
+    EXPECT_EQ(h.World().SceneName(), "GameScene");
+    EXPECT_FALSE(Game().SettingsVisible());
+    EXPECT_FLOAT_EQ(SettingsY(), -35) << "slid out";
+    h.Back();
+    h.Step();
+    EXPECT_EQ(h.World().SceneName(), "MainScene");
+}
+
 TEST_F(Controls, SettingsSlidesInAndAPressMidWayReversesIt) {
     Press("SettingsButton");
     EXPECT_TRUE(Game().SettingsVisible());

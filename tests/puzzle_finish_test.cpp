@@ -1,5 +1,6 @@
 // The clock, the finish sequence and the best times.
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "config/StoredKeys.h"
 #include "platform/storage/Prefs.h"
@@ -14,23 +15,31 @@ struct TextCase {
     float seconds;
     const char* text;
 };
+// The text names the row (CTest shows it), not the pointer's bytes.
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.seconds << " s"; }
 
 class ClockLabel : public ::testing::TestWithParam<TextCase> {};
-TEST_P(ClockLabel, ShowsMinutesAndSecondsOfTheHourRoundedToTheMillisecond) {
+TEST_P(ClockLabel, ShowsMinutesAndSecondsThenHoursRoundedToTheMillisecond) {
     EXPECT_EQ(GameScene::ClockText(GetParam().seconds), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Times, ClockLabel,
                          ::testing::Values(TextCase{0, "00:00"}, TextCase{9.4f, "00:09"}, TextCase{59.9996f, "01:00"},
                                            TextCase{59.9994f, "00:59"}, TextCase{61, "01:01"}, TextCase{3599.9f, "59:59"},
-                                           TextCase{3600, "00:00"}, TextCase{3725, "02:05"}));
+                                           TextCase{3599.9996f, "1:00:00"}, TextCase{3600, "1:00:00"},
+                                           TextCase{3725, "1:02:05"}, TextCase{36000, "10:00:00"},
+                                           TextCase{360000, "100:00:00"}));
 
 class FinishMessage : public ::testing::TestWithParam<TextCase> {};
-TEST_P(FinishMessage, ReadsWholeMinutesAndSecondsWithinTheHour) {
+TEST_P(FinishMessage, ReadsWholeHoursMinutesAndSeconds) {
     EXPECT_EQ(GameScene::DurationText(GetParam().seconds), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Times, FinishMessage,
                          ::testing::Values(TextCase{65.4f, "1 minute and 5 seconds."},
-                                           TextCase{3725, "2 minutes and 5 seconds."},
+                                           TextCase{3725, "1 hour, 2 minutes and 5 seconds."},
+                                           TextCase{3600, "1 hour, 0 minutes and 0 seconds."},
+                                           TextCase{7261, "2 hours, 1 minute and 1 second."},
+                                           TextCase{3599.4f, "59 minutes and 59 seconds."},
+                                           TextCase{360000, "100 hours, 0 minutes and 0 seconds."},
                                            TextCase{59.9996f, "1 minute and 0 seconds."},
                                            TextCase{59.4f, "0 minutes and 59 seconds."},
                                            TextCase{61.0f, "1 minute and 1 second."}));
@@ -102,7 +111,7 @@ TEST_F(Finish, LastTwoSnapsCloseTogetherRunTheSequenceOnceAndShowTheEarlierBest)
     h.StepSeconds(3.0f);
     EXPECT_EQ(game.PiecesCollected(), 12);
     EXPECT_FLOAT_EQ(Prefs::GetFloat(Key()), game.PlayTime());
-    EXPECT_NE(Message().find("Best time: 23 minutes and 20 seconds."), std::string::npos) << Message();
+    EXPECT_NE(Message().find("Best time: 1 hour, 23 minutes and 20 seconds."), std::string::npos) << Message();
     EXPECT_FLOAT_EQ(DialogY(), 45);
 }
 

@@ -179,6 +179,17 @@ protected:
         phase = "between frames";
     }
 
+    // What the tasks point at belongs to the fixture, declared before the
+    // harness: a task still waiting when a test ends is destroyed with the
+    // harness, and its frame's guards still write here.
+    int alive = 0;
+    int resumes = 0;
+    bool flag = false;
+    bool resumed = false;
+    bool foreverResumed = false;
+    Moments moments;
+    std::vector<std::string> steps;
+
     GameHarness h;
     SceneObject* parent = nullptr;
     SceneObject* owner = nullptr;
@@ -214,15 +225,13 @@ class TaskWaits : public TaskTest, public ::testing::WithParamInterface<WaitCase
 
 TEST_P(TaskWaits, ResumeAtTheRightFrameAndPhase) {
     const WaitCase& c = GetParam();
-    Moments resumed;
-    bool flag = false;
-    probe->onUpdate = [&](TaskProbe& p) {
-        if (Clock::Frame() == 2) c.start(p, *other, &resumed, &flag);
+    probe->onUpdate = [this, &c](TaskProbe& p) {
+        if (Clock::Frame() == 2) c.start(p, *other, &moments, &flag);
         if (Clock::Frame() == c.flagFrame) flag = true;
     };
     Run(8);
-    ASSERT_EQ(resumed.size(), 1u);
-    EXPECT_EQ(resumed.front(), c.expected);
+    ASSERT_EQ(moments.size(), 1u);
+    EXPECT_EQ(moments.front(), c.expected);
     EXPECT_EQ(probe->RunningTaskCount(), 0u);
 }
 
@@ -277,22 +286,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WaitCase>& test) { return std::string(test.param.name); });
 
 TEST_F(TaskTest, AConditionMetBetweenFramesResumesInTheNextTaskPhase) {
-    Moments resumed;
-    bool flag = false;
     Run();
-    probe->StartCoroutine(AfterCondition(&flag, &resumed));
+    probe->StartCoroutine(AfterCondition(&flag, &moments));
     Run(2);
-    EXPECT_TRUE(resumed.empty());
+    EXPECT_TRUE(moments.empty());
     flag = true;
     Run();
-    EXPECT_EQ(resumed, (Moments{{4, "tasks"}}));
+    EXPECT_EQ(moments, (Moments{{4, "tasks"}}));
 }
 
 TEST_F(TaskTest, StopAllCoroutinesEndsEveryTaskAndFreesItsFrame) {
-    int alive = 0, resumes = 0;
-    bool longResumed = false, foreverResumed = false;
     const TaskRef counting = probe->StartCoroutine(CountFrames(&alive, &resumes));
-    const TaskRef waiting = probe->StartCoroutine(WaitLong(&alive, &longResumed));
+    const TaskRef waiting = probe->StartCoroutine(WaitLong(&alive, &resumed));
     const TaskRef forever = probe->StartCoroutine(WaitForever(&alive, &foreverResumed));
     Run(2);
     ASSERT_EQ(alive, 3);
@@ -307,13 +312,11 @@ TEST_F(TaskTest, StopAllCoroutinesEndsEveryTaskAndFreesItsFrame) {
 
     h.StepSeconds(2000, 10.0f);
     EXPECT_EQ(resumes, 2);
-    EXPECT_FALSE(longResumed);
+    EXPECT_FALSE(resumed);
     EXPECT_FALSE(foreverResumed);
 }
 
 TEST_F(TaskTest, StopAllCoroutinesFromInsideATaskEndsItAtItsNextWait) {
-    int alive = 0, resumes = 0;
-    std::vector<std::string> steps;
     const TaskRef stopper = probe->StartCoroutine(StopsEveryTask(probe, &alive, &steps));
     const TaskRef counting = probe->StartCoroutine(CountFrames(&alive, &resumes));
     ASSERT_EQ(alive, 2);
@@ -331,11 +334,9 @@ TEST_F(TaskTest, StopAllCoroutinesFromInsideATaskEndsItAtItsNextWait) {
 }
 
 TEST_F(TaskTest, DestroyingTheOwnerFreesItsFramesAtTheEndOfTheFrame) {
-    int alive = 0, resumes = 0;
-    bool resumed = false;
     const TaskRef counting = probe->StartCoroutine(CountFrames(&alive, &resumes));
     probe->StartCoroutine(WaitLong(&alive, &resumed));
-    Moments released;
+    Moments& released = moments;
     other->StartCoroutine(AfterTask(counting, &released));
 
     int aliveInUpdate = -1;
@@ -363,8 +364,6 @@ struct DeactivateCase {
 class TaskDeactivation : public TaskTest, public ::testing::WithParamInterface<DeactivateCase> {};
 
 TEST_P(TaskDeactivation, EndsTheOwnersTasks) {
-    int alive = 0, resumes = 0;
-    bool resumed = false;
     const TaskRef counting = probe->StartCoroutine(CountFrames(&alive, &resumes));
     probe->StartCoroutine(WaitLong(&alive, &resumed));
     Run(2);
@@ -390,8 +389,8 @@ INSTANTIATE_TEST_SUITE_P(Objects, TaskDeactivation,
                          });
 
 TEST_F(TaskTest, ATaskThatThrowsEndsWithALogLineAndTheGameGoesOn) {
-    int alive = 0, resumes = 0, updates = 0;
-    probe->onUpdate = [&](TaskProbe&) { ++updates; };
+    int updates = 0;
+    probe->onUpdate = [&updates](TaskProbe&) { ++updates; };
     const TaskRef counting = probe->StartCoroutine(CountFrames(&alive, &resumes));
 
     TaskRef failedAtOnce;

@@ -4,21 +4,19 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <array>
-#include <atomic>
 #include <utility>
 #include <vector>
 
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 
 namespace eng::app {
 namespace {
 
-std::atomic<bool>& QuitFlag() {
-    static std::atomic<bool> flag{false};
-    return flag;
-}
+bool& QuitFlag() { return EngineContext::Current().quitRequested; }
 
 std::string LowerAscii(std::string_view text) {
     std::string lower(text);
@@ -76,6 +74,14 @@ std::string ChineseName(const std::vector<std::string>& subtags) {
 }  // namespace
 
 bool IsOpenableUrl(std::string_view url) {
+    // The software centre's page of an app: "appstream:" and an app id, nothing else.
+    constexpr std::string_view appstream = "appstream:";
+    if (url.size() > appstream.size() && LowerAscii(url.substr(0, appstream.size())) == appstream) {
+        const std::string_view id = url.substr(appstream.size());
+        return id.size() <= 255 && std::all_of(id.begin(), id.end(), [](char c) {
+                   return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+               });
+    }
     const size_t colon = url.find("://");
     if (colon == std::string_view::npos || colon == 0 || colon + 3 >= url.size()) return false;
     const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
@@ -112,6 +118,7 @@ bool OpenUrl(const std::string& url) {
 }
 
 void Quit() { QuitFlag() = true; }
+
 
 void ResetQuit() { QuitFlag() = false; }
 

@@ -5,9 +5,10 @@
 
 namespace eng::app {
 
-// Opens a web page or a store page in the system's handler. Only http, https
-// and app-store schemes (market://, itms-apps://, amzn://) are opened; anything
-// else (file:, javascript:, ...) is refused with a log line.
+// Opens a web page or a store page in the system's handler. Only http, https,
+// app-store schemes (market://, itms-apps://, amzn://) and a software centre's
+// app page (appstream:ID) are opened; anything else (file:, javascript:, ...) is
+// refused with a log line. False when it was refused or nothing opened it.
 bool OpenUrl(const std::string& url);
 // The check OpenUrl applies, without opening anything.
 bool IsOpenableUrl(std::string_view url);
@@ -17,6 +18,7 @@ void SetUrlOpener(std::function<bool(const std::string&)> opener);
 // Asks the frame loop to stop after the current frame.
 void Quit();
 bool QuitRequested();
+// The request is taken (the browser's page decides where to go and the game runs on).
 void ResetQuit();
 
 // The English name of the user's preferred language ("English", "German",
