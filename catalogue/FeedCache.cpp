@@ -18,6 +18,14 @@ bool SaveFeedCache(const std::string& name, const std::string& body, const FeedR
         LogInfo("JSON response not cached: " + (body.empty() ? std::string("empty body") : error->message));
         return false;
     }
+    // A feed with addresses that cannot be fetched is worse than a good copy: it is not kept.
+    FeedItems items = std::get<FeedItems>(reading);
+    SortOutUnusable(items);
+    if (!items.WholeValid()) {
+        LogInfo("JSON response not cached: " + std::to_string(items.Unusable()) + " of its " +
+                std::to_string(items.Unusable() + items.urls.size()) + " pictures cannot be fetched");
+        return false;
+    }
     if (files::Exists(path)) LogInfo("Delete olf JSON File");
     if (!files::WriteAllAtomic(path, std::string_view(body))) {
         LogError("Cannot write the feed cache file " + path);

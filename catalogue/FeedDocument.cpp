@@ -123,8 +123,44 @@ std::variant<std::vector<std::string>, FeedError> ParseFeed(const std::string& t
     return std::move(std::get<FeedItems>(feed).urls);
 }
 
+size_t FeedItems::Unusable() const {
+    size_t total = 0;
+    for (const auto& [kind, n] : unusable) total += n;
+    return total;
+}
+
 void LogLeftOut(const FeedItems& feed) {
-    if (feed.count <= feed.urls.size()) return;
-    eng::LogInfo("Feed has " + std::to_string(feed.count) + " pictures; the first " + std::to_string(feed.urls.size()) +
-                 " are shown, " + std::to_string(feed.count - feed.urls.size()) + " left out");
+    for (const auto& [kind, n] : feed.unusable) eng::LogInfo("Feed items left out, " + kind + ": " + std::to_string(n));
+    const size_t taken = feed.urls.size() + feed.Unusable();
+    if (feed.count <= taken) return;
+    eng::LogInfo("Feed has " + std::to_string(feed.count) + " pictures; the first " + std::to_string(taken) +
+                 " are shown, " + std::to_string(feed.count - taken) + " left out");
+}
+
+const char* UnusableAddress(const std::string& url) {
+    if (url.size() > MAX_PICTURE_URL_LENGTH) return "over 2048 characters";
+    for (const char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f') return "spaces or control characters";
+    // Only what the web requests may fetch: a file, ftp or script address never reaches them.
+    std::string scheme;
+    const size_t colon = url.find("://");
+    if (colon != std::string::npos)
+        for (const char c : url.substr(0, colon)) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "http" && scheme != "https") return "not http or https";
+    const size_t host = colon + 3;
+    if (host >= url.size() || url[host] == '/' || url[host] == '?' || url[host] == '#') return "no host";
+    return nullptr;
+}
+
+void SortOutUnusable(FeedItems& feed) {
+    std::vector<std::string> usable;
+    for (std::string& url : feed.urls) {
+        if (const char* why = UnusableAddress(url)) {
+            ++feed.unusable[why];
+            feed.credits.erase(url);
+        } else {
+            usable.push_back(std::move(url));
+        }
+    }
+    feed.urls = std::move(usable);
 }

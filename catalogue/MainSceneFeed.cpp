@@ -22,13 +22,20 @@ namespace {
 
 // The feed's addresses, capped, and their credits; nothing (and the error in the log) for a
 // document that breaks the rules.
+// A feed whose every picture is unusable is refused as one that breaks the rules.
 std::optional<FeedItems> FeedPictures(FeedReading feed) {
     if (auto* error = std::get_if<FeedError>(&feed)) {
         LogError(error->message);
         return std::nullopt;
     }
-    LogLeftOut(std::get<FeedItems>(feed));
-    return std::get<FeedItems>(std::move(feed));
+    auto& items = std::get<FeedItems>(feed);
+    SortOutUnusable(items);
+    LogLeftOut(items);
+    if (items.urls.empty() && !items.WholeValid()) {
+        LogError("Feed has no picture that can be fetched");
+        return std::nullopt;
+    }
+    return std::move(items);
 }
 
 }  // namespace
@@ -80,6 +87,8 @@ Task MainScene::LoadJSON(int cat) {
         if (!shownFeed) ShowMessage(SERVER_TROUBLE);
         co_return;
     }
+    // Worse than the copy shown: that one stays (and stays cached).
+    if (shownFeed && !feed->WholeValid()) co_return;
     TakeCredits(feed->credits);
     if (shownFeed && *shownFeed == feed->urls) co_return;  // the same pictures
     if (shownFeed) {

@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth imagemagick
   desktop-file-utils appstream dpkg-dev file man-db
   nginx openssl wrk libjpeg-turbo-progs
+  libpq-dev postgresql
   mate-backgrounds
 )
 

@@ -2,8 +2,7 @@
 # The web build played in Debian's headless Chromium: exported with the content, served by
 # nginx on a free loopback port, driven by touch through the DevTools protocol
 # (tests/web/play.mjs). Reuses the web build and the release build's jigsaw-content-server (the
-# build CI makes) when they
-# are there; builds them otherwise. Skips, saying why, only where Chromium cannot start.
+# build CI makes; the debug build's where only that one is there); builds them otherwise. Skips, saying why, only where Chromium cannot start.
 # Usage: web-test.sh [--no-build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,13 +29,15 @@ if ! command -v npm > /dev/null; then
   fi
 fi
 
+server=build/release/server/jigsaw-content-server
+[ -x "$server" ] || [ ! -x build/debug/server/jigsaw-content-server ] || server=build/debug/server/jigsaw-content-server
 if [ "${1:-}" != "--no-build" ]; then
   [ -f build/web/jigsaw.wasm ] || bash scripts/build-web.sh
-  [ -x build/release/server/jigsaw-content-server ] || bash scripts/build.sh release content_server_app
+  [ -x "$server" ] || bash scripts/build.sh release content_server_app
 fi
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 log "playing the web build in headless Chromium"
-JIGSAW_WEB_BUILD="$PWD/build/web" JIGSAW_CONTENT_SERVER="$PWD/build/release/server/jigsaw-content-server" \
+JIGSAW_WEB_BUILD="$PWD/build/web" JIGSAW_CONTENT_SERVER="$PWD/$server" \
   CHROMIUM="$(command -v chromium)" NGINX="$(command -v nginx || echo /usr/sbin/nginx)" \
   node tests/web/play.mjs

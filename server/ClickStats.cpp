@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "server/PostgresClicks.h"
 #include "server/PromoQuery.h"
 
 namespace content {
@@ -111,6 +112,14 @@ bool ClickStats::Load(std::string& error) {
     if (file.empty()) return true;
     const std::lock_guard lock(mutex);
     Close();
+    if (IsPostgresUrl(file.string())) {
+        postgres = std::make_unique<PostgresClicks>(file.string(), wait);
+        if (!postgres->Open(error)) {
+            error = "the PostgreSQL stats store: " + error;  // never the address: it may hold a password
+            return false;
+        }
+        return true;
+    }
     std::error_code code;
     if (fs::exists(file, code) && IsOldJson(file)) {
         CountMap old;
@@ -181,8 +190,9 @@ bool ClickStats::ReadCounts(std::string& error) {
     return true;
 }
 
-bool ClickStats::Count(std::string_view target, std::string& error) {
+bool ClickStats::Count(std::string_view target, std::string& error, std::string_view request_id) {
     const std::lock_guard lock(mutex);
+    if (postgres) return postgres->Count(target, request_id, error);
     if (!file.empty()) {
         if (!increment) {
             error = "the stats database is not open";
@@ -205,6 +215,11 @@ bool ClickStats::Count(std::string_view target, std::string& error) {
 
 CountMap ClickStats::Counts() const {
     const std::lock_guard lock(mutex);
+    if (postgres) {
+        // Other instances count too: the database has the sum. Unreachable, the last sum read stands.
+        std::string error;
+        if (auto read = postgres->Read(error)) counts = std::move(*read);
+    }
     return counts;
 }
 

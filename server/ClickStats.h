@@ -13,6 +13,8 @@ struct sqlite3_stmt;
 
 namespace content {
 
+class PostgresClicks;
+
 // Clicks on promotions, per promoted package id; safe from any thread. As JSON
 // (the /api/stats answer): {"clicks": {"<package>": n, ...}}.
 //
@@ -22,6 +24,9 @@ namespace content {
 // only once it is stored, so the counts never run ahead of the file and never
 // go back after a restart. A file in the older JSON form
 // (the answer above) is taken up once and replaced by the database.
+//
+// With a PostgreSQL address instead ("postgresql://..."), the counts live there,
+// shared by every instance of the server that names it, and are read from it.
 class ClickStats {
   public:
     // Without a file the counts live in memory only. A write waits at most
@@ -38,7 +43,9 @@ class ClickStats {
     // Counts one click on `target`: true once it is stored (on disk, when there
     // is a file). False, with the reason, when it could not be stored; the
     // click is then not counted at all, and the caller must not acknowledge it.
-    bool Count(std::string_view target, std::string& error);
+    // `request_id`, when given, is the front's id of the request: PostgreSQL counts
+    // a request retried on another instance once.
+    bool Count(std::string_view target, std::string& error, std::string_view request_id = {});
 
     std::map<std::string, std::int64_t, std::less<>> Counts() const;
     std::string Json() const;
@@ -51,7 +58,8 @@ class ClickStats {
     std::filesystem::path file;
     std::chrono::milliseconds wait;
     mutable std::mutex mutex;
-    std::map<std::string, std::int64_t, std::less<>> counts;
+    mutable std::map<std::string, std::int64_t, std::less<>> counts;
+    std::unique_ptr<PostgresClicks> postgres;
     sqlite3* db = nullptr;
     sqlite3_stmt* increment = nullptr;
 };

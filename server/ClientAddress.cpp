@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "server/Decimal.h"
+
 namespace content {
 namespace {
 
@@ -44,11 +46,9 @@ std::optional<AddressSet> AddressSet::Parse(const std::vector<std::string>& entr
         const int most = prefix;
         bool ok = bytes.has_value();
         if (ok && slash != std::string::npos) {
-            const std::string digits = entry.substr(slash + 1);
-            ok = !digits.empty() && digits.size() <= 3 &&
-                 std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-            if (ok) prefix = std::stoi(digits);
-            ok = ok && prefix <= most;
+            const auto digits = ParseDecimal(std::string_view(entry).substr(slash + 1), 3);
+            ok = digits && *digits <= static_cast<std::uint64_t>(most);
+            if (ok) prefix = static_cast<int>(*digits);
         }
         if (!ok) {
             error = "not an address or network: " + entry;

@@ -37,6 +37,7 @@ constexpr unsigned kMostThreads = 16;
 struct Request {
     AccessRecord record;
     const char* line_target = nullptr;  // where the library keeps the target of the request line
+    std::string request_id;             // the front's id of the request, from a trusted proxy only
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     bool answered = false;
 };
@@ -87,6 +88,13 @@ std::string ForwardedFor(MHD_Connection* connection, bool& present) {
         &joined);
     present = joined.any;
     return joined.list;
+}
+
+// nginx's $request_id is 32 hex digits; other fronts' ids are alike.
+bool IsRequestId(std::string_view id) {
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    });
 }
 
 // Compares all of both, so the time taken tells nothing of where they differ.
@@ -142,6 +150,9 @@ struct ContentServer::Hooks {
             request->record.method = method;
             bool forwarded = false;
             const std::string forwarded_for = ForwardedFor(connection, forwarded);
+            if (server.trusted.Contains(request->record.remote))
+                if (const char* id = Header(connection, "X-Request-Id"); id && IsRequestId(id))
+                    request->request_id = id;
             request->record.remote =
                 RealClient(request->record.remote, forwarded ? forwarded_for.c_str() : nullptr, server.trusted);
             if (const char* agent = Header(connection, MHD_HTTP_HEADER_USER_AGENT)) request->record.agent = agent;
@@ -156,7 +167,8 @@ struct ContentServer::Hooks {
         MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
                                   static_cast<unsigned>(server.settings.send_timeout.count()));
         return Finish(*request,
-                      QueueReply(connection, server.site->Answer(request->record.target, kind), kind, false));
+                      QueueReply(connection, server.site->Answer(request->record.target, kind, request->request_id),
+                                 kind, false));
     }
 
     // The refusal of a request no route takes, or nullopt for a GET or HEAD without a body.

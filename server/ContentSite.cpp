@@ -34,14 +34,14 @@ ContentSite::ContentSite(std::filesystem::path canonical_root, std::string_view 
       creditProblems(std::string(kCreditsFile) + ": ", log),
       promos(root, base_url, std::move(stats_file), std::move(log), stats_wait) {}
 
-Reply ContentSite::Answer(std::string_view target, Method method) {
+Reply ContentSite::Answer(std::string_view target, Method method, std::string_view request_id) {
     const Target parts = SplitTarget(target);
     if (const auto refusal = CheckLimits(parts)) return RefusalReply(*refusal);
     if (parts.path == "/") return {200, "text/plain", "ok\n", "no-cache"};
     if (parts.path == std::string("/") + wire::feed::kPath) return FeedReply(parts.query);
     if (parts.path == "/credits") return CreditsReply();
-    if (parts.path.starts_with("/pictures/")) return PictureReply(target);
-    if (auto promo = promos.Answer(parts, method)) return std::move(*promo);
+    if (parts.path.starts_with("/pictures/")) return PictureReply(parts.path);
+    if (auto promo = promos.Answer(parts, method, request_id)) return std::move(*promo);
     if (!parts.path.starts_with("/")) return ErrorReply(400, "bad request target");
     return ErrorReply(404, "not found");
 }
@@ -83,8 +83,8 @@ ContentSite::CachedFeed ContentSite::Feed(const Category& category) const {
     return feed;
 }
 
-Reply ContentSite::PictureReply(std::string_view target) const {
-    const auto parsed = ParsePicturePath(SplitTarget(target).path);
+Reply ContentSite::PictureReply(std::string_view path) const {
+    const auto parsed = ParsePicturePath(path);
     if (const auto* refusal = std::get_if<Refusal>(&parsed)) return RefusalReply(*refusal);
     const auto& name = std::get<PictureName>(parsed);
     auto opened = ServedFile::OpenBeneath(folder.Fd(), std::filesystem::path(name.folder) / name.file,

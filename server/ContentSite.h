@@ -42,14 +42,16 @@ class ContentSite {
     // The answer to a GET or HEAD of `target`, the request target as sent
     // (path and query, percent-encoded); a HEAD counts no click and moves no
     // rotation on. Safe from any thread.
-    Reply Answer(std::string_view target, Method method = Method::Get);
+    // `request_id`, the front's id of the request (may be empty), keeps a click
+    // retried on another instance from counting twice.
+    Reply Answer(std::string_view target, Method method = Method::Get, std::string_view request_id = {});
 
     const std::filesystem::path& Root() const { return root; }
     const std::string& BaseUrl() const { return base_url; }
 
   private:
     Reply FeedReply(std::string_view query) const;
-    Reply PictureReply(std::string_view target) const;
+    Reply PictureReply(std::string_view path) const;
     Reply CreditsReply() const;
     std::shared_ptr<const std::string> CreditsGzip(const Reply& reply) const;
 

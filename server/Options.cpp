@@ -48,7 +48,8 @@ void Describe(CLI::App& app, Options& options) {
         ->type_name("URL");
     app.add_option("--stats", options.stats_file,
                    "keep the promotions' click counts in this SQLite database (made when "
-                   "missing); without it they live in memory only")
+                   "missing), or in PostgreSQL at a postgresql://user@host:port/database address, "
+                   "shared by every instance that names it; without it they live in memory only")
         ->check(Text())
         ->type_name("FILE");
     app.add_option("--access-log", options.access_log, "append the access log to this file, not standard output")
@@ -89,6 +90,11 @@ void Describe(CLI::App& app, Options& options) {
                    "X-Forwarded-For nginx takes as the player's address for its limits and log; may repeat")
         ->check(Text())
         ->type_name("NETWORK");
+    app.add_option("--front-upstream", options.front_upstreams,
+                   "with --export: one more instance of this server (HOST:PORT, sharing one PostgreSQL "
+                   "stats store) for nginx to spread the dynamic routes over; may repeat")
+        ->check(Text())
+        ->type_name("HOST:PORT");
     app.add_option("--export", options.export_dir,
                    "write the feeds and pictures as a static folder with an nginx.conf to DIR and "
                    "exit; picture URLs in it start with --base-url; promotions and house ads stay "

@@ -23,7 +23,7 @@ struct Options {
     std::filesystem::path tls_key;
     std::filesystem::path web_build;        // with export_dir: the game's web build, placed under play/
     std::string base_url;              // empty: "http://<host>:<port>"
-    std::filesystem::path stats_file;  // empty: promotion clicks are counted in memory only
+    std::filesystem::path stats_file;  // empty: in memory only; a postgresql:// address: shared there
     std::filesystem::path access_log;  // empty: standard output
     unsigned threads = 0;              // 0: one per core
     unsigned head_timeout_ms = 5000;
@@ -34,6 +34,7 @@ struct Options {
     std::vector<std::string> trusted_proxies;        // empty: loopback (the front on this machine)
     std::string stats_token;                         // empty: /api/stats from loopback only
     std::vector<std::string> front_trusted_proxies;  // the CDN or proxies in front of nginx
+    std::vector<std::string> front_upstreams;        // more instances behind the front
 };
 
 std::string Usage();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "server/CategoryQuery.h"
+#include "server/Decimal.h"
 #include "server/QueryParameters.h"
 
 namespace content {
@@ -19,7 +19,7 @@ bool AllOf(std::string_view text, std::string_view extra) {
                        [extra](char c) { return IsAlnum(c) || extra.find(c) != std::string_view::npos; });
 }
 
-bool IsDecimal(std::string_view text) { return ParseDecimal(text).has_value(); }
+bool IsDecimal(std::string_view text) { return ParseDecimal(text, 9).has_value(); }
 
 bool IsOsName(std::string_view text) {
     return !text.empty() && text.size() <= kMaxOsBytes && AllOf(text, "._-");

@@ -43,11 +43,11 @@ PromoSite::PromoSite(std::filesystem::path canonical_root, std::string base, std
       promoProblems("jigsaw-content-server: promotion left out: ", log),
       adProblems("jigsaw-content-server: house ad left out: ", log) {}
 
-std::optional<Reply> PromoSite::Answer(const Target& target, Method method) {
+std::optional<Reply> PromoSite::Answer(const Target& target, Method method, std::string_view request_id) {
     const std::string_view path = target.path;
     const bool get = method == Method::Get;
     if (path == std::string("/") + wire::promo::kPath) return PromoReply(target.query, get);
-    if (path == std::string("/") + wire::promo::kClickPath) return ClickReply(target.query, get);
+    if (path == std::string("/") + wire::promo::kClickPath) return ClickReply(target.query, get, request_id);
     if (path == "/api/stats") return StatsReply();
     if (path == "/ads/interstitial.json") return AdReply(target.query, get);
     if (path.starts_with("/ads/") || path.starts_with("/promo/")) return PictureReply(path);
@@ -70,14 +70,14 @@ Reply PromoSite::PromoReply(std::string_view query, bool take_turn) {
     return XmlReply(PromoXml(&chosen, addresses));
 }
 
-Reply PromoSite::ClickReply(std::string_view query, bool count) {
+Reply PromoSite::ClickReply(std::string_view query, bool count, std::string_view request_id) {
     auto parsed = ParseClickQuery(query);
     if (const auto* problem = std::get_if<std::string>(&parsed)) return BadQuery(*problem);
     const auto& click = std::get<ClickQuery>(parsed);
     if (!std::holds_alternative<PromoRecord>(LoadPromoRecord(root, click.target)))
         return ErrorReply(404, "no promotion for that target");
     std::string error;
-    if (count && !stats.Count(click.target, error)) {
+    if (count && !stats.Count(click.target, error, request_id)) {
         // Not stored, so not acknowledged: the game's request fails and nothing is counted twice.
         if (log) log("jigsaw-content-server: click not stored, answered 503: " + error);
         return UnavailableReply("the click could not be stored; try again", kClickRetryAfterSeconds);

@@ -39,11 +39,11 @@ class PromoSite {
 
     // The answer when the path is one of the above; nullopt for any other path.
     // A HEAD counts no click and moves neither rotation on.
-    std::optional<Reply> Answer(const Target& target, Method method = Method::Get);
+    std::optional<Reply> Answer(const Target& target, Method method = Method::Get, std::string_view request_id = {});
 
   private:
     Reply PromoReply(std::string_view query, bool take_turn);
-    Reply ClickReply(std::string_view query, bool count);
+    Reply ClickReply(std::string_view query, bool count, std::string_view request_id);
     Reply StatsReply() const;
     Reply AdReply(std::string_view query, bool take_turn);
     Reply PictureReply(std::string_view path) const;

@@ -132,6 +132,14 @@ std::string TlsLines(const ExportSettings& settings) {
                        settings.tls_certificate.string(), settings.tls_key.string());
 }
 
+// Every instance; one that fails is left out for a few seconds.
+std::string UpstreamLines(const ExportSettings& settings) {
+    std::string lines = fmt::format("    server {} max_fails=1 fail_timeout=2s;\n", settings.upstream);
+    for (const auto& more : settings.more_upstreams)
+        lines += fmt::format("    server {} max_fails=1 fail_timeout=2s;\n", more);
+    return lines;
+}
+
 // One location that nginx passes on to the content server, as every dynamic route is passed.
 std::string ProxiedLocation(std::string_view prefix) {
     return fmt::format(R"(    location {} {{
@@ -142,6 +150,10 @@ std::string ProxiedLocation(std::string_view prefix) {
         proxy_set_header Connection "";
         proxy_set_header Host $host;
         proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;
+        # The same id on a retry: a click another instance stored already counts once.
+        proxy_set_header X-Request-Id $request_id;
+        proxy_next_upstream error timeout http_502 http_503;
+        proxy_next_upstream_tries 3;
         proxy_connect_timeout 2s;
         proxy_read_timeout 10s;
     }}
@@ -165,8 +177,7 @@ limit_req_zone $binary_remote_addr zone=jigsaw_dynamic:10m rate=20r/s;
 limit_conn_zone $binary_remote_addr zone=jigsaw_connections:10m;
 
 upstream jigsaw_content_server {{
-    server {upstream};
-    keepalive 16;
+{upstreams}    keepalive 16;
 }}
 
 server {{
@@ -232,7 +243,7 @@ server {{
 )",
                        fmt::arg("port", settings.port), fmt::arg("ssl", tls ? " ssl" : ""),
                        fmt::arg("tls_lines", TlsLines(settings)), fmt::arg("real_ip", RealIpLines(settings)), fmt::arg("root", root.string()),
-                       fmt::arg("upstream", settings.upstream),
+                       fmt::arg("upstream", settings.upstream), fmt::arg("upstreams", UpstreamLines(settings)),
                        fmt::arg("proxied", ProxiedLocation("/api/") + ProxiedLocation("/promo/") + ProxiedLocation("/ads/")),
                        fmt::arg("web", WebLocation()));
 }
@@ -248,6 +259,9 @@ std::optional<std::string> FrontProblem(const fs::path& out, const ExportSetting
     if (colon == std::string::npos || !FitsNginxConfig(settings.upstream) ||
         settings.upstream.find(' ') != std::string::npos)
         return "the content server's address must be host:port";
+    for (const auto& more : settings.more_upstreams)
+        if (more.rfind(':') == std::string::npos || !FitsNginxConfig(more) || more.find(' ') != std::string::npos)
+            return "each content server's address must be host:port";
     if (settings.upstream.substr(colon + 1) == std::to_string(settings.port))
         return "nginx cannot listen on the content server's own port " + std::to_string(settings.port);
     std::string unused;

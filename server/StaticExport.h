@@ -19,6 +19,9 @@ struct ExportSettings {
     // The CDN or proxies in front of nginx: it takes the player's address from their
     // X-Forwarded-For, so its limits and its log are per player. Empty: none.
     std::vector<std::string> trusted_proxies = {};
+    // More instances of the content server sharing one PostgreSQL stats store; nginx
+    // spreads the dynamic routes over all of them and retries on another when one fails.
+    std::vector<std::string> more_upstreams = {};
     // Set: the game's web build (server/WebExport.h) is placed under play/ beside the content.
     std::filesystem::path web_build = {};
 };

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "server/Decimal.h"
+
 #include "common/Fnv1a.h"
 
 namespace content {
@@ -35,15 +37,6 @@ bool TagListMatches(std::string_view list, std::string_view etag) {
     return false;
 }
 
-std::optional<std::uint64_t> ParseCount(std::string_view digits) {
-    if (digits.empty() || digits.size() > 19) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
-}
 
 // If-Range holds when it names this very representation: the same strong tag, or
 // exactly the modification date.
@@ -107,14 +100,14 @@ RangeAnswer AnswerRange(const char* range, const char* if_range, std::uint64_t s
     if (dash == std::string_view::npos) return {};
     const std::string_view from = Trim(ranges.substr(0, dash)), to = Trim(ranges.substr(dash + 1));
     if (from.empty()) {  // "-N": the last N bytes
-        const auto suffix = ParseCount(to);
+        const auto suffix = ParseDecimal(to);
         if (!suffix) return {};
         if (*suffix == 0 || size == 0) return {RangeAnswer::Unsatisfiable};
         return {RangeAnswer::Partial, size - std::min(*suffix, size), size - 1};
     }
-    const auto first = ParseCount(from);
+    const auto first = ParseDecimal(from);
     const auto last = to.empty() ? std::optional<std::uint64_t>(std::numeric_limits<std::uint64_t>::max())
-                                 : ParseCount(to);
+                                 : ParseDecimal(to);
     if (!first || !last || *last < *first) return {};
     if (*first >= size) return {RangeAnswer::Unsatisfiable};
     return {RangeAnswer::Partial, *first, std::min(*last, size - 1)};

@@ -40,8 +40,7 @@ protected:
         ads::SetService(nullptr);
         SetFeedBaseUrl("");
         app::SetUrlOpener({});
-        app::ResetQuit();
-        ADSManager::ads_enabled = true;
+            ADSManager::ads_enabled = true;
     }
 
     // The app starts in the menu, which holds the scheduler.

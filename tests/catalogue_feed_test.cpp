@@ -305,3 +305,74 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 }  // namespace
+
+// ---- A feed with addresses that cannot be fetched ----
+
+// Five kinds of address no picture comes from, and how each is named in the log.
+const std::vector<std::pair<std::string, std::string>> kUnusable = {
+    {"file:///etc/passwd", "not http or https"},
+    {"ftp://127.0.0.1/p.jpg", "not http or https"},
+    {"javascript:alert(1)", "not http or https"},
+    {"http://127.0.0.1/" + std::string(MAX_PICTURE_URL_LENGTH, 'x') + ".jpg", "over 2048 characters"},
+    {"http://127.0.0.1/a picture.jpg", "spaces or control characters"},
+};
+
+struct MixedCase {
+    std::string name;
+    bool cached;      // a good feed of two pictures is cached
+    bool goodServed;  // the served feed has one good picture besides the five unusable ones
+    Urls thumbs;      // what the grid ends with
+    bool told;        // the dialog says the server is at fault
+};
+
+void PrintTo(const MixedCase& c, std::ostream* os) { *os << c.name; }
+
+class CatalogueFeedMixed : public MenuFixture, public ::testing::WithParamInterface<MixedCase> {};
+
+// Unusable items are named in the log by kind with their count; the feed replaces no good
+// copy, and one with nothing usable is refused as a broken one.
+TEST_P(CatalogueFeedMixed, LogsTheUnusableItemsAndKeepsTheBetterCopy) {
+    const MixedCase& c = GetParam();
+    if (c.cached) CacheFeed(1, FeedText({AddPicture(1, "a.jpg", 320, 240, 1), AddPicture(1, "b.jpg", 320, 240, 2)}));
+    const auto cachedBytes = FileBytes(FeedCachePath(1));
+    Urls served;
+    for (const auto& [url, kind] : kUnusable) served.push_back(url);
+    if (c.goodServed) served.push_back(AddPicture(1, "c.jpg", 320, 240, 3));
+    scripted.Set("/feed.php?cat=1", {200, FeedText(served)});
+    SetFeedBaseUrl(scripted.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(Settle());
+
+    EXPECT_EQ(ThumbNames(), c.thumbs);
+    for (size_t i = 0; i < c.thumbs.size(); ++i) EXPECT_TRUE(PictureOf(static_cast<int>(i))) << i;
+    EXPECT_EQ(FileBytes(FeedCachePath(1)), cachedBytes) << "the served feed never becomes the copy";
+    EXPECT_TRUE(h.Log().Contains("JSON response not cached: 5 of its " + std::to_string(served.size()) +
+                                 " pictures cannot be fetched"));
+    // One line per kind, with its count, each once.
+    EXPECT_EQ(h.Log().Count("Feed items left out, not http or https: 3"), 1u);
+    EXPECT_EQ(h.Log().Count("Feed items left out, over 2048 characters: 1"), 1u);
+    EXPECT_EQ(h.Log().Count("Feed items left out, spaces or control characters: 1"), 1u);
+    EXPECT_EQ(h.Log().Contains("Feed has no picture that can be fetched"), !c.goodServed);
+    EXPECT_EQ(Menu().ConnectionDialogVisible(), c.told);
+    if (c.told) {
+        EXPECT_EQ(h.Object("Connection Title").Get<eng::TextLabel>()->text, "Server trouble");
+    }
+    EXPECT_EQ(Menu().CoroutinesCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, CatalogueFeedMixed,
+    ::testing::Values(MixedCase{"OneGoodOverACachedCopy", true, true, {"Thumb 0", "Thumb 1"}, false},
+                      MixedCase{"OneGoodWithNothingCached", false, true, {"Thumb 0"}, false},
+                      MixedCase{"NoneGoodOverACachedCopy", true, false, {"Thumb 0", "Thumb 1"}, false},
+                      MixedCase{"NoneGoodWithNothingCached", false, false, {}, true}),
+    [](const auto& test) { return test.param.name; });
+
+TEST(FeedAddresses, OnlyWebAddressesWithAHostCanBeFetched) {
+    EXPECT_EQ(UnusableAddress("http://example.org/p.jpg"), nullptr);
+    EXPECT_EQ(UnusableAddress("HTTPS://example.org/p.jpg?x=1"), nullptr);
+    for (const char* url : {"", "p.jpg", "/p.jpg", "http:/p.jpg", "http:///p.jpg", "https://", "data:image/png;base64,AA",
+                            "JavaScript:alert(1)", "file://host/p.jpg", "httpx://example.org/"})
+        EXPECT_NE(UnusableAddress(url), nullptr) << url;
+    EXPECT_STREQ(UnusableAddress("http://example.org/\tp.jpg"), "spaces or control characters");
+}

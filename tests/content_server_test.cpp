@@ -26,7 +26,9 @@
 
 #include "platform/image/Image.h"
 #include "platform/storage/TempFolder.h"
+#include "server/CategoryQuery.h"
 #include "server/ClientAddress.h"
+#include "server/Decimal.h"
 #include "server/Compression.h"
 #include "server/ContentServer.h"
 #include "server/Options.h"
@@ -397,6 +399,23 @@ TEST(ContentClientAddress, TheClientIsTheLastHopNoTrustedProxyAppended) {
     EXPECT_TRUE(IsLoopback("::1"));
     EXPECT_FALSE(IsLoopback("128.0.0.1"));
     EXPECT_FALSE(IsLoopback("::2"));
+}
+
+// One reading of decimals and one of queries, for every caller.
+TEST(ContentQueries, DecimalsAndTheCategoryQueryReadOneWay) {
+    EXPECT_EQ(ParseDecimal("007"), 7u);
+    EXPECT_EQ(ParseDecimal("18446744073709551615"), std::nullopt);  // 20 digits
+    EXPECT_EQ(ParseDecimal("9999999999999999999"), 9999999999999999999u);
+    for (const std::string_view bad : {"", "-1", "+1", " 1", "1 ", "1x", "0x1", "1.0"})
+        EXPECT_EQ(ParseDecimal(bad), std::nullopt) << bad;
+    EXPECT_EQ(ParseDecimal("1234", 3), std::nullopt);
+    const std::vector<std::pair<std::string, std::optional<int>>> queries = {
+        {"cat=1", 1},          {"cat=007", 7},       {"x=y&cat=3", 3},         {"cat=%31", 1},
+        {"cat=123456789", 123456789}, {"cat=1234567890", std::nullopt}, {"cat=1&cat=2", std::nullopt},
+        {"cat=", std::nullopt}, {"", std::nullopt},   {"cat=1x", std::nullopt}, {"cat=%zz", std::nullopt},
+        {"ca%74=2", 2},        {"cat=+1", std::nullopt},
+    };
+    for (const auto& [query, number] : queries) EXPECT_EQ(ParseCategoryQuery(query), number) << query;
 }
 
 TEST(ContentCompression, TakesGzipOnlyWhereTheClientDoes) {

@@ -421,9 +421,11 @@ constexpr DisplayBox kCell{212, 159};
 
 std::vector<ExpectedThumb> ThumbsFromCache(const std::string& folder, const std::vector<std::string>& urls) {
     std::vector<ExpectedThumb> thumbs;
-    for (size_t i = 0; i < urls.size(); ++i)
-        if (const auto copy = LoadCachedDisplay(folder + "/" + MainScene::MD5(urls[i]) + ".jpg", kCell))
-            thumbs.push_back({"Thumb " + std::to_string(i), copy->width, copy->height});
+    // A picture without a usable copy keeps its thumbnail, with no picture on it.
+    for (size_t i = 0; i < urls.size(); ++i) {
+        const auto copy = LoadCachedDisplay(folder + "/" + MainScene::MD5(urls[i]) + ".jpg", kCell);
+        thumbs.push_back({"Thumb " + std::to_string(i), copy ? copy->width : 0, copy ? copy->height : 0});
+    }
     return thumbs;
 }
 
@@ -440,7 +442,8 @@ std::string ShownThumbs(GameHarness& h) {
 
 std::string WantedThumbs(const std::vector<ExpectedThumb>& thumbs) {
     std::string text;
-    for (const auto& t : thumbs) text += " [" + t.name + " " + std::to_string(t.width) + "x" + std::to_string(t.height) + "]";
+    for (const auto& t : thumbs)
+        text += " [" + t.name + (t.width > 0 ? " " + std::to_string(t.width) + "x" + std::to_string(t.height) : "") + "]";
     return text;
 }
 
@@ -468,7 +471,8 @@ Problems CheckMenu(const std::string& folder, const std::string& base, int store
             return eng::WebClient::Outstanding() == 0 && eng::Jobs::Pending() == 0 && ShownThumbs(h) == wanted;
         };
         for (; frames < kMenuFrameBudget && !done(); ++frames) h.Step();
-        if (done()) thumbs += static_cast<int>(expected.size());
+        if (done())
+            thumbs += static_cast<int>(std::count_if(expected.begin(), expected.end(), [](const auto& t) { return t.width > 0; }));
         if (!done())
             problems.push_back("the menu shows" + ShownThumbs(h) + " instead of" + wanted + " after " +
                                std::to_string(frames) + " frames");

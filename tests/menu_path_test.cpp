@@ -51,8 +51,7 @@ protected:
         backend = SdlRenderBackend::Offscreen(1280, 720);
     }
     void TearDown() override {
-        // Nothing of this menu may run in the next test of the process.
-        MainScene::ExecuteOnMainThread().clear();
+        // Nothing of this menu may run in the next test of the process (its queue goes with the harness).
         Jobs::Drain();
         WebClient::Shutdown();
         SetFeedBaseUrl("");

@@ -32,17 +32,8 @@ std::string ReadWhole(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class MusicStream : public AudioDeviceTest {
+class MusicStream : public SteppedAudioDeviceTest {
 protected:
-    void SetUp() override {
-        AudioDeviceTest::SetUp();
-        AudioDevice::Shutdown();
-        ASSERT_TRUE(AudioDevice::InitStepped());
-    }
-    void TearDown() override {
-        AudioDevice::Shutdown();
-        AudioDeviceTest::TearDown();
-    }
     std::string Tone(double seconds) {
         return WriteFile("tone.wav", PcmWav(1, kRate, static_cast<int>(seconds * kRate)));
     }

@@ -37,17 +37,8 @@ TEST_F(SoundIdle, APausedPuzzleStopsTheMixAndResumingBringsTheMusicBack) {
     EXPECT_TRUE(AudioDevice::Mixing()) << "the music is heard again at once";
 }
 
-class SilentMix : public AudioDeviceTest {
+class SilentMix : public SteppedAudioDeviceTest {
 protected:
-    void SetUp() override {
-        AudioDeviceTest::SetUp();
-        AudioDevice::Shutdown();
-        ASSERT_TRUE(AudioDevice::InitStepped());
-    }
-    void TearDown() override {
-        AudioDevice::Shutdown();
-        AudioDeviceTest::TearDown();
-    }
     std::string Tone(const std::string& name, double seconds) {
         return WriteFile(name, PcmWav(1, kRate, static_cast<int>(seconds * kRate)));
     }

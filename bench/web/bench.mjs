@@ -9,6 +9,7 @@ import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {Browser, Page} from '../../tests/web/cdp.mjs';
+import {probe, startPuzzle as start} from '../../tests/web/game.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
@@ -82,8 +83,10 @@ http {
 // Before anything of the page runs: a frame counter, and the time of the first GL call that
 // draws (the first frame reaching the canvas).
 const HOOKS = `
+  // Counting frames asks for every one: started only where frames are measured, never for a
+  // page left alone.
   window.__frames = 0;
-  (function count() { window.__frames++; requestAnimationFrame(count); })();
+  window.__countFrames = () => (function count() { window.__frames++; requestAnimationFrame(count); })();
   window.__firstDraw = 0;
   for (const proto of [self.WebGLRenderingContext && WebGLRenderingContext.prototype,
                        self.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
@@ -111,10 +114,14 @@ class Session {
     const {sessionId} = await this.browser.send('Target.attachToTarget', {targetId, flatten: true});
     this.page = new Page(this.browser, sessionId, targetId);
     const page = this.page;
-    this.bytes = 0;
-    this.counting = true;
+    // Each request's start (ms since the epoch) and compressed size, for the first visit.
+    this.requests = new Map();
     this.browser.on((m) => {
-      if (m.sessionId === sessionId && m.method === 'Network.loadingFinished' && this.counting) this.bytes += m.params.encodedDataLength;
+      if (m.sessionId !== sessionId) return;
+      if (m.method === 'Network.requestWillBeSent')
+        this.requests.set(m.params.requestId, {url: m.params.request.url, at: m.params.wallTime * 1000, bytes: 0});
+      if (m.method === 'Network.loadingFinished' && this.requests.has(m.params.requestId))
+        this.requests.get(m.params.requestId).bytes = m.params.encodedDataLength;
     });
     for (const domain of ['Runtime', 'Page', 'Network', 'Performance']) await page.send(domain + '.enable');
     await page.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: scale, mobile: false});
@@ -135,10 +142,12 @@ class Session {
   }
 }
 
-// CPU seconds of every Chromium process: the browser, its renderer, GPU and utility processes.
-async function browserCpu(browser) {
+// CPU seconds of every Chromium process (the browser, its renderers, GPU and utility
+// processes), or of the renderers and the GPU process alone: the tab's own work, as one tab
+// (beside the idle blank one the browser opened with) is open at a time.
+async function browserCpu(browser, tabOnly = false) {
   const {processInfo} = await browser.send('SystemInfo.getProcessInfo');
-  return processInfo.reduce((sum, p) => sum + p.cpuTime, 0);
+  return processInfo.filter((p) => !tabOnly || p.type === 'renderer' || p.type === 'GPU').reduce((sum, p) => sum + p.cpuTime, 0);
 }
 
 function residentMiB(pids) {
@@ -154,32 +163,9 @@ function residentMiB(pids) {
   return kib / 1024;
 }
 
-async function probe(page) {
-  const text = await page.evaluate(
-    `(typeof Module !== 'undefined' && Module.calledRun && Module.ccall) ? Module.ccall('JigsawProbe', 'string', [], []) : ''`);
-  return text ? JSON.parse(text) : null;
-}
-
-async function tapButton(page, name) {
-  const b = await page.until(name, async () => (await probe(page))?.buttons?.find((x) => x.name === name && x.interactable),
-    {timeoutMs: STEP_MS});
-  const ratio = await page.evaluate('devicePixelRatio');
-  const at = {x: b.at[0] / ratio, y: b.at[1] / ratio};
-  await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{...at, id: 1}]});
-  await page.nextFrame();
-  await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-  await page.nextFrame();
-}
-
 async function startPuzzle(page, size) {
-  await page.until('the menu', async () => (await probe(page))?.scene === 'MainScene', {timeoutMs: STEP_MS});
   await page.waitForLine(/JSON File saved to storage: /, {timeoutMs: STEP_MS});
-  await tapButton(page, 'Play');
-  await tapButton(page, 'Size ' + size);
-  return page.until('the puzzle', async () => {
-    const s = await probe(page);
-    return s && s.scene === 'GameScene' && s.pieces.length === size && s;
-  }, {timeoutMs: STEP_MS});
+  return start(page, size, STEP_MS);
 }
 
 // Wall-clock rest for a still page: this is a measurement window, not a wait for a result.
@@ -188,6 +174,8 @@ const rest = (seconds) => new Promise((r) => setTimeout(r, seconds * 1000));
 const figures = {};
 const add = (key, value) => (figures[key] ??= []).push(value);
 
+// What a first visit downloads, compressed, in the requests begun before the first frame was
+// drawn (the menu's, for the game), and when that frame came.
 async function firstVisit(session, url, isGame) {
   const page = await session.open(url);
   if (isGame) {
@@ -195,18 +183,27 @@ async function firstVisit(session, url, isGame) {
   } else {
     await page.waitForLine(/Bare page: first frame presented/, {timeoutMs: STEP_MS});
   }
-  session.counting = false;
   const firstDraw = await page.until('a first frame', () => page.evaluate('window.__firstDraw'), {timeoutMs: STEP_MS});
-  return {bytes: session.bytes, firstDraw};
+  const drawnAt = (await page.evaluate('performance.timeOrigin')) + firstDraw;
+  // The files begun before then have all arrived once the frame is there.
+  let bytes = 0;
+  for (const r of session.requests.values()) {
+    if (r.at > drawnAt) continue;
+    bytes += r.bytes;
+    if (process.env.BENCH_VERBOSE) console.log(`  ${r.bytes} ${r.url}`);
+  }
+  return {bytes, firstDraw};
 }
 
 async function idleCpu(browser, session) {
   const before = await browserCpu(browser);
+  const tab = await browserCpu(browser, true);
   const task = await session.metric('TaskDuration');
   const t0 = Date.now();
   await rest(IDLE_SECONDS);
   const wall = (Date.now() - t0) / 1000;
-  return {all: (await browserCpu(browser) - before) / wall * 100, main: (await session.metric('TaskDuration') - task) / wall * 100};
+  return {all: (await browserCpu(browser) - before) / wall * 100, tab: (await browserCpu(browser, true) - tab) / wall * 100,
+    main: (await session.metric('TaskDuration') - task) / wall * 100};
 }
 
 async function main() {
@@ -226,6 +223,7 @@ async function main() {
         add('bare first frame (ms)', visit.firstDraw);
         const idle = await idleCpu(browser, bare);
         add('bare idle CPU, all processes (% of a core)', idle.all);
+        add('bare idle CPU, renderer+GPU (% of a core)', idle.tab);
         add('bare idle CPU, page main thread (%)', idle.main);
         const {processInfo} = await browser.send('SystemInfo.getProcessInfo');
         add('bare resident, renderer+GPU (MiB)', residentMiB(processInfo.filter((p) => p.type === 'renderer' || p.type === 'GPU').map((p) => p.id)));
@@ -234,6 +232,7 @@ async function main() {
         const quad = new Session(browser);
         const qpage = await quad.open(front.yard + 'quad.html');
         await qpage.waitForLine(/One-quad loop: started/, {timeoutMs: STEP_MS});
+        await qpage.evaluate('__countFrames()');
         await rest(1);
         const f0 = await qpage.evaluate('__frames');
         const q0 = await quad.metric('TaskDuration');
@@ -255,6 +254,7 @@ async function main() {
           await rest(2);  // the pieces' last moves end
           const idle = await idleCpu(browser, game);
           add('still puzzle CPU, all processes (% of a core)', idle.all);
+          add('still puzzle CPU, renderer+GPU (% of a core)', idle.tab);
           add('still puzzle CPU, page main thread (%)', idle.main);
         }
         await game.close();
@@ -273,12 +273,12 @@ async function main() {
         }
         if (want('drag')) {
           // A finger drags a piece in circles over the board for DRAG_FRAMES frames.
-          const ratio = await page.evaluate('devicePixelRatio');
+          await page.evaluate('__countFrames()');
           const piece = scene.pieces.find((p) => p.inTray && p.pickable);
-          const start = {x: piece.at[0] / ratio, y: piece.at[1] / ratio};
-          await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{...start, id: 1}]});
+          const from = piece.at;
+          await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{...from, id: 1}]});
           for (let i = 0; i < 20; ++i) {
-            await page.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: start.x - i * 20, y: start.y, id: 1}]});
+            await page.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: from.x - i * 20, y: from.y, id: 1}]});
             await page.nextFrame();
           }
           const f0 = await page.evaluate('__frames');
@@ -287,7 +287,7 @@ async function main() {
           for (let i = 0; i < DRAG_FRAMES; ++i) {
             const a = (i / 60) * 2 * Math.PI;
             await page.send('Input.dispatchTouchEvent', {type: 'touchMove',
-              touchPoints: [{x: start.x - 400 + 120 * Math.cos(a), y: start.y + 120 * Math.sin(a), id: 1}]});
+              touchPoints: [{x: from.x - 400 + 120 * Math.cos(a), y: from.y + 120 * Math.sin(a), id: 1}]});
             await page.nextFrame();
           }
           const frames = (await page.evaluate('__frames')) - f0;
@@ -310,7 +310,9 @@ async function main() {
   console.log('\nAgainst the yardsticks (goals):');
   console.log(`  first visit before the menu: ${figures['game bytes before the menu (KiB)'] ? (median(figures['game bytes before the menu (KiB)']) / 1024).toFixed(2) + ' MiB' : 'n/a'} (goal <= 4 MB)`);
   console.log(`  first frame: ${ratio('game first frame (ms)', 'bare first frame (ms)')} the bare page (goal <= 2x)`);
-  console.log(`  still puzzle: ${figures['still puzzle CPU, all processes (% of a core)'] ? median(figures['still puzzle CPU, all processes (% of a core)']).toFixed(2) : 'n/a'} % of a core, bare page ${figures['bare idle CPU, all processes (% of a core)'] ? median(figures['bare idle CPU, all processes (% of a core)']).toFixed(2) : 'n/a'} % (goal <= 2 %)`);
+  const m = (k) => (figures[k] ? median(figures[k]).toFixed(2) : 'n/a');
+  console.log(`  still puzzle: ${m('still puzzle CPU, renderer+GPU (% of a core)')} % of a core in the tab's processes, ` +
+    `bare page ${m('bare idle CPU, renderer+GPU (% of a core)')} % (goal <= 2 %)`);
   console.log(`  drag frame: ${ratio('drag frame, main thread (ms)', 'one-quad frame, main thread (ms)')} the one-quad loop, main thread (goal <= 1.3x)`);
 }
 

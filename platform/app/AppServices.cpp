@@ -7,19 +7,16 @@
 #include <cctype>
 #include <functional>
 #include <array>
-#include <atomic>
 #include <utility>
 #include <vector>
 
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 
 namespace eng::app {
 namespace {
 
-std::atomic<bool>& QuitFlag() {
-    static std::atomic<bool> flag{false};
-    return flag;
-}
+bool& QuitFlag() { return EngineContext::Current().quitRequested; }
 
 std::string LowerAscii(std::string_view text) {
     std::string lower(text);
@@ -121,6 +118,7 @@ bool OpenUrl(const std::string& url) {
 }
 
 void Quit() { QuitFlag() = true; }
+
 
 void ResetQuit() { QuitFlag() = false; }
 

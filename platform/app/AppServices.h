@@ -18,6 +18,7 @@ void SetUrlOpener(std::function<bool(const std::string&)> opener);
 // Asks the frame loop to stop after the current frame.
 void Quit();
 bool QuitRequested();
+// The request is taken (the browser's page decides where to go and the game runs on).
 void ResetQuit();
 
 // The English name of the user's preferred language ("English", "German",

@@ -99,6 +99,12 @@ int WatchEvents(void*, SDL_Event* event) {
             } else {
                 emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
             }
+            // The callback already asked for never comes while hidden (an animation frame):
+            // asked for again, the new way.
+            if (!game->resting) {
+                emscripten_pause_main_loop();
+                emscripten_resume_main_loop();
+            }
         }
     }
     Wake();

@@ -14,7 +14,7 @@ class World;
 
 // The state of the engine's services for one running game: the clock, the screen, this frame's
 // input, whether the player sees it, the next tick asked for, the current world, the settings
-// store and the main thread's queue. What runs the game (the app's runner, the test harness) owns
+// store, the main thread's queue and whether the game asked to quit. What runs the game (the app's runner, the test harness) owns
 // one and it is current while it lives, so that two games in one process (tests, one after the
 // other) never share what one of them left behind. `Clock`, `Screen`, `Input` and the other
 // holders are the game's names for its parts.
@@ -41,6 +41,8 @@ public:
     World* world = nullptr;
     // Opened on another thread while the window is made.
     std::atomic<SettingsStore*> settings{nullptr};
+    // The game asked to end (the back key in the menu); the runner ends after the frame.
+    bool quitRequested = false;
     // Work handed from callbacks to the menu's frame tick, one a tick.
     std::deque<std::function<void()>> mainThreadQueue;
 

@@ -87,22 +87,19 @@ AdsEndToEndFixture::AdsEndToEndFixture() {
         opened.push_back(url);
         return true;
     });
-    app::ResetQuit();
 }
 
 AdsEndToEndFixture::~AdsEndToEndFixture() { server->Stop(); }
 
 void AdsEndToEndFixture::TearDown() {
     QuitApp();
-    // Nothing left on the worker or in the menu's queue may reach the next test.
+    // Nothing left on the worker may reach the next test (the menu's queue goes with the harness).
     Jobs::Drain();
-    MainScene::ExecuteOnMainThread().clear();
     // Closes the connections curl keeps alive, so the server stops at once.
     WebClient::Shutdown();
     ads::SetService(nullptr);
     SetFeedBaseUrl("");
     app::SetUrlOpener({});
-    app::ResetQuit();
 }
 
 void AdsEndToEndFixture::FillContent() {

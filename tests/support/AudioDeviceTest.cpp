@@ -33,3 +33,14 @@ std::string AudioDeviceTest::WriteFile(const std::string& name, const std::strin
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
 }
+
+void SteppedAudioDeviceTest::SetUp() {
+    AudioDeviceTest::SetUp();
+    eng::AudioDevice::Shutdown();
+    ASSERT_TRUE(eng::AudioDevice::InitStepped());
+}
+
+void SteppedAudioDeviceTest::TearDown() {
+    eng::AudioDevice::Shutdown();
+    AudioDeviceTest::TearDown();
+}

@@ -22,3 +22,11 @@ protected:
 private:
     static inline bool deviceWasOpen = false;
 };
+
+// The same, on a stepped silent output: sound plays only as far as the test advances it
+// (AudioDevice::Advance), so what streams, finishes and falls silent can be followed exactly.
+class SteppedAudioDeviceTest : public AudioDeviceTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -39,21 +39,18 @@ MenuFixture::MenuFixture(int width, int height) : h(width, height) {
         opened.push_back(url);
         return true;
     });
-    app::ResetQuit();
     EventManager::Subscribe(EventManager::Bind<&SoundLog::Hear>(&sounds));
 }
 
 MenuFixture::~MenuFixture() { contentServer->Stop(); }
 
 void MenuFixture::TearDown() {
-    // Handlers left in the menu's queue or on the worker must not reach the next test.
-    MainScene::ExecuteOnMainThread().clear();
+    // Handlers left on the worker must not reach the next test (the menu's queue goes with the harness).
     Jobs::Drain();
     // Closes the connections curl keeps alive, so the servers stop at once.
     WebClient::Shutdown();
     SetFeedBaseUrl("");
     app::SetUrlOpener({});
-    app::ResetQuit();
 }
 
 std::vector<uint8_t> MenuFixture::PictureBytes(int width, int height, int seed) {

@@ -11,6 +11,7 @@ import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {Browser} from './cdp.mjs';
+import {probe, startPuzzle, touchPath} from './game.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
@@ -117,63 +118,6 @@ async function waitForFront(front) {
   throw new Error('nginx did not answer within 20 s:\n' + readFileSync(join(front.prefix, 'error.log'), 'utf8'));
 }
 
-// The game's own view of its scene (app/SceneProbe.cpp), in CSS pixels.
-async function probe(page) {
-  const text = await page.evaluate(
-    `(typeof Module !== 'undefined' && Module.calledRun && Module.ccall) ? Module.ccall('JigsawProbe', 'string', [], []) : ''`);
-  if (!text) return null;
-  const scene = JSON.parse(text);
-  if (!scene.screen) return null;
-  const scale = scene.screen[0] / (await page.evaluate('innerWidth'));
-  const css = (p) => ({x: p[0] / scale, y: p[1] / scale});
-  for (const b of scene.buttons) b.at = css(b.at);
-  for (const piece of scene.pieces) {
-    piece.at = css(piece.at);
-    piece.home = css(piece.home);
-  }
-  return scene;
-}
-
-async function touchPath(page, points) {
-  const [first, ...rest] = points;
-  await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: first.x, y: first.y, id: 1}]});
-  await page.nextFrame();
-  for (const p of rest) {
-    await page.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: p.x, y: p.y, id: 1}]});
-    await page.nextFrame();
-  }
-  await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-  await page.nextFrame();
-}
-
-const tap = (page, at) => touchPath(page, [at]);
-
-// Taps a button once it is on screen and at rest (dialogs slide in).
-async function tapButton(page, name) {
-  let last = null;
-  const size = await page.evaluate('[innerWidth, innerHeight]');
-  const button = await page.until(`the ${name} button at rest on screen`, async () => {
-    const scene = await probe(page);
-    const b = scene && scene.buttons.find((x) => x.name === name && x.interactable);
-    const shown = b && b.at.x > 0 && b.at.y > 0 && b.at.x < size[0] && b.at.y < size[1];
-    const still = shown && last && Math.abs(last.x - b.at.x) < 0.5 && Math.abs(last.y - b.at.y) < 0.5;
-    last = b ? b.at : null;
-    return still && b;
-  }, {timeoutMs: STEP_MS});
-  if (process.env.JIGSAW_WEB_VERBOSE) console.log(`  tap ${name} at ${JSON.stringify(button.at)}`);
-  await tap(page, button.at);
-}
-
-// Play, then 12 pieces: the puzzle scene with its 12 pieces laid out.
-async function startTwelve(page) {
-  await tapButton(page, 'Play');
-  await tapButton(page, 'Size 12');
-  return page.until('the 12-piece puzzle', async () => {
-    const scene = await probe(page);
-    return scene && scene.scene === 'GameScene' && scene.pieces.length === 12 && scene;
-  }, {timeoutMs: STEP_MS});
-}
-
 async function main() {
   const prefix = mkdtempSync(join(tmpdir(), 'jigsaw-web-test-'));
   chmodSync(prefix, 0o755);  // nginx's workers run unprivileged when started as root
@@ -207,7 +151,7 @@ async function main() {
     check('the menu fills from the export', true);
 
     // Play -> 12, and one piece dragged home by a finger.
-    let scene = await startTwelve(page);
+    let scene = await startPuzzle(page, 12, STEP_MS);
     check('Play -> 12 starts the puzzle', scene.pieces.every((p) => !p.isHome));
     const piece = scene.pieces.find((p) => p.inTray && p.pickable);
     check('a piece can be picked in the tray', !!piece);
@@ -221,13 +165,34 @@ async function main() {
       return s && s.collected === 1 && s.pieces.find((p) => p.name === piece.name).isHome && s;
     }, {timeoutMs: STEP_MS});
     check('a piece dragged home by touch snaps', true);
+    // The mouse plays too: a second piece dragged home with it snaps (no lift under a cursor).
+    const second = scene.pieces.find((p) => p.inTray && p.pickable && p.name !== piece.name);
+    await page.send('Input.dispatchMouseEvent', {type: 'mouseMoved', x: second.at.x, y: second.at.y});
+    await page.send('Input.dispatchMouseEvent', {type: 'mousePressed', x: second.at.x, y: second.at.y, button: 'left', clickCount: 1});
+    await page.nextFrame();
+    for (let i = 1; i <= 12; ++i) {
+      await page.send('Input.dispatchMouseEvent', {type: 'mouseMoved', button: 'left', buttons: 1,
+        x: second.at.x + (second.home.x - second.at.x) * (i / 12), y: second.at.y + (second.home.y - second.at.y) * (i / 12)});
+      await page.nextFrame();
+    }
+    await page.send('Input.dispatchMouseEvent', {type: 'mouseReleased', x: second.home.x, y: second.home.y, button: 'left', clickCount: 1});
+    await page.until('the second piece snaps home', async () => (await probe(page))?.collected === 2, {timeoutMs: STEP_MS});
+    check('a piece dragged home with the mouse snaps', true);
     await page.until('the game is stored', async () => (await probe(page))?.storageBusy === false, {timeoutMs: STEP_MS});
+
+    // An app for the home screen: the manifest parses and names no reason it cannot be installed.
+    const manifest = await page.send('Page.getAppManifest');
+    const installable = await page.send('Page.getInstallabilityErrors');
+    const reasons = installable.installabilityErrors.map((e) => e.errorId);
+    check('the web app manifest is read without errors and the page can be installed',
+      manifest.errors.length === 0 && /"display": "fullscreen"/.test(manifest.data) && reasons.length === 0,
+      JSON.stringify({errors: manifest.errors, reasons}));
 
     // A reload resumes that puzzle with the piece home.
     let from = page.lines.length;
     await page.send('Page.reload', {ignoreCache: false});
     await page.waitForLine(/JSON File saved to storage: |Connection error: /, {from, timeoutMs: STEP_MS});
-    scene = await startTwelve(page);
+    scene = await startPuzzle(page, 12, STEP_MS);
     await page.waitForLine(/Resuming the stored game \S+ at \d\d:\d\d/, {from, timeoutMs: STEP_MS});
     check('a reload resumes the puzzle with the piece home', scene.pieces.find((p) => p.name === piece.name).isHome);
 
@@ -259,6 +224,13 @@ async function main() {
     }
     await page.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
 
+    // The browser's back action is the game's back key: the puzzle goes back to the menu and
+    // the page stays.
+    await page.evaluate('history.back()');
+    await page.until('back in the menu', async () => (await probe(page))?.scene === 'MainScene', {timeoutMs: STEP_MS});
+    check('the browser\'s back action leaves the puzzle for the menu, on the same page',
+      (await page.evaluate('location.pathname')) === '/play/');
+
     // Without the network: the page starts again from its service worker, the kept feed and
     // picture play.
     await page.until('the service worker holds the game', () =>
@@ -268,7 +240,7 @@ async function main() {
     from = page.lines.length;
     await page.send('Page.reload', {ignoreCache: false});
     await page.waitForLine(/Connection error: /, {from, timeoutMs: STEP_MS});
-    scene = await startTwelve(page);
+    scene = await startPuzzle(page, 12, STEP_MS);
     await page.waitForLine(/Resuming the stored game /, {from, timeoutMs: STEP_MS});
     const broken = page.lines.slice(from).filter((l) => /does not decode|Cannot write/.test(l));
     check('offline, the page starts again and the cached category plays', broken.length === 0, broken.join('; '));

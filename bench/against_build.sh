@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# This release build against another build folder (the build before a change), in one run, the
+# two taking turns: the frame tick bench (108 and 1000 pieces, its median per run), idle CPU
+# (bench/idle_cpu.sh, one round per turn: menu and puzzle) and the launch (bench/cold_start.sh,
+# its game median per turn). Medians with min-max over the turns, and the median of the
+# same-turn ratios (this build / the other: below 1 is faster).
+#
+#   bash bench/against_build.sh OTHER_BUILD_DIR     (TURNS=5 frame tick, IDLE_TURNS=3, LAUNCH_TURNS=3)
+#
+# Builds nothing: both folders are measured as they are (cmake --build --preset release).
+set -euo pipefail
+export LC_ALL=C
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/.." && pwd)
+new=${BUILD:-$repo/build/release}
+old=${1:?usage: against_build.sh OTHER_BUILD_DIR}
+turns=${TURNS:-5}
+idle_turns=${IDLE_TURNS:-3}
+launch_turns=${LAUNCH_TURNS:-3}
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+
+# shellcheck source=bench/stats.sh
+source "$here/stats.sh"
+
+for b in "$new" "$old"; do
+    [[ -x $b/bench/frame_tick_bench && -x $b/jigsaw ]] || { echo "against_build: no release build in $b" >&2; exit 1; }
+done
+
+# "<108-piece ms> <1000-piece ms>" from one run of a build's frame tick bench.
+frame_tick() {
+    "$1/bench/frame_tick_bench" --benchmark_filter='BM_FrameTick/' 2>/dev/null |
+        awk '$5 ~ /^[0-9.]+$/ && /^  frame tick, 108 pieces / { a = $5 } $5 ~ /^[0-9.]+$/ && /^  frame tick, 1000 pieces / { b = $5 } END { print a, b }'
+}
+
+# "<menu CPU %> <puzzle CPU %>" from one round of idle_cpu.sh.
+idle_cpu() {
+    BUILD=$1 ROUNDS=1 bash "$here/idle_cpu.sh" 2>/dev/null |
+        awk '/round 1:/ { print $4, $11 }'
+}
+
+# The game's launch median (ms) from one run of cold_start.sh.
+launch() {
+    BUILD=$1 ROUNDS=3 bash "$here/cold_start.sh" 2>/dev/null | awk '/^  game, 108 pieces/ { print $6 }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", (b > 0 ? a / b : 0) }'; }
+
+declare -A v
+add() { v[$1]+="$2"$'\n'; }
+
+echo "this build: $new"
+echo "the other:  $old"
+for ((i = 1; i <= turns; i++)); do
+    read -r n108 n1000 < <(frame_tick "$new")
+    read -r o108 o1000 < <(frame_tick "$old")
+    add new108 "$n108"; add old108 "$o108"; add r108 "$(ratio "$n108" "$o108")"
+    add new1000 "$n1000"; add old1000 "$o1000"; add r1000 "$(ratio "$n1000" "$o1000")"
+    printf '  frame tick turn %d: 108 pieces %s / %s ms, 1000 pieces %s / %s ms\n' "$i" "$n108" "$o108" "$n1000" "$o1000"
+done
+for ((i = 1; i <= idle_turns; i++)); do
+    read -r nm np < <(idle_cpu "$new")
+    read -r om op < <(idle_cpu "$old")
+    add newMenu "$nm"; add oldMenu "$om"; add newPuzzle "$np"; add oldPuzzle "$op"
+    printf '  idle turn %d: menu %s / %s %%, puzzle %s / %s %%\n' "$i" "$nm" "$om" "$np" "$op"
+done
+for ((i = 1; i <= launch_turns; i++)); do
+    nl=$(launch "$new")
+    ol=$(launch "$old")
+    add newLaunch "$nl"; add oldLaunch "$ol"; add rLaunch "$(ratio "$nl" "$ol")"
+    printf '  launch turn %d: %s / %s ms\n' "$i" "$nl" "$ol"
+done
+
+row() { printf '  %-34s %-24s %-24s %s\n' "$1" "$2" "$3" "$4"; }
+s() { printf '%s' "${v[$1]}" | sed '/^$/d' | spread "$2"; }
+echo
+echo "Median (min-max) over the turns: this build, the other, this / the other in the same turn"
+row "frame tick, 108 pieces (ms)" "$(s new108 3)" "$(s old108 3)" "$(s r108 2) x"
+row "frame tick, 1000 pieces (ms)" "$(s new1000 3)" "$(s old1000 3)" "$(s r1000 2) x"
+row "idle CPU, menu (% of a core)" "$(s newMenu 2)" "$(s oldMenu 2)" ""
+row "idle CPU, puzzle (% of a core)" "$(s newPuzzle 2)" "$(s oldPuzzle 2)" ""
+row "launch to first frame (ms)" "$(s newLaunch 1)" "$(s oldLaunch 1)" "$(s rLaunch 2) x"
