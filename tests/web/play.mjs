@@ -135,12 +135,16 @@ async function main() {
     return 'skipped';
   }
   try {
-    const page = await browser.newPage();
-    await page.send('Runtime.enable');
-    await page.send('Page.enable');
-    await page.send('Network.enable');
-    await page.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
-    await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+    const open = async () => {
+      const tab = await browser.newPage();
+      await tab.send('Runtime.enable');
+      await tab.send('Page.enable');
+      await tab.send('Network.enable');
+      await tab.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
+      await tab.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+      return tab;
+    };
+    let page = await open();
     await waitForFront(front);
 
     // A first visit: the menu fills from the export.
@@ -188,8 +192,32 @@ async function main() {
       manifest.errors.length === 0 && /"display": "fullscreen"/.test(manifest.data) && reasons.length === 0,
       JSON.stringify({errors: manifest.errors, reasons}));
 
+    // The page hidden (another tab brought to the front) keeps the game as it is then, clock
+    // and all; the hidden tab is then closed, as a phone kills a tab in the background.
+    const clockAtSnap = (await probe(page)).playTime;
+    const before = await page.until('the clock runs on', async () => {
+      const t = (await probe(page))?.playTime;
+      return t >= clockAtSnap + 2 && t;
+    }, {timeoutMs: STEP_MS});
+    const hidden = page;
+    page = await open();
+    await browser.send('Target.activateTarget', {targetId: page.targetId});
+    await hidden.until('the page is hidden', () => hidden.evaluate(`document.visibilityState === 'hidden'`), {timeoutMs: STEP_MS});
+    await hidden.until('the hidden game is stored', async () => (await probe(hidden))?.storageBusy === false, {timeoutMs: STEP_MS});
+    await browser.send('Target.closeTarget', {targetId: hidden.targetId});
+
+    // Opened again, the puzzle resumes with the piece home and the clock where it was hidden.
+    await page.send('Page.navigate', {url: front.origin + '/play/'});
+    let from = 0;
+    scene = await startPuzzle(page, 12, STEP_MS);
+    const resumed = await page.waitForLine(/Resuming the stored game \S+ at \d\d:\d\d/, {from, timeoutMs: STEP_MS});
+    const [, mm, ss] = /at (\d\d):(\d\d)/.exec(page.lines[resumed]);
+    check('a hidden page keeps the clock, and the puzzle resumes with the pieces home',
+      Number(mm) * 60 + Number(ss) >= Math.floor(before) && scene.pieces.find((p) => p.name === piece.name).isHome &&
+        scene.collected === 2, `${page.lines[resumed]}; hidden at ${before.toFixed(1)} s`);
+
     // A reload resumes that puzzle with the piece home.
-    let from = page.lines.length;
+    from = page.lines.length;
     await page.send('Page.reload', {ignoreCache: false});
     await page.waitForLine(/JSON File saved to storage: |Connection error: /, {from, timeoutMs: STEP_MS});
     scene = await startPuzzle(page, 12, STEP_MS);
