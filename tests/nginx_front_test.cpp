@@ -402,7 +402,7 @@ class GameTrust : public NginxFront, public ::testing::WithParamInterface<TrustC
 TEST_P(GameTrust, TheGameFetchesItsFeedOverTlsOnlyFromAnAuthorityItWasGiven) {
     const TrustCase& c = GetParam();
     const std::string ca = (prefix / "tls" / "ca.pem").string();
-    std::vector<std::string> argv = {JIGSAW_TEST_GAME_BINARY, "--frames", "4000", "--data",
+    std::vector<std::string> argv = {JIGSAW_TEST_GAME_BINARY, "--frames", "8000", "--data",
                                      (prefix / "game").string(), "--server", front};
     if (c.option) argv.insert(argv.end(), {"--ca-file", ca});
     std::vector<std::string> environment;

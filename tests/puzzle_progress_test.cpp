@@ -257,6 +257,20 @@ TEST_P(KillAfterASave, TheSamePictureAndSizeComeBackAsTheyWere) {
     }
 }
 
+// Play without a move: the clock is kept every few seconds all the same, so a kill gives back
+// at most that much of it.
+TEST_F(ProgressFixture, AKillLongAfterTheLastDropLosesAtMostAFewSecondsOfTheClock) {
+    StartFresh();
+    PlayAFewMoves();
+    h->StepSeconds(23.0f);
+    const float clock = Game().PlayTime();
+    Kill();
+    RestartOnWhatTheKillLeft();
+    const float resumed = Game().PlayTime() - GameHarness::FRAME;
+    EXPECT_LE(resumed, clock + 1e-4f);
+    EXPECT_GE(resumed, clock - 5.0f) << "kept at " << resumed << " s of " << clock << " s";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Progress, KillAfterASave,
     ::testing::Values(KillCase{"LooseDrop", Save::LooseDrop}, KillCase{"Snap", Save::Snap},
