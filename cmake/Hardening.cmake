@@ -4,7 +4,8 @@
 # build outside the sanitizers and fuzzers. Under dpkg-buildpackage the same flags
 # come in through the environment as well; repeating them changes nothing.
 option(JIGSAW_HARDENING "Build with Debian's hardening flags (optimised builds)" ON)
-if(JIGSAW_HARDENING AND NOT JIGSAW_SANITIZE AND NOT JIGSAW_FUZZ)
+# Not in the browser build: WebAssembly has no stack protector to link, nor ELF relocations.
+if(JIGSAW_HARDENING AND NOT JIGSAW_SANITIZE AND NOT JIGSAW_FUZZ AND NOT EMSCRIPTEN)
   find_program(DPKG_BUILDFLAGS dpkg-buildflags)
   set(hardening_compile "")
   set(hardening_link "")

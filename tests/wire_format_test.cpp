@@ -12,9 +12,11 @@
 #include "catalogue/MainScene.h"
 #include "catalogue/MyPictures.h"
 #include "common/Categories.h"
+#include "common/Fnv1a.h"
 #include "server/Categories.h"
 #include "server/Feed.h"
 #include "server/PromoXml.h"
+#include "server/Validators.h"
 
 namespace {
 
@@ -65,6 +67,13 @@ TEST(WireFormat, TheServerHasEveryCategoryButThePlayersOwnAndTheMenuTitlesEach) 
     }
     EXPECT_EQ(MainScene::TitleFor(my_pictures::CATEGORY), "MY PICTURES");
     EXPECT_EQ(MainScene::TitleFor(7), "");
+}
+
+TEST(WireFormat, FnvOneAGivesThePublishedHashesAndTheServersTagsAreThem) {
+    EXPECT_EQ(common::fnv1a::Hash(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(common::fnv1a::Hash("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(common::fnv1a::Hash("foobar"), 0x85944171f73967e8ull);
+    EXPECT_EQ(content::BodyTag("foobar"), "\"85944171f73967e8\"");
 }
 
 }  // namespace

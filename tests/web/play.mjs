@@ -163,12 +163,30 @@ async function main() {
     const path = [];
     for (let i = 0; i <= 12; ++i)
       path.push({x: piece.at.x + (target.x - piece.at.x) * (i / 12), y: piece.at.y + (target.y - piece.at.y) * (i / 12)});
-    await touchPath(page, path);
+    // Halfway, a second finger comes down on another piece, moves and lifts: it is ignored.
+    const other = scene.pieces.find((p) => p.inTray && p.pickable && p.name !== piece.name);
+    const touch = (type, points) => page.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+    const first = (p) => ({x: p.x, y: p.y, id: 1});
+    await touch('touchStart', [first(path[0])]);
+    await page.nextFrame();
+    for (let i = 1; i < path.length; ++i) {
+      const second = {x: other.at.x - 15 * i, y: other.at.y, id: 2};
+      if (i === 4) await touch('touchStart', [first(path[i - 1]), second]);
+      await touch('touchMove', i >= 4 && i < 8 ? [first(path[i]), second] : [first(path[i])]);
+      // (A touchEnd names the points that lift.)
+      if (i === 7) await touch('touchEnd', [second]);
+      await page.nextFrame();
+    }
+    await touch('touchEnd', []);
     scene = await page.until('the piece snaps home', async () => {
       const s = await probe(page);
       return s && s.collected === 1 && s.pieces.find((p) => p.name === piece.name).isHome && s;
     }, {timeoutMs: STEP_MS});
-    check('a piece dragged home by touch snaps', true);
+    const untouched = scene.pieces.find((p) => p.name === other.name);
+    // (The tray closes the gap the first piece left, so the other one may rise in it.)
+    check('a piece dragged home by touch snaps, and a second finger meanwhile is ignored',
+      untouched.inTray && Math.abs(untouched.at.x - other.at.x) < 1,
+      `the other piece moved from ${JSON.stringify(other.at)} to ${JSON.stringify(untouched.at)}`);
     // The mouse plays too: a second piece dragged home with it snaps (no lift under a cursor).
     const second = scene.pieces.find((p) => p.inTray && p.pickable && p.name !== piece.name);
     await page.send('Input.dispatchMouseEvent', {type: 'mouseMoved', x: second.at.x, y: second.at.y});
