@@ -48,7 +48,7 @@ for d in /usr/share/nodejs /usr/lib/nodejs; do
 done
 export EMSDK_PYTHON=/usr/bin/python3
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-log "emcc $(emcc --version | head -1 | sed 's/.* \([0-9][0-9.]*\) .*/\1/'), NODE_PATH=$NODE_PATH"
+log "emcc $(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p'), NODE_PATH=${NODE_PATH:-}"
 
 mkdir -p "$cache/src" "$cache/build"
 # One build of the libraries at a time per cache (two clones may run at once).
@@ -65,9 +65,16 @@ pc_path() {
   echo "$out"
 }
 
-# The newest version of a source package apt offers.
+# The newest version of a source package apt offers (the lists are read afresh if they
+# know none, e.g. a deb-src entry added by hand).
 src_version() {
-  apt-cache showsrc "$1" | awk '/^Version:/ {print $2}' | sort -V | tail -1
+  local ver
+  ver="$(apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1)"
+  if [ -z "$ver" ]; then
+    $SUDO apt-get update -q > /dev/null
+    ver="$(apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1)"
+  fi
+  echo "$ver"
 }
 
 # Unpacks the Debian source (upstream plus Debian's patches) once; prints its folder.

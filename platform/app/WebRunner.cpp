@@ -143,6 +143,7 @@ void RunFrame() {
     const float dt = static_cast<float>(std::min(start - a.lastStart, a.rested + 0.1));
     a.lastStart = start;
     a.rested = 0;
+    Jobs::HoldWhileTouching(a.input.pointerHeld);
     try {
         a.engine->Frame(a.frame == 0 ? 0.0f : dt, a.input);
     } catch (const std::exception& e) {
@@ -150,7 +151,7 @@ void RunFrame() {
         return Stop(1);
     }
     ++a.frame;
-    if (Jobs::Pending() > 0) return;  // the next frame runs the next slice
+    if (Jobs::Pending() > 0 && !a.input.pointerHeld) return;  // the next frame runs the next slice
     double untilDue = a.engine->NextFrameDue() - Clock::Time();
     if (WebClient::Outstanding() > 0) untilDue = std::min(untilDue, REQUEST_CHECK_SECONDS);
     if (untilDue > a.refresh) Rest(untilDue);
