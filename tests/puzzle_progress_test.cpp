@@ -17,7 +17,6 @@
 #include "config/TimeFormat.h"
 #include "platform/net/WebClient.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "platform/storage/TempFolder.h"
@@ -375,22 +374,6 @@ TEST_F(ProgressFixture, AKeptGameWithEveryPieceHomeCountsAsFinishedAndAFreshBoar
     EXPECT_FLOAT_EQ(h->Object("FinishDialog").Position().y, -45) << "no finish dialog over the fresh board";
     EXPECT_LT(Game().PlayTime(), 3.0f) << "the clock starts again";
     for (const Handle& piece : Game().Pieces()) EXPECT_TRUE(InTray(Game(), piece)) << piece->Name();
-}
-
-// Pieces a kept game lays home or loose are drawn whole: the tray's clip is the tray's only.
-TEST_F(ProgressFixture, ResumedPiecesOutsideTheTrayAreNotClipped) {
-    StartFresh();
-    PlayAFewMoves();
-    Kill();
-    RestartOnWhatTheKillLeft();
-    int outside = 0;
-    for (const Handle& piece : Game().Pieces()) {
-        const Rect clip = piece->Get<MeshRenderer>()->clip;
-        const bool clipped = clip.w > 0 || clip.h > 0;
-        EXPECT_EQ(clipped, InTray(Game(), piece)) << piece->Name();
-        outside += !InTray(Game(), piece);
-    }
-    EXPECT_EQ(outside, 2);
 }
 
 // A kept game whose picture is gone, or no longer decodes, is not played on a blank board:

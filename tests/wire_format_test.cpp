@@ -13,8 +13,10 @@
 #include "catalogue/MyPictures.h"
 #include "common/Categories.h"
 #include "common/Fnv1a.h"
+#include "platform/ads/HouseAdDocument.h"
 #include "server/Categories.h"
 #include "server/Feed.h"
+#include "server/HouseAds.h"
 #include "server/PromoXml.h"
 #include "server/Validators.h"
 
@@ -52,6 +54,14 @@ TEST(WireFormat, TheServersPromotionReadsAsTheCardShowsIt) {
     EXPECT_EQ(values.animateImage, "true");
     EXPECT_EQ(values.animateButton, "false");
     EXPECT_EQ(values.storeButton, "true");
+}
+
+TEST(WireFormat, TheServersHouseAdReadsAsTheInterstitialShowsIt) {
+    const std::string body = content::HouseAdJson({"ad-1.png", "https://store.test/app"}, "http://ads.test/");
+    const eng::ads::HouseAdAnswer answer = eng::ads::ReadHouseAdAnswer(200, body);
+    ASSERT_TRUE(answer.ad) << answer.error;
+    EXPECT_EQ(answer.ad->image, "http://ads.test/ads/ad-1.png");
+    EXPECT_EQ(answer.ad->clickUrl, "https://store.test/app");
 }
 
 TEST(WireFormat, TheServerHasEveryCategoryButThePlayersOwnAndTheMenuTitlesEach) {
