@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app/Screen.h"
+#include "platform/core/Clock.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
@@ -32,7 +33,9 @@ Vec2 OnScreen(const Vec3& world) {
 }  // namespace
 
 std::string SceneProbeJson(const World& world) {
-    nlohmann::json probe = {{"scene", world.SceneName()}, {"screen", {Screen::Width(), Screen::Height()}}};
+    // The game time tells a reader whether a frame has passed since its last look.
+    nlohmann::json probe = {
+        {"scene", world.SceneName()}, {"screen", {Screen::Width(), Screen::Height()}}, {"time", Clock::Time()}};
     nlohmann::json buttons = nlohmann::json::array();
     for (const UiElement& e : CollectUi(world)) {
         const auto* button = e.object->Get<Button>();

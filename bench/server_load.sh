@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Load on the content server against nginx serving the same content as the
 # static export's front (jigsaw-content-server --export), both on loopback: the feed
-# (/feed.php?cat=1), a ~100 kB and a ~200 kB picture, each under bounded wrk runs.
-# The two take turns over ROUNDS rounds (who goes first alternates), and each
-# target's ratio server/nginx is given as the median of the rounds with its
-# min-max (goal: median at least 0.5, no errors).
+# (/feed.php?cat=1), the feed gzipped (Accept-Encoding: gzip), a ~100 kB and a
+# ~200 kB picture, each under bounded wrk runs with both access logs written to
+# files; then the feed from 1000 keep-alive clients of one address (a NAT, a
+# proxy). The two take turns over ROUNDS rounds (who goes first alternates), and
+# each target's ratio server/nginx is given as the median of the rounds with its
+# min-max (goals: the feed at least 0.8, the rest 0.5; no errors). For the 1000
+# clients nginx runs without the front's per-address connection cap, which would
+# refuse all but 64 of them.
 #
 # Usage: bash bench/server_load.sh
-#   ROUNDS=3 DURATION=5s THREADS=2 CONNECTIONS=16 NGINX_WORKERS=auto to change the runs;
+#   ROUNDS=3 DURATION=5s THREADS=2 CONNECTIONS=16 CROWD=1000 NGINX_WORKERS=auto to change the runs;
 #   SERVER=path/to/jigsaw-content-server to measure another build.
 # Measures the build it is given and never builds: make the release build first
 # (bash scripts/build.sh release content_server_app). Needs nginx, wrk, curl and
@@ -20,6 +24,7 @@ ROUNDS=${ROUNDS:-3}
 DURATION=${DURATION:-5s}
 THREADS=${THREADS:-2}
 CONNECTIONS=${CONNECTIONS:-16}
+CROWD=${CROWD:-1000}
 NGINX_WORKERS=${NGINX_WORKERS:-auto}
 SERVER=${SERVER:-build/release/server/jigsaw-content-server}
 
@@ -30,6 +35,7 @@ for tool in nginx wrk curl convert python3; do
     { echo "needs $tool (bash scripts/install-deps.sh)" >&2; exit 1; }
 done
 PATH="$PATH:/usr/sbin"
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true  # the crowd and its yardstick hold over a thousand sockets
 [ -x "$SERVER" ] || { echo "no $SERVER: build it first (bash scripts/build.sh release content_server_app)" >&2; exit 1; }
 
 free_port() {
@@ -77,7 +83,7 @@ start_server() {
   SERVER_PORT=$(free_port)
   say "starting $SERVER on 127.0.0.1:$SERVER_PORT"
   "$SERVER" --content "$CONTENT" --host 127.0.0.1 --port "$SERVER_PORT" \
-    --access-log /dev/null >"$WORK/server.log" 2>&1 &
+    --access-log "$WORK/server-access.log" >"$WORK/server.log" 2>&1 &
   SERVER_PID=$!
   wait_for "http://127.0.0.1:$SERVER_PORT/"
 }
@@ -92,17 +98,20 @@ start_nginx() {
 worker_processes $NGINX_WORKERS;
 pid $WORK/nginx.pid;
 error_log $WORK/nginx-error.log;
-events { worker_connections 1024; }
+events { worker_connections 4096; }
 http {
-    access_log off;
+    access_log $WORK/nginx-access.log;
     client_body_temp_path $WORK/client_body;
     proxy_temp_path $WORK/proxy;
     fastcgi_temp_path $WORK/fastcgi;
     uwsgi_temp_path $WORK/uwsgi;
     scgi_temp_path $WORK/scgi;
-    include $WORK/export/nginx.conf;
+    include $WORK/export/nginx-bench.conf;
 }
 CONF
+  # The crowd's yardstick: the same front without its per-address connection cap.
+  sed 's/^\( *\)limit_conn jigsaw_connections [0-9]*;/\1# (no per-address connection cap for the bench)/' \
+    "$WORK/export/nginx.conf" >"$WORK/export/nginx-bench.conf"
   nginx -t -q -p "$WORK" -e "$WORK/nginx-error.log" -c "$WORK/nginx-main.conf"
   nginx -p "$WORK" -e "$WORK/nginx-error.log" -c "$WORK/nginx-main.conf" -g 'daemon off;' &
   NGINX_PID=$!
@@ -124,9 +133,11 @@ check_answers() {
 }
 
 # One bounded wrk run: prints "<requests/s> <errors>".
-load() {  # url
+load() {  # url [connections [threads [header]]]
   local out
-  out=$(timeout 120 wrk -t"$THREADS" -c"$CONNECTIONS" -d"$DURATION" "$1")
+  local header=()
+  [ -n "${4:-}" ] && header=(-H "$4")
+  out=$(timeout 120 wrk -t"${3:-$THREADS}" -c"${2:-$CONNECTIONS}" -d"$DURATION" "${header[@]}" "$1")
   awk '
     /^Requests\/sec:/ { rps = $2 }
     /Socket errors:/ { gsub(/,/, ""); errors += $4 + $6 + $8 + $10 }
@@ -137,14 +148,18 @@ load() {  # url
 run_rounds() {
   : >"$WORK/runs"
   for round in $(seq "$ROUNDS"); do
-    for target in "feed /feed.php?cat=1" "picture-100k $PICTURE_100" "picture-200k $PICTURE_200"; do
+    for target in "feed /feed.php?cat=1" "feed-gzip /feed.php?cat=1" "picture-100k $PICTURE_100" \
+                  "picture-200k $PICTURE_200" "crowd-$CROWD /feed.php?cat=1"; do
       set -- $target
       local order="server nginx"
       [ $((round % 2)) -eq 0 ] && order="nginx server"
+      local connections=$CONNECTIONS threads=$THREADS header=
+      [ "$1" = feed-gzip ] && header="Accept-Encoding: gzip"
+      [ "$1" = "crowd-$CROWD" ] && connections=$CROWD threads=4
       for side in $order; do
         local port=$SERVER_PORT
         [ "$side" = nginx ] && port=$NGINX_PORT
-        read -r rps errors < <(load "http://127.0.0.1:$port$2")
+        read -r rps errors < <(load "http://127.0.0.1:$port$2" "$connections" "$threads" "$header")
         printf '   round %d  %-13s %-6s %8d requests/s  %d errors\n' "$round" "$1" "$side" "$rps" "$errors"
         echo "$round $1 $side $rps $errors" >>"$WORK/runs"
       done
@@ -166,9 +181,10 @@ for target, rounds in runs.items():
     server = statistics.median(r["server"][0] for r in rounds.values())
     nginx = statistics.median(r["nginx"][0] for r in rounds.values())
     median = statistics.median(ratios)
-    verdict = "met" if median >= 0.5 and errors == 0 else "MISSED"
+    goal = 0.8 if target.startswith("feed") else 0.5
+    verdict = "met" if median >= goal and errors == 0 else "MISSED"
     print(f"   {target:13s} {median:5.2f}x (min {min(ratios):.2f}, max {max(ratios):.2f}); "
-          f"server {server:.0f}/s, nginx {nginx:.0f}/s; {errors} errors; goal >= 0.5: {verdict}")
+          f"server {server:.0f}/s, nginx {nginx:.0f}/s; {errors} errors; goal >= {goal}: {verdict}")
 PY
 }
 

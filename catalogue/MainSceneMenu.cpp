@@ -68,6 +68,8 @@ void MainScene::Update() {
     if (Input::BackDown()) BackKey();
     TakeOwnPictures();
     KeepNearRowsLoaded();
+    // Saves that cannot reach the disk are said once a run, not left for the player to find out.
+    if (Prefs::TakeSaveNotice()) ShowMessage(SAVING_OFF);
     auto& queue = ExecuteOnMainThread();
     if (!queue.empty()) {
         auto action = std::move(queue.front());

@@ -22,3 +22,7 @@ inline constexpr MenuMessage NO_PICTURES = {
 inline constexpr MenuMessage PICTURE_MISSING = {
     "\xee\x8e\xad", "Picture not ready",
     "This picture is not on this device yet. Wait until it shows, or choose another one."};
+// The settings store cannot be written (a read-only folder, a full disk): said once a run.
+inline constexpr MenuMessage SAVING_OFF = {
+    "\xee\x80\x82", "Progress not saved",
+    "This device's storage cannot be written right now, so your times and puzzles are not being saved."};

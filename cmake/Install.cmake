@@ -11,7 +11,7 @@ set(JIGSAW_RELEASE_DATE 2026-12-24)
 
 install(TARGETS jigsaw RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 # The scene format notes are for people editing the files, not for the game.
-install(DIRECTORY ${JIGSAW_SOURCE_RESOURCES}/ DESTINATION ${JIGSAW_INSTALL_DATADIR} COMPONENT game
+install(DIRECTORY ${JIGSAW_SOURCE_RESOURCES}/ DESTINATION ${JIGSAW_INSTALL_DATADIR} COMPONENT data
   PATTERN "SCENES.md" EXCLUDE)
 
 install(FILES ${JIGSAW_PACKAGING}/${JIGSAW_APP_ID}.desktop
@@ -50,15 +50,20 @@ jigsaw_compressed_file(server_man_page ${JIGSAW_SERVER_MAN_PAGE} ${CMAKE_INSTALL
 set(JIGSAW_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog)
 configure_file(${JIGSAW_PACKAGING}/changelog ${JIGSAW_CHANGELOG} COPYONLY)
 jigsaw_compressed_file(changelog ${JIGSAW_CHANGELOG} ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME} game)
-install(FILES ${JIGSAW_CHANGELOG}.gz
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME}-server COMPONENT server)
-
+# Every package has its own documents folder with the changelog and a copyright file that
+# lists the licences of what that package ships.
+foreach(part "server;-server" "data;-data" "serverdata;-server-data")
+  list(GET part 0 component)
+  list(GET part 1 suffix)
+  install(FILES ${JIGSAW_CHANGELOG}.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME}${suffix} COMPONENT ${component})
+  install(FILES ${JIGSAW_PACKAGING}/copyright${suffix} RENAME copyright
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME}${suffix} COMPONENT ${component})
+endforeach()
 install(FILES ${JIGSAW_PACKAGING}/copyright
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME} COMPONENT game)
 
 # Whatever content/ holds when installing: the tracked records, and the pictures
 # once scripts/setup-content.sh has made them (with their CREDITS.md).
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${JIGSAW_INSTALL_SERVER_CONTENTDIR} COMPONENT server
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${JIGSAW_INSTALL_SERVER_CONTENTDIR} COMPONENT serverdata
   PATTERN ".*" EXCLUDE)
-install(FILES ${JIGSAW_PACKAGING}/copyright
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${JIGSAW_PACKAGE_NAME}-server COMPONENT server)

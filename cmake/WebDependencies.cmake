@@ -63,6 +63,8 @@ find_package(pugixml REQUIRED)
 find_package(fmt REQUIRED)
 find_package(glm REQUIRED)
 find_package(CLI11 2.1 REQUIRED CONFIG)
+# stb's headers, staged with the other header-only libraries.
+find_path(STB_INCLUDE_DIRS stb_image_resize.h PATH_SUFFIXES include/stb REQUIRED)
 # No threads in the browser build: the worker's jobs and the start-up run on the main thread.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # What emscripten's C++ library lacks (platform/compat).

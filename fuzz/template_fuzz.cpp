@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FuzzQuiet.h"
-#include "platform/resources/BinaryTemplate.h"
 #include "common/BinaryTemplateFormat.h"
+#include "platform/resources/BinaryTemplate.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/SceneObject.h"
 

@@ -146,6 +146,9 @@ private:
     std::vector<rules::TrayPiece> TrayView() const;
     void ClipTrayPieces();
     void ResumeProgress();
+    // A kept game whose picture is gone or damaged is not played on a blank board: the menu
+    // comes instead, the game kept. True when it left.
+    bool LeaveIfKeptGameHasNoPicture();
     void ApplyProgress(const PuzzleProgress& progress);
     void ForgetProgress(bool save);
     void LeaveToMenu();
@@ -191,6 +194,7 @@ private:
     eng::Handle hint;
     eng::Handle substrance;
     std::string picturePath;
+    bool boardHasPicture = false;  // the picture decoded onto the board
     std::pair<int, int> pictureSize{0, 0};  // the board's pixels the picture was made for
     float boardScaleSeen = 0;               // the board's scale in the last frame
     float scrollTouchDelta = 0;

@@ -15,6 +15,8 @@ using namespace eng;
 
 namespace {
 
+constexpr float CLOCK_KEEP_SECONDS = 5.0f;
+
 // Time spent looking at an ad is not time spent on the puzzle.
 bool AdCoversPuzzle() {
     if (const ADSManager* ads = ADSManager::GetInstance(); ads && ads->InterstitialOnScreen()) return true;
@@ -34,6 +36,10 @@ void GameScene::RefreshClockHold() {
 void GameScene::AdvanceClock() {
     if (clockHold.Held()) return;
     time += Clock::DeltaTime();
+    // The kept game takes the clock along every few seconds of play, not only with the drops:
+    // a kill gives back at most that much time, never enough to better a best time.
+    const float storedTime = keeping.stored ? keeping.stored->time : 0.0f;
+    if (time - storedTime >= CLOCK_KEEP_SECONDS) SaveProgress();
     if (relaxed) return;  // no clock on screen: nothing to wake for
     timeLabel->text = ClockText(time);
     // The label next changes at the coming whole second; nothing else needs a tick till then.

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
@@ -88,6 +89,15 @@ void GameScene::ResumeProgress() {
         ForgetProgress(true);
         return;
     }
+    // Kept with every piece home (closed before the count): it was finished, not left to play.
+    if (progress->home.size() == pieces.size()) {
+        const std::string bestKey = keys::BestTime(keeping.picture, keeping.size);
+        const float best = Prefs::GetFloat(bestKey, 0);
+        if (best == 0 || best > progress->time) Prefs::SetFloat(bestKey, progress->time);
+        LogInfo("Stored game " + key + " was complete at " + ClockText(progress->time) + "; counted as finished");
+        ForgetProgress(true);
+        return;
+    }
     ApplyProgress(*progress);
     LogInfo("Resuming the stored game " + key + " at " + ClockText(time));
 }
@@ -109,8 +119,22 @@ void GameScene::ApplyProgress(const PuzzleProgress& progress) {
     scrollLength = progress.scrollLength;
     piecesCollected = layout.home;
     keeping.stored = progress;
-    // Stored in the moment between the last snap and its count: the count finishes it now.
-    if (piecesCollected == needColect) StartCoroutine(CheckCollected());
+    // Pieces laid home or loose leave the tray's clip behind with it.
+    ClipTrayPieces();
+}
+
+bool GameScene::LeaveIfKeptGameHasNoPicture() {
+    const std::string picture = Prefs::GetString(keys::IMAGE, "");
+    if (picture.empty() || !stored_games::Load(picture, Prefs::GetInt(keys::SIZE, 12))) return false;
+    // A damaged copy goes, so that the menu fetches the picture again; the kept game waits for it.
+    const bool damaged = files::Exists(picturePath);
+    if (damaged) files::Delete(picturePath);
+    LogInfo("Stored game " + keys::Progress(picture, Prefs::GetInt(keys::SIZE, 12)) + " waits for its picture (" +
+            (damaged ? "the copy did not decode and was removed" : "not on this device") + "); back to the menu");
+    Prefs::SetString(keys::LAST_PICTURE, picture);
+    Prefs::Save();
+    LoadScene("MainScene");
+    return true;
 }
 
 void GameScene::LeaveToMenu() {

@@ -100,6 +100,7 @@ void GameScene::Start() {
     SetupPanel();
     SetupPieces();
     SetupBackground();
+    if (!boardHasPicture && LeaveIfKeptGameHasNoPicture()) return;
     ResumeProgress();
     ApplyRelaxed();
     if (edgesFirst) ReorderTray(false);
@@ -129,6 +130,7 @@ void GameScene::Setup() {
     pictureSize = PictureTarget(*board);
     boardScaleSeen = scale.board;
     const auto texture = LoadPicture(picturePath, BoardPixels(*hint), pictureSize);
+    boardHasPicture = texture != nullptr;
     const Material picture = PictureMaterial(texture);
     for (const auto& child : board->Children()) {
         if (child->Tag() != "Piece") continue;

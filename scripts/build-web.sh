@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
 # --- Debian packages: the compiler, the tools that build the libraries, the header-only libraries.
-PACKAGES=(emscripten dpkg-dev tcl cmake ninja-build pkg-config nlohmann-json3-dev libglm-dev libcli11-dev libopenal-dev)
+PACKAGES=(emscripten dpkg-dev tcl cmake ninja-build pkg-config nlohmann-json3-dev libglm-dev libcli11-dev libopenal-dev libstb-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -48,7 +48,7 @@ for d in /usr/share/nodejs /usr/lib/nodejs; do
 done
 export EMSDK_PYTHON=/usr/bin/python3
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-log "emcc $(emcc --version | head -1 | sed 's/.* \([0-9][0-9.]*\) .*/\1/'), NODE_PATH=$NODE_PATH"
+log "emcc $(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p'), NODE_PATH=${NODE_PATH:-}"
 
 mkdir -p "$cache/src" "$cache/build"
 # One build of the libraries at a time per cache (two clones may run at once).
@@ -65,9 +65,16 @@ pc_path() {
   echo "$out"
 }
 
-# The newest version of a source package apt offers.
+# The newest version of a source package apt offers (the lists are read afresh if they
+# know none, e.g. a deb-src entry added by hand).
 src_version() {
-  apt-cache showsrc "$1" | awk '/^Version:/ {print $2}' | sort -V | tail -1
+  local ver
+  ver="$(apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1)"
+  if [ -z "$ver" ]; then
+    $SUDO apt-get update -q > /dev/null
+    ver="$(apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1)"
+  fi
+  echo "$ver"
 }
 
 # Unpacks the Debian source (upstream plus Debian's patches) once; prints its folder.
@@ -286,12 +293,12 @@ dep libmd libmd
 # files) so the cross build never sees the host's /usr/include; and OpenAL Soft's
 # headers (the standard API and the extensions' constants emscripten's OpenAL implements
 # too), as emscripten's own al.h and alc.h lack the extension headers' macros.
-hdr_key="$( (dpkg-query -W -f='${Version} ' nlohmann-json3-dev libglm-dev libcli11-dev libopenal-dev emscripten; echo "with AL headers") | sha256sum | cut -c1-12)"
+hdr_key="$( (dpkg-query -W -f='${Version} ' nlohmann-json3-dev libglm-dev libcli11-dev libopenal-dev libstb-dev emscripten; echo "with AL and stb headers") | sha256sum | cut -c1-12)"
 headers="$cache/headers-$hdr_key"
 if [ ! -f "$headers/.stamp" ]; then
   log "staging the header-only libraries"
   rm -rf "$headers" && mkdir -p "$headers/include" "$headers/share/cmake"
-  cp -r /usr/include/nlohmann /usr/include/glm /usr/include/CLI "$headers/include/"
+  cp -r /usr/include/nlohmann /usr/include/glm /usr/include/CLI /usr/include/stb "$headers/include/"
   cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/glm /usr/share/cmake/CLI11 "$headers/share/cmake/"
   mkdir -p "$headers/include/AL"
   cp /usr/include/AL/al.h /usr/include/AL/alc.h /usr/include/AL/alext.h /usr/include/AL/efx.h "$headers/include/AL/"
@@ -309,6 +316,8 @@ printf '%s\n' "${roots[@]}" > "$cache/roots.txt"
 # The board templates are cut at build time by the cutter, a host program: it comes
 # from the desktop debug build (built if missing), never from the cross build.
 log "building the cutter on the host (debug preset)"
+# With the host's pkg-config search path, not the cross-built libraries'.
+unset PKG_CONFIG_LIBDIR
 cmake --preset debug > /dev/null
 cmake --build --preset debug -j "$jobs" --target jigsaw_cutter > /dev/null
 cutter="$repo/build/debug/jigsaw_cutter"

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "common/wire/HouseAd.h"
 #include "server/AssetPaths.h"
 #include "server/Feed.h"
 #include "server/PathMapping.h"
@@ -66,8 +67,8 @@ std::vector<HouseAd> LoadHouseAds(const fs::path& canonical_root, const HouseAdP
 
 std::string HouseAdJson(const HouseAd& ad, std::string_view base_url) {
     const nlohmann::ordered_json json{
-        {"image", TrimBaseUrl(base_url) + "/" + std::string(kAdsFolder) + "/" + ad.image},
-        {"clickURL", ad.click_url}};
+        {wire::house_ad::kImageKey, TrimBaseUrl(base_url) + "/" + std::string(kAdsFolder) + "/" + ad.image},
+        {wire::house_ad::kClickUrlKey, ad.click_url}};
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 

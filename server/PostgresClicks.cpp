@@ -71,8 +71,11 @@ bool PostgresClicks::Connected(std::string& error) {
         return false;
     }
     PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);  // "already exists, skipping"
+    // As durable as the SQLite store (WAL, synchronous NORMAL): a commit survives a kill of
+    // either process at once; only a power cut may lose the last few hundred milliseconds.
     const std::string timeouts = "SET statement_timeout = " + std::to_string(wait.count()) +
-                                 "; SET lock_timeout = " + std::to_string(wait.count());
+                                 "; SET lock_timeout = " + std::to_string(wait.count()) +
+                                 "; SET synchronous_commit = off";
     if (!Succeeded(Result(PQexec(connection, timeouts.c_str()), &PQclear))) {
         error = Message(connection);
         return false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/wire/HouseAd.h"
+#include "common/wire/Promo.h"
 #include "server/Decimal.h"
 #include "server/QueryParameters.h"
 
@@ -72,35 +74,35 @@ bool IsClickUrl(std::string_view url) {
 
 std::variant<PromoQuery, std::string> ParsePromoQuery(std::string_view raw_query) {
     static constexpr std::array<ParameterRule, 7> kRules{{
-        {"pid", true, IsPackageId, kPackageRule},
-        {"uid", false, IsUserId, kUserRule},
-        {"ver", false, IsDecimal, kDecimalRule},
-        {"os", false, IsOsName, "a platform name (A-Z a-z 0-9 . _ -, at most 32)"},
-        {"lng", false, IsLanguage, "a language name (printable, at most 64 bytes)"},
-        {"sw", false, IsDecimal, kDecimalRule},
-        {"sh", false, IsDecimal, kDecimalRule},
+        {wire::promo::kPackageParameter, true, IsPackageId, kPackageRule},
+        {wire::promo::kUserParameter, false, IsUserId, kUserRule},
+        {wire::promo::kVersionParameter, false, IsDecimal, kDecimalRule},
+        {wire::promo::kOsParameter, false, IsOsName, "a platform name (A-Z a-z 0-9 . _ -, at most 32)"},
+        {wire::promo::kLanguageParameter, false, IsLanguage, "a language name (printable, at most 64 bytes)"},
+        {wire::promo::kScreenWidthParameter, false, IsDecimal, kDecimalRule},
+        {wire::promo::kScreenHeightParameter, false, IsDecimal, kDecimalRule},
     }};
     return Parse<PromoQuery>(raw_query, kRules, [](QueryParameters& p) {
-        return PromoQuery{Take(p, "pid"), Take(p, "uid")};
+        return PromoQuery{Take(p, wire::promo::kPackageParameter), Take(p, wire::promo::kUserParameter)};
     });
 }
 
 std::variant<ClickQuery, std::string> ParseClickQuery(std::string_view raw_query) {
     static constexpr std::array<ParameterRule, 3> kRules{{
-        {"pid", true, IsPackageId, kPackageRule},
-        {"target", true, IsPackageId, kPackageRule},
-        {"uid", false, IsUserId, kUserRule},
+        {wire::promo::kPackageParameter, true, IsPackageId, kPackageRule},
+        {wire::promo::kTargetParameter, true, IsPackageId, kPackageRule},
+        {wire::promo::kUserParameter, false, IsUserId, kUserRule},
     }};
     return Parse<ClickQuery>(raw_query, kRules, [](QueryParameters& p) {
-        return ClickQuery{Take(p, "pid"), Take(p, "target"), Take(p, "uid")};
+        return ClickQuery{Take(p, wire::promo::kPackageParameter), Take(p, wire::promo::kTargetParameter), Take(p, wire::promo::kUserParameter)};
     });
 }
 
 std::variant<AdQuery, std::string> ParseAdQuery(std::string_view raw_query) {
     static constexpr std::array<ParameterRule, 1> kRules{{
-        {"unit", true, IsAdUnitId, "an ad unit id (A-Z a-z 0-9 . _ ~ : / -, at most 128)"},
+        {wire::house_ad::kUnitParameter, true, IsAdUnitId, "an ad unit id (A-Z a-z 0-9 . _ ~ : / -, at most 128)"},
     }};
-    return Parse<AdQuery>(raw_query, kRules, [](QueryParameters& p) { return AdQuery{Take(p, "unit")}; });
+    return Parse<AdQuery>(raw_query, kRules, [](QueryParameters& p) { return AdQuery{Take(p, wire::house_ad::kUnitParameter)}; });
 }
 
 }  // namespace content

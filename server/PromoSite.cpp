@@ -3,6 +3,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/wire/HouseAd.h"
 #include "common/wire/Promo.h"
 #include "server/AssetPaths.h"
 #include "server/Compression.h"
@@ -49,7 +50,7 @@ std::optional<Reply> PromoSite::Answer(const Target& target, Method method, std:
     if (path == std::string("/") + wire::promo::kPath) return PromoReply(target.query, get);
     if (path == std::string("/") + wire::promo::kClickPath) return ClickReply(target.query, get, request_id);
     if (path == "/api/stats") return StatsReply();
-    if (path == "/ads/interstitial.json") return AdReply(target.query, get);
+    if (path == std::string("/") + wire::house_ad::kPath) return AdReply(target.query, get);
     if (path.starts_with("/ads/") || path.starts_with("/promo/")) return PictureReply(path);
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // The menu around the grid: the start, the category buttons, the grid's
 // height, the size dialog, the rate prompt and the back key.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <optional>
 #include <string>
@@ -471,6 +472,46 @@ TEST_F(RateFlow, CategoryChangeBeforeThePromptCancelsIt) {
     EXPECT_EQ(h.Object("RateTextLabel").Get<eng::TextLabel>()->text, RATE_TEXT);
     EXPECT_EQ(SavedInt(keys::RUNS), 4);
     EXPECT_EQ(SavedInt(keys::RATED, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Saves that cannot reach the disk (here every write refused, as a full disk refuses it):
+// the menu says so once a run, in one sentence, and saving resumes when it can.
+TEST_F(MenuFixture, SavesThatCannotReachTheDiskAreToldOnce) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((h.DataFolder() + "/settings.db").c_str(), &other), SQLITE_OK);
+    const auto exec = [other](const char* sql) {
+        ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    };
+    exec("CREATE TRIGGER full BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    for (int cat : {1, 2, 3}) ScriptFeed(cat, {});
+    SetFeedBaseUrl(scripted.BaseUrl());
+    StartMenu();
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Menu().ConnectionDialogVisible());
+    EXPECT_EQ(h.Object("Connection Title").Get<eng::TextLabel>()->text, "Progress not saved");
+    EXPECT_EQ(h.Object("Connection Text").Get<eng::TextLabel>()->text,
+              "This device's storage cannot be written right now, so your times and puzzles are not being saved.");
+    EXPECT_EQ(eng::Prefs::GetInt(keys::RUNS), 1) << "what was written still reads back";
+
+    // Said once: dismissed, it does not come back while saves still fail.
+    Tap("Connection OK");
+    ASSERT_TRUE(Settle());
+    Menu().CategoryChange(2);
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(Menu().ConnectionDialogVisible());
+
+    // Room again: the next save writes everything kept meanwhile.
+    exec("DROP TRIGGER full");
+    sqlite3_close(other);
+    Menu().CategoryChange(3);
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(eng::Prefs::CanSave());
+    EXPECT_EQ(SavedInt(keys::LAST_CAT), 3);
+    EXPECT_EQ(SavedInt(keys::RUNS), 1);
 }
 
 }  // namespace

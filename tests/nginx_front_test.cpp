@@ -119,19 +119,17 @@ class NginxFront : public ::testing::Test {
         ::chmod(prefix.c_str(), 0755);
         MakeCertificates();
         FillContent();
-        frontPort = FreePort();
-        front = "https://127.0.0.1:" + std::to_string(frontPort);
-        ContentServer::Settings tuning;
-        tuning.base_url = front;  // the addresses it writes point at the front
-        server.Start(content, prefix / "clicks.sqlite", tuning);
-        ASSERT_TRUE(server.Running());
-        exported = ExportSettings{content, prefix / "site", front, frontPort,
-                                  "127.0.0.1:" + std::to_string(server.Port()), prefix / "tls" / "server.pem",
-                                  prefix / "tls" / "server.key"};
-        exported.trusted_proxies = {"127.0.0.1"};  // the tests stand in for the CDN in front
-        std::string error;
-        ASSERT_TRUE(ExportStatic(exported, error)) << error;
-        StartNginx();
+        // A port found free may be taken by another test before nginx binds it: then all again on another.
+        for (int attempt = 0; attempt < 3 && !Started(); ++attempt) {
+            if (nginxPid > 0) {
+                ::kill(nginxPid, SIGTERM);
+                ::waitpid(nginxPid, nullptr, 0);
+                nginxPid = -1;
+            }
+            StartBehindFront();
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(Started()) << ReadTestFile(prefix / "error.log");
         limits = eng::WebClient::GetLimits();
         auto trusting = limits;
         trusting.caFile = (prefix / "tls" / "ca.pem").string();
@@ -188,6 +186,24 @@ class NginxFront : public ::testing::Test {
                       R"([{"image": "house-1.jpg", "clickURL": "https://play.example.test/one"}])");
     }
 
+    bool Started() const { return nginxPid > 0 && Accepts(frontPort); }
+
+    void StartBehindFront() {
+        frontPort = FreePort();
+        front = "https://127.0.0.1:" + std::to_string(frontPort);
+        ContentServer::Settings tuning;
+        tuning.base_url = front;  // the addresses it writes point at the front
+        server.Start(content, prefix / "clicks.sqlite", tuning);
+        ASSERT_TRUE(server.Running());
+        exported = ExportSettings{content, prefix / "site", front, frontPort,
+                                  "127.0.0.1:" + std::to_string(server.Port()), prefix / "tls" / "server.pem",
+                                  prefix / "tls" / "server.key"};
+        exported.trusted_proxies = {"127.0.0.1"};  // the tests stand in for the CDN in front
+        std::string error;
+        ASSERT_TRUE(ExportStatic(exported, error)) << error;
+        StartNginx();
+    }
+
     void StartNginx() {
         const std::string p = prefix.string();
         // Everything nginx writes stays under the prefix: no root, no system paths.
@@ -209,8 +225,14 @@ class NginxFront : public ::testing::Test {
         for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
         ASSERT_EQ(posix_spawn(&nginxPid, args[0], nullptr, nullptr, args.data(), environ), 0);
-        for (int attempt = 0; attempt < 500 && !Accepts(frontPort); ++attempt) std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(Accepts(frontPort)) << ReadTestFile(prefix / "error.log");
+        for (int attempt = 0; attempt < 500 && !Accepts(frontPort); ++attempt) {
+            int status = 0;
+            if (::waitpid(nginxPid, &status, WNOHANG) == nginxPid) {  // it gave up: the port was taken
+                nginxPid = -1;
+                return;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
     }
 
     eng::TempFolder temp;
@@ -402,7 +424,7 @@ class GameTrust : public NginxFront, public ::testing::WithParamInterface<TrustC
 TEST_P(GameTrust, TheGameFetchesItsFeedOverTlsOnlyFromAnAuthorityItWasGiven) {
     const TrustCase& c = GetParam();
     const std::string ca = (prefix / "tls" / "ca.pem").string();
-    std::vector<std::string> argv = {JIGSAW_TEST_GAME_BINARY, "--frames", "4000", "--data",
+    std::vector<std::string> argv = {JIGSAW_TEST_GAME_BINARY, "--frames", "8000", "--data",
                                      (prefix / "game").string(), "--server", front};
     if (c.option) argv.insert(argv.end(), {"--ca-file", ca});
     std::vector<std::string> environment;

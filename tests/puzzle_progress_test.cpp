@@ -17,6 +17,7 @@
 #include "config/TimeFormat.h"
 #include "platform/net/WebClient.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "platform/storage/TempFolder.h"
 #include "platform/ui/Widgets.h"
@@ -255,6 +256,20 @@ TEST_P(KillAfterASave, TheSamePictureAndSizeComeBackAsTheyWere) {
     }
 }
 
+// Play without a move: the clock is kept every few seconds all the same, so a kill gives back
+// at most that much of it.
+TEST_F(ProgressFixture, AKillLongAfterTheLastDropLosesAtMostAFewSecondsOfTheClock) {
+    StartFresh();
+    PlayAFewMoves();
+    h->StepSeconds(23.0f);
+    const float clock = Game().PlayTime();
+    Kill();
+    RestartOnWhatTheKillLeft();
+    const float resumed = Game().PlayTime() - GameHarness::FRAME;
+    EXPECT_LE(resumed, clock + 1e-4f);
+    EXPECT_GE(resumed, clock - 5.0f) << "kept at " << resumed << " s of " << clock << " s";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Progress, KillAfterASave,
     ::testing::Values(KillCase{"LooseDrop", Save::LooseDrop}, KillCase{"Snap", Save::Snap},
@@ -335,6 +350,65 @@ TEST_F(ProgressFixture, AKillBetweenTheLastSnapAndItsCountStillFinishesThePuzzle
     EXPECT_FLOAT_EQ(h->Store().GetFloat(keys::BestTime(picture, kPieces), 0), clock);
     EXPECT_FALSE(stored_games::InProgress(picture));
 }
+
+// Closed in the moment after the last piece went home: the next start counts the game as
+// finished and lays a fresh board, rather than "Puzzle complete!" over an empty table.
+TEST_F(ProgressFixture, AKeptGameWithEveryPieceHomeCountsAsFinishedAndAFreshBoardStarts) {
+    StartFresh();
+    const std::string picture = Prefs::GetString(keys::IMAGE);
+    for (int placed = 0; placed < kPieces; ++placed) {
+        Handle piece = player->PickablePanelPiece();
+        ASSERT_TRUE(piece);
+        player->DragPieceTo(piece, Game().HomePositions().at(piece->Name()));
+        if (placed < kPieces - 1) h->StepSeconds(0.4f);
+    }
+    const float clock = Game().PlayTime();
+    Kill();
+
+    RestartOnWhatTheKillLeft();
+    EXPECT_TRUE(h->Log().Contains("Stored game " + keys::Progress(picture, kPieces) + " was complete at " +
+                                  ClockText(clock) + "; counted as finished"));
+    EXPECT_FLOAT_EQ(h->Store().GetFloat(keys::BestTime(picture, kPieces), 0), clock);
+    EXPECT_FALSE(stored_games::InProgress(picture));
+    h->StepSeconds(2);
+    EXPECT_FLOAT_EQ(h->Object("FinishDialog").Position().y, -45) << "no finish dialog over the fresh board";
+    EXPECT_LT(Game().PlayTime(), 3.0f) << "the clock starts again";
+    for (const Handle& piece : Game().Pieces()) EXPECT_TRUE(InTray(Game(), piece)) << piece->Name();
+}
+
+// A kept game whose picture is gone, or no longer decodes, is not played on a blank board:
+// the menu comes, framing that picture's thumbnail, and the kept game waits for the picture.
+class KeptGameWithoutPicture : public ProgressFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptGameWithoutPicture, GoesToTheMenuAndKeepsTheGame) {
+    const bool damaged = GetParam();
+    StartFresh();
+    const std::string picture = Prefs::GetString(keys::IMAGE);
+    PlayAFewMoves();
+    const auto record = stored_games::Load(picture, kPieces);
+    ASSERT_TRUE(record);
+    Kill();
+    const std::string copy = killed.Path() + "/" + picture + ".jpg";
+    if (damaged) {
+        auto bytes = files::ReadAll(copy);
+        ASSERT_TRUE(bytes);
+        bytes->resize(bytes->size() / 3);
+        ASSERT_TRUE(files::WriteAllAtomic(copy, *bytes));
+    } else {
+        ASSERT_TRUE(files::Delete(copy));
+    }
+
+    RestartOnWhatTheKillLeft();
+    h->Step(2);
+    EXPECT_EQ(h->World().SceneName(), "MainScene");
+    EXPECT_FALSE(files::Exists(copy)) << "a damaged copy is removed so that it is fetched again";
+    EXPECT_EQ(stored_games::Load(picture, kPieces), record) << "the kept game is left as it was";
+    EXPECT_EQ(h->Store().GetString(keys::LAST_PICTURE), picture);
+    EXPECT_TRUE(h->Log().ContainsSubstring("Stored game " + keys::Progress(picture, kPieces) + " waits for its picture"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, KeptGameWithoutPicture, ::testing::Values(false, true),
+                         [](const auto& test) { return std::string(test.param ? "Damaged" : "Gone"); });
 
 TEST_F(ProgressFixture, StartOverDiscardsTheStoredGame) {
     StartFresh();

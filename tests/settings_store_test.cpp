@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -311,12 +320,18 @@ TEST_F(SettingsStoreTest, OpenFailsWhenNoFileCanBeMadeButStoreStillWorksInMemory
     EXPECT_TRUE(log.ContainsSubstring("settings: cannot save"));
 }
 
-TEST_F(SettingsStoreTest, EmptyFileIsANewDatabase) {
+// A store is never written empty: a file of no bytes is damage like any other.
+TEST_F(SettingsStoreTest, EmptyFileIsLoggedAndMovedAside) {
     ASSERT_TRUE(files::WriteAllAtomic(file, std::string_view()));
     LogCapture log;
     ASSERT_TRUE(store.Open(file));
-    EXPECT_FALSE(log.ContainsSubstring("unreadable"));
-    EXPECT_FALSE(files::Exists(file + ".corrupt"));
+    EXPECT_TRUE(log.Contains("settings: " + file + " is unreadable (the file is empty), moving it to " + file +
+                             ".corrupt and starting empty"))
+        << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(files::ReadAll(file + ".corrupt"), std::vector<uint8_t>{});
+    store.SetInt("fresh", 1);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(store.CanSave());
 }
 
 // A trigger planted from outside makes the middle row of the Save fail: nothing
@@ -428,6 +443,147 @@ TEST_F(PrefsTest, ForwardsToTheAttachedStore) {
     EXPECT_EQ(store.GetInt("k"), 1);
     EXPECT_EQ(store.GetFloat("f"), 0.5f);
     EXPECT_EQ(store.GetString("s"), "x");
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// Runs `body` in a child process and gives back what it said: "" when all went well,
+// "skip: ..." when the row cannot be played here, otherwise what went wrong. What a
+// child does to its privileges or mounts ends with it.
+std::string InChild(const std::function<std::string()>& body) {
+    int said[2];
+    if (pipe(said) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        close(said[0]);
+        const std::string text = body();
+        (void)!write(said[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(said[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(said[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return "the child died: " + text;
+    return text;
+}
+
+#define CHILD_CHECK(condition)                                                     \
+    do {                                                                           \
+        if (!(condition)) return std::string("line ") + std::to_string(__LINE__) + ": " #condition; \
+    } while (false)
+
+size_t LinesWith(const LogCapture& log, const std::string& part) {
+    size_t n = 0;
+    for (const auto& line : log.Lines()) n += line.find(part) != std::string::npos;
+    return n;
+}
+
+// A store saved and closed cleanly, the way a run leaves it.
+void WriteStore(const std::string& file) {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(file));
+    store.SetFloat("ABCTime12", 75.5f);
+    store.SetInt("LastCat", 3);
+    ASSERT_TRUE(store.Save());
+}
+
+// What every unwritable store must do: show what it holds, refuse saves with one log line
+// (and one notice), keep the changes, and save them all once the place can be written again.
+std::string PlayUnwritable(const std::string& file, const std::function<void()>& makeWritable) {
+    LogCapture log;
+    SettingsStore store;
+    CHILD_CHECK(store.Open(file));
+    CHILD_CHECK(store.GetFloat("ABCTime12") == 75.5f);
+    CHILD_CHECK(store.GetInt("LastCat") == 3);
+    CHILD_CHECK(!store.CanSave());
+    CHILD_CHECK(store.TakeSaveNotice());
+    CHILD_CHECK(!store.TakeSaveNotice());
+    store.SetInt("LastCat", 4);
+    CHILD_CHECK(!store.Save());
+    store.SetFloat("ABCTime48", 300.0f);
+    CHILD_CHECK(!store.Save());
+    CHILD_CHECK(LinesWith(log, "settings: cannot save") == 1);
+    CHILD_CHECK(store.GetInt("LastCat") == 4);
+
+    makeWritable();
+    CHILD_CHECK(store.Save());
+    CHILD_CHECK(store.CanSave());
+    store.Close();
+    SettingsStore again;
+    CHILD_CHECK(again.Open(file));
+    CHILD_CHECK(again.GetFloat("ABCTime12") == 75.5f);
+    CHILD_CHECK(again.GetInt("LastCat") == 4);
+    CHILD_CHECK(again.GetFloat("ABCTime48") == 300.0f);
+    CHILD_CHECK(!files::Exists(file + ".corrupt"));
+    return "";
+}
+
+// A data folder that cannot be written. Root writes anywhere, so as root the child plays the
+// row as an ordinary user owning the folder.
+TEST(SettingsStoreUnwritable, ReadOnlyFolderShowsWhatIsStoredAndSavesOnceItCan) {
+    TempFolder folder;
+    const std::string data = folder.File("data");
+    std::filesystem::create_directories(data);
+    WriteStore(data + "/settings.db");
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() == 0) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+            ASSERT_EQ(chown(entry.path().c_str(), NOBODY, NOBODY), 0);
+        ASSERT_EQ(chown(folder.Path().c_str(), NOBODY, NOBODY), 0);
+    }
+    const std::string said = InChild([&] {
+        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return std::string("cannot become nobody");
+        CHILD_CHECK(chmod(data.c_str(), 0555) == 0);
+        // The folder is shut: a file can no longer be made in it.
+        CHILD_CHECK(!files::WriteAllAtomic(data + "/probe", std::string_view("x")));
+        return PlayUnwritable(data + "/settings.db", [&] { chmod(data.c_str(), 0755); });
+    });
+    EXPECT_EQ(said, "");
+}
+
+// A full disk: a tiny tmpfs of our own, in a mount namespace of the child's own. Where the
+// tests may not mount (an ordinary user in CI), the row is skipped and says why.
+TEST(SettingsStoreUnwritable, FullDiskShowsWhatIsStoredAndSavesWhenSpaceReturns) {
+    TempFolder folder;
+    const std::string disk = folder.File("disk");
+    std::filesystem::create_directories(disk);
+    const std::string said = InChild([&] {
+        if (unshare(CLONE_NEWNS) != 0) return std::string("skip: no mount namespace: ") + std::strerror(errno);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("skip: mounts are not private: ") + std::strerror(errno);
+        if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=512k") != 0)
+            return std::string("skip: cannot mount a tmpfs: ") + std::strerror(errno);
+        const std::string file = disk + "/settings.db";
+        {
+            SettingsStore store;
+            CHILD_CHECK(store.Open(file));
+            store.SetFloat("ABCTime12", 75.5f);
+            store.SetInt("LastCat", 3);
+            CHILD_CHECK(store.Save());
+        }
+        // Fill what is left to the last byte.
+        const std::string filler = disk + "/filler";
+        const int out = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
+        CHILD_CHECK(out >= 0);
+        const std::vector<char> block(4096, 'x');
+        while (::write(out, block.data(), block.size()) > 0) {
+        }
+        while (::write(out, block.data(), 1) > 0) {
+        }
+        ::close(out);
+        return PlayUnwritable(file, [&] { std::remove(filler.c_str()); });
+    });
+    if (said.starts_with("skip: ")) GTEST_SKIP() << said.substr(6);
+    EXPECT_EQ(said, "");
 }
 
 }  // namespace

@@ -12,9 +12,13 @@
 #include "catalogue/MainScene.h"
 #include "catalogue/MyPictures.h"
 #include "common/Categories.h"
+#include "common/Fnv1a.h"
+#include "platform/ads/HouseAdDocument.h"
 #include "server/Categories.h"
 #include "server/Feed.h"
+#include "server/HouseAds.h"
 #include "server/PromoXml.h"
+#include "server/Validators.h"
 
 namespace {
 
@@ -52,6 +56,14 @@ TEST(WireFormat, TheServersPromotionReadsAsTheCardShowsIt) {
     EXPECT_EQ(values.storeButton, "true");
 }
 
+TEST(WireFormat, TheServersHouseAdReadsAsTheInterstitialShowsIt) {
+    const std::string body = content::HouseAdJson({"ad-1.png", "https://store.test/app"}, "http://ads.test/");
+    const eng::ads::HouseAdAnswer answer = eng::ads::ReadHouseAdAnswer(200, body);
+    ASSERT_TRUE(answer.ad) << answer.error;
+    EXPECT_EQ(answer.ad->image, "http://ads.test/ads/ad-1.png");
+    EXPECT_EQ(answer.ad->clickUrl, "https://store.test/app");
+}
+
 TEST(WireFormat, TheServerHasEveryCategoryButThePlayersOwnAndTheMenuTitlesEach) {
     std::vector<int> served;
     for (const content::Category& c : content::Categories()) served.push_back(c.number);
@@ -65,6 +77,13 @@ TEST(WireFormat, TheServerHasEveryCategoryButThePlayersOwnAndTheMenuTitlesEach) 
     }
     EXPECT_EQ(MainScene::TitleFor(my_pictures::CATEGORY), "MY PICTURES");
     EXPECT_EQ(MainScene::TitleFor(7), "");
+}
+
+TEST(WireFormat, FnvOneAGivesThePublishedHashesAndTheServersTagsAreThem) {
+    EXPECT_EQ(common::fnv1a::Hash(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(common::fnv1a::Hash("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(common::fnv1a::Hash("foobar"), 0x85944171f73967e8ull);
+    EXPECT_EQ(content::BodyTag("foobar"), "\"85944171f73967e8\"");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/wire/HouseAd.h"
+
 namespace eng::ads {
 namespace {
 
@@ -18,12 +20,12 @@ HouseAdAnswer ReadHouseAdAnswer(long status, const std::string& body) {
     const auto document = nlohmann::json::parse(body, nullptr, false);
     if (document.is_discarded()) return Bad("not JSON");
     if (!document.is_object()) return Bad("not an object");
-    const auto image = document.find("image");
+    const auto image = document.find(wire::house_ad::kImageKey);
     if (image == document.end() || !image->is_string()) return Bad("no \"image\" text");
     HouseAdDocument ad;
     ad.image = image->get<std::string>();
     if (ad.image.empty()) return Bad("empty \"image\"");
-    if (const auto click = document.find("clickURL"); click != document.end()) {
+    if (const auto click = document.find(wire::house_ad::kClickUrlKey); click != document.end()) {
         if (!click->is_string()) return Bad("\"clickURL\" is not text");
         ad.clickUrl = click->get<std::string>();
     }

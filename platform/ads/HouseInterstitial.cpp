@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/wire/HouseAd.h"
 #include "platform/ads/HouseAdDocument.h"
 #include "platform/ads/HouseAdOverlay.h"
 #include "platform/app/AppServices.h"
@@ -18,7 +19,7 @@ HouseInterstitial::HouseInterstitial(std::string base, std::string adUnitId)
     : baseUrl(std::move(base)), unitId(std::move(adUnitId)) {}
 
 std::string HouseInterstitial::DocumentUrl() const {
-    return baseUrl + "ads/interstitial.json?unit=" + UrlEscape(unitId);
+    return baseUrl + wire::house_ad::kPath + "?" + wire::house_ad::kUnitParameter + "=" + UrlEscape(unitId);
 }
 
 void HouseInterstitial::Load(const AdRequest&) {

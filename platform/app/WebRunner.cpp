@@ -99,6 +99,12 @@ int WatchEvents(void*, SDL_Event* event) {
             } else {
                 emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
             }
+            // The callback already asked for never comes while hidden (an animation frame):
+            // asked for again, the new way.
+            if (!game->resting) {
+                emscripten_pause_main_loop();
+                emscripten_resume_main_loop();
+            }
         }
     }
     Wake();
@@ -137,6 +143,7 @@ void RunFrame() {
     const float dt = static_cast<float>(std::min(start - a.lastStart, a.rested + 0.1));
     a.lastStart = start;
     a.rested = 0;
+    Jobs::HoldWhileTouching(a.input.pointerHeld);
     try {
         a.engine->Frame(a.frame == 0 ? 0.0f : dt, a.input);
     } catch (const std::exception& e) {
@@ -144,7 +151,7 @@ void RunFrame() {
         return Stop(1);
     }
     ++a.frame;
-    if (Jobs::Pending() > 0) return;  // the next frame runs the next slice
+    if (Jobs::Pending() > 0 && !a.input.pointerHeld) return;  // the next frame runs the next slice
     double untilDue = a.engine->NextFrameDue() - Clock::Time();
     if (WebClient::Outstanding() > 0) untilDue = std::min(untilDue, REQUEST_CHECK_SECONDS);
     if (untilDue > a.refresh) Rest(untilDue);

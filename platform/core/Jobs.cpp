@@ -32,9 +32,10 @@ public:
         out.swap(finished);
         pending -= out.size();
         const double start = emscripten_get_now();
-        while (!queue.empty() && emscripten_get_now() - start < SLICE_MS) RunOne();
+        while (!held && !queue.empty() && emscripten_get_now() - start < SLICE_MS) RunOne();
         return out;
     }
+    void Hold(bool value) { held = value; }
     void WaitIdle() {
         while (!queue.empty()) RunOne();
     }
@@ -53,6 +54,7 @@ private:
     std::deque<Job> queue;
     std::vector<std::function<void()>> finished;
     size_t pending = 0;
+    bool held = false;
 };
 #else
 
@@ -142,5 +144,11 @@ void Jobs::Drain() {
 }
 
 size_t Jobs::Pending() { return TheWorker().Pending(); }
+
+#ifdef __EMSCRIPTEN__
+void Jobs::HoldWhileTouching(bool touching) { TheWorker().Hold(touching); }
+#else
+void Jobs::HoldWhileTouching(bool) {}
+#endif
 
 }  // namespace eng

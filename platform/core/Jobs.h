@@ -20,6 +20,10 @@ public:
     // Waits for every job and runs their main-thread halves (tests, shutdown).
     static void Drain();
     static size_t Pending();
+    // The browser build runs the jobs on the main thread, and a job is never cut short: while
+    // the player holds a finger down (a drag, a scroll) none starts, so those frames stay short.
+    // The desktop's worker runs on regardless.
+    static void HoldWhileTouching(bool touching);
 };
 
 }  // namespace eng

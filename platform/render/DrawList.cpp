@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/Fnv1a.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/Texture.h"
@@ -42,11 +43,11 @@ public:
         Step(items.size());
         AddBytes(items.data(), items.size_bytes());
     }
-    void Step(uint64_t value) { hash = (hash ^ value) * 0x100000001b3ULL; }
+    void Step(uint64_t value) { hash = common::fnv1a::Step(hash, value); }
     uint64_t Value() const { return hash; }
 
 private:
-    uint64_t hash = 0xcbf29ce484222325ULL;
+    uint64_t hash = common::fnv1a::kOffsetBasis;
 };
 
 void AddHeader(Hasher& h, const DrawList& list) {

@@ -122,36 +122,25 @@ void BoxBlur(std::vector<float>& a, std::vector<float>& tmp, int w, int h, int r
 bool PictureUnder(std::span<const Vertex2D> v, const Texture& picture, const RaisedLook& look, std::vector<uint8_t>& rgba) {
     const int tw = picture.Width(), th = picture.Height();
     if (v.size() < 3 || picture.Pixels().size() != static_cast<size_t>(tw) * static_cast<size_t>(th) * 4) return false;
-    // The map from screen to picture pixels, from three corners far apart.
-    size_t i1 = 0, i2 = 0;
-    float best = 0;
-    for (size_t i = 1; i < v.size(); ++i) {
-        const float d = std::hypot(v[i].x - v[0].x, v[i].y - v[0].y);
-        if (d > best) best = d, i1 = i;
+    // The map from screen to picture pixels, fitted to every vertex (screen positions are floats).
+    double mx = 0, my = 0, mu = 0, mv = 0;
+    for (const Vertex2D& p : v) mx += p.x, my += p.y, mu += p.u * tw, mv += p.v * th;
+    const auto n = static_cast<double>(v.size());
+    mx /= n, my /= n, mu /= n, mv /= n;
+    double sxx = 0, sxy = 0, syy = 0, sxu = 0, syu = 0, sxv = 0, syv = 0;
+    for (const Vertex2D& p : v) {
+        const double dx = p.x - mx, dy = p.y - my, du = p.u * tw - mu, dv = p.v * th - mv;
+        sxx += dx * dx, sxy += dx * dy, syy += dy * dy;
+        sxu += dx * du, syu += dy * du, sxv += dx * dv, syv += dy * dv;
     }
-    best = 0;
-    for (size_t i = 1; i < v.size(); ++i) {
-        const float c = std::abs((v[i1].x - v[0].x) * (v[i].y - v[0].y) - (v[i1].y - v[0].y) * (v[i].x - v[0].x));
-        if (c > best) best = c, i2 = i;
-    }
-    if (i1 == 0 || i2 == 0) return false;
-    const double x0 = v[0].x, y0 = v[0].y, x1 = v[i1].x - x0, y1 = v[i1].y - y0, x2 = v[i2].x - x0, y2 = v[i2].y - y0;
-    const double det = x1 * y2 - x2 * y1;
-    if (std::abs(det) < 1e-9) return false;
-    auto solve = [&](double f0, double f1, double f2, double& fx, double& fy) {
-        const double a = f1 - f0, b = f2 - f0;
-        fx = (a * y2 - b * y1) / det;
-        fy = (b * x1 - a * x2) / det;
-    };
-    double ux, uy, vx, vy;
-    solve(v[0].u * tw, v[i1].u * tw, v[i2].u * tw, ux, uy);
-    solve(v[0].v * th, v[i1].v * th, v[i2].v * th, vx, vy);
-    // Turned by less than a twentieth of a pixel across the sprite (screen positions are floats):
-    // as good as square on.
+    const double det = sxx * syy - sxy * sxy;
+    if (!(std::abs(det) > 1e-9)) return false;
+    const double ux = (sxu * syy - syu * sxy) / det, uy = (syu * sxx - sxu * sxy) / det;
+    const double vx = (sxv * syy - syv * sxy) / det, vy = (syv * sxx - sxv * sxy) / det;
+    // Turned by less than a twentieth of a pixel across the sprite: as good as square on.
     if (std::abs(uy) * look.height + std::abs(vx) * look.width > 0.05) return false;
-    const double u0 = v[0].u * tw, v0 = v[0].v * th;
-    auto tx = [&](double x) { return u0 + (x - x0) * ux; };
-    auto ty = [&](double y) { return v0 + (y - y0) * vy; };
+    auto tx = [&](double x) { return mu + (x - mx) * ux; };
+    auto ty = [&](double y) { return mv + (y - my) * vy; };
     const double left = look.left, right = look.left + look.width;
     const double top = look.bottom + look.height, bottom = look.bottom;
     const bool flipX = tx(left) > tx(right), flipY = ty(top) > ty(bottom);
@@ -198,7 +187,14 @@ PictureBox BoxOfPicture(std::span<const Vertex2D> v, const RaisedLook& look) {
 
 float BevelWidth(float screenArea) { return std::clamp(0.055f * std::sqrt(std::max(screenArea, 0.0f)), 1.5f, 12.0f); }
 
-float ShadowBlur(float bevelWidth) { return std::max(1.0f, 0.8f * bevelWidth); }
+namespace {
+
+// The shadow's blur: two passes of a box this wide each way (about a Gaussian).
+int ShadowBoxRadius(float bevelWidth) { return std::max(1, static_cast<int>(std::lround(0.4f * bevelWidth))); }
+
+}  // namespace
+
+int ShadowReach(float bevelWidth) { return 2 * ShadowBoxRadius(bevelWidth) + 1; }
 
 bool MakeRaisedSprite(std::span<const Vertex2D> vertices, std::span<const int> indices, const Texture* picture,
                       const RaisedLook& look, std::vector<uint8_t>& out) {
@@ -216,7 +212,7 @@ bool MakeRaisedSprite(std::span<const Vertex2D> vertices, std::span<const int> i
     if (look.shadow) {
         std::vector<float> alpha(size), tmp;
         for (size_t i = 0; i < size; ++i) alpha[i] = std::clamp(0.5f - d[i], 0.0f, 1.0f);
-        const int radius = std::max(1, static_cast<int>(std::lround(ShadowBlur(bevel) / 2)));
+        const int radius = ShadowBoxRadius(bevel);
         for (int pass = 0; pass < 2; ++pass) {
             BoxBlur(alpha, tmp, w, h, radius, true);
             BoxBlur(alpha, tmp, w, h, radius, false);

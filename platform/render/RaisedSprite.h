@@ -21,8 +21,8 @@ struct RaisedLook {
 // How wide the bevel is for a mesh drawn this large on the screen (pixels): a small share of the
 // piece's size, so a piece in the tray is bevelled as the same piece on the board, only smaller.
 float BevelWidth(float screenArea);
-// How far the shadow's edge is blurred (pixels) for a bevel that wide.
-float ShadowBlur(float bevelWidth);
+// How far the shadow's blurred edge reaches past the outline (pixels) for a bevel that wide.
+int ShadowReach(float bevelWidth);
 
 // A mesh's sprite made pixel by pixel: the picture resampled to the sprite's pixels (no
 // aliasing at any scale), the outline's distance field giving smooth edges and a bevel lit from

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshVertices.h"
 #include "platform/render/RaisedSprite.h"
@@ -56,6 +57,15 @@ SpriteCache::Look SpriteCache::LookOf(const MeshDraw& d, const DrawView& view) {
     return look;
 }
 
+// About how tall the mesh's sprite is on the screen, from its bounds (its shadow's a little more).
+float SpriteCache::EstimatedHeight(const MeshDraw& d, const DrawView& view) {
+    if (!d.mesh) return 0;
+    const Vec3 size = d.mesh->boundsMax - d.mesh->boundsMin;
+    const float perUnit = view.ViewHeight() > 0 ? view.height / view.ViewHeight() : 0;
+    const Mat4& m = d.toWorld;
+    return perUnit * (std::abs(m[0][1]) * size.x + std::abs(m[1][1]) * size.y + std::abs(m[2][1]) * size.z);
+}
+
 // The next atlas up: twice the room, the shorter side doubled (the width first).
 PixelBox SpriteCache::Doubled(int w, int h) { return w <= h ? PixelBox{0, 0, 2 * w, h} : PixelBox{0, 0, w, 2 * h}; }
 
@@ -90,6 +100,11 @@ void SpriteCache::Prepare(std::span<const MeshDraw> items, const DrawView& view,
             Mark({d.renderer, false}, d, view);
             if (d.shadow) Mark({d.renderer, true}, d, view);
         }
+        // Tallest first: the shelves of the atlas are made for the tall ones, the short ones
+        // fill in after.
+        std::stable_sort(stale.begin(), stale.end(), [&](const auto& a, const auto& b) {
+            return EstimatedHeight(*a.second, view) > EstimatedHeight(*b.second, view);
+        });
         bool grown = false;
         for (const auto& [key, d] : stale) {
             if (!Build(key, *d, entries[key], view, backend)) {
@@ -138,12 +153,22 @@ bool SpriteCache::MakeAtlas(int w, int h, RenderBackend& backend) {
     return true;
 }
 
-// Twice the room, every sprite made again; true when the sprites are gone (grown, or no atlas
-// could be made), false when the atlas is as large as it may be.
+// Twice the room (or, at the largest, the same room packed anew), every sprite made again; true
+// when the sprites are gone (grown, repacked, or no atlas could be made), false when the atlas is
+// as large as it may be and was packed anew this frame already.
 bool SpriteCache::Grow(RenderBackend& backend) {
     const PixelBox limit = AtlasLimit(screenWidth, screenHeight);
     const PixelBox next = Doubled(atlas->Width(), atlas->Height());
-    if (next.w > limit.w || next.h > limit.h) return false;
+    if (next.w > limit.w || next.h > limit.h) {
+        // As large as it may be, but its shelves were made for sprites of other sizes: once a
+        // frame it is packed anew, tallest first, with the sprites this frame draws.
+        if (repackedFrame == frame) return false;
+        repackedFrame = frame;
+        const int w = atlas->Width(), h = atlas->Height();
+        DropAll();
+        MakeAtlas(w, h, backend);
+        return true;
+    }
     DropAll();
     MakeAtlas(next.w, next.h, backend);
     return true;
@@ -173,7 +198,7 @@ bool SpriteCache::Build(const Key& key, const MeshDraw& d, Entry& e, const DrawV
     if (maxX - minX > static_cast<float>(screenWidth) || maxY - minY > static_cast<float>(screenHeight)) return true;
     // A raised sprite's edge reaches a pixel further when seated, its shadow's by its blur.
     int pad = kPad;
-    if (d.raised) pad = key.shadow ? 3 + static_cast<int>(std::ceil(2 * ShadowBlur(BevelWidth((maxX - minX) * (maxY - minY))))) : 3;
+    if (d.raised) pad = key.shadow ? 2 + ShadowReach(BevelWidth((maxX - minX) * (maxY - minY))) : 3;
     const int left = static_cast<int>(std::floor(minX)) - pad, bottom = static_cast<int>(std::floor(minY)) - pad;
     const int w = static_cast<int>(std::ceil(maxX)) + pad - left, h = static_cast<int>(std::ceil(maxY)) + pad - bottom;
     if (e.place.w < w || e.place.h < h) {

@@ -72,6 +72,7 @@ private:
 
     static Look LookOf(const MeshDraw& d, const DrawView& view);
     static PixelBox Doubled(int w, int h);
+    static float EstimatedHeight(const MeshDraw& d, const DrawView& view);
     bool EnsureAtlas(RenderBackend& backend);
     bool MakeAtlas(int w, int h, RenderBackend& backend);
     bool Grow(RenderBackend& backend);
@@ -95,6 +96,7 @@ private:
     bool unsupported = false;
     int screenWidth = 0, screenHeight = 0;
     uint64_t frame = 0;
+    uint64_t repackedFrame = 0;  // the last frame the full atlas was packed anew
     std::vector<Vertex2D> scratch;
     std::vector<uint8_t> pixels;  // a raised sprite's, made on the CPU
     std::vector<std::pair<Key, const MeshDraw*>> stale;

@@ -55,4 +55,14 @@ bool Prefs::Save() {
     return store && store->Save();
 }
 
+bool Prefs::CanSave() {
+    SettingsStore* store = Attached().load();
+    return store && store->CanSave();
+}
+
+bool Prefs::TakeSaveNotice() {
+    SettingsStore* store = Attached().load();
+    return store && store->TakeSaveNotice();
+}
+
 }  // namespace eng

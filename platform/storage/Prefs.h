@@ -22,6 +22,10 @@ class Prefs {
     static void SetString(const std::string& key, const std::string& value);
     static void Remove(const std::string& key);
     static bool Save();
+    // False while saves cannot reach the disk (or no store is attached).
+    static bool CanSave();
+    // See SettingsStore::TakeSaveNotice; false with no store attached.
+    static bool TakeSaveNotice();
 };
 
 }  // namespace eng

@@ -177,6 +177,48 @@ Opened TryOpen(const std::string& path) {
     return opened;
 }
 
+long long FileSize(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+// "file:" URI of a path, for SQLite's URI parameters.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+// Reads what is stored where nothing can be written (a read-only folder or file, a full disk):
+// first as SQLite reads any database; failing that, where no write-ahead log holds anything the
+// file lacks, the file alone as it lies, which needs no side files at all.
+Opened TryOpenReadOnly(const std::string& path) {
+    const auto read = [](const std::string& name, int flags) {
+        Opened opened;
+        if (sqlite3_open_v2(name.c_str(), &opened.db, flags, nullptr) != SQLITE_OK) {
+            Fail(opened, OpenOutcome::Failed, "open read-only");
+            return opened;
+        }
+        sqlite3_busy_timeout(opened.db, 2000);
+        bool exists = false;
+        if (!PassesQuickCheck(opened) || !HasSettingsTable(opened, exists)) return opened;
+        if (exists && !LoadValues(opened)) return opened;
+        opened.outcome = OpenOutcome::Ok;
+        return opened;
+    };
+    Opened opened = read(path, SQLITE_OPEN_READONLY);
+    if (opened.outcome == OpenOutcome::Ok || FileSize(path) <= 0 || FileSize(path + "-wal") > 0) return opened;
+    return read(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -241,12 +283,23 @@ bool SettingsStore::Open(const std::string& databaseFile) {
     Close();
     std::lock_guard lock(mutex);
     file = databaseFile;
-    Opened opened = TryOpen(file);
+    // An empty file is damage too (a store is never written empty) unless its log holds the data.
+    const bool emptyFile = IsRegularFile(file) && FileSize(file) == 0 && FileSize(file + "-wal") <= 0;
+    Opened opened = emptyFile ? Opened{nullptr, OpenOutcome::BadFile, "the file is empty", {}} : TryOpen(file);
     if (opened.outcome == OpenOutcome::BadFile && IsRegularFile(file)) {
         LogError("settings: " + file + " is unreadable (" + opened.error + "), moving it to " + file +
                  ".corrupt and starting empty");
-        if (!MoveAside(file)) return false;
-        opened = TryOpen(file);
+        if (MoveAside(file)) opened = TryOpen(file);
+    }
+    if (opened.outcome == OpenOutcome::Failed && IsRegularFile(file)) {
+        // What is stored still shows; changes wait in memory until the file can be written.
+        const std::string why = opened.error;
+        opened = TryOpenReadOnly(file);
+        if (opened.outcome == OpenOutcome::Ok) {
+            LogError("settings: " + file + " cannot be written (" + why +
+                     "); reading it as it is, changes are kept until it can be written");
+            readOnly = true;
+        }
     }
     if (opened.outcome != OpenOutcome::Ok) {
         LogError("settings: cannot open " + file + " (" + opened.error + ")");
@@ -263,11 +316,37 @@ void SettingsStore::Close() {
     db = nullptr;
     values.clear();
     pending.clear();
+    readOnly = false;
+    saveFailing = false;
+    noticeTaken = false;
 }
 
 bool SettingsStore::IsOpen() const {
     std::lock_guard lock(mutex);
     return db != nullptr;
+}
+
+bool SettingsStore::CanSave() const {
+    std::lock_guard lock(mutex);
+    return db && !readOnly && !saveFailing;
+}
+
+bool SettingsStore::TakeSaveNotice() {
+    std::lock_guard lock(mutex);
+    if (noticeTaken || (db && !readOnly && !saveFailing)) return false;
+    noticeTaken = true;
+    return true;
+}
+
+bool SettingsStore::ReopenWritable() {
+    if (file.empty()) return false;
+    Opened opened = TryOpen(file);
+    if (opened.outcome != OpenOutcome::Ok) return false;  // TryOpen closed what it opened
+    // What is in memory is newer than the file: the file only takes the pending changes.
+    if (db) sqlite3_close(db);
+    db = opened.db;
+    readOnly = false;
+    return true;
 }
 
 template <typename T>
@@ -311,20 +390,35 @@ void SettingsStore::SetString(const std::string& key, std::string value) { Set(k
 
 bool SettingsStore::Save() {
     std::lock_guard lock(mutex);
-    if (!db) {
-        LogError("settings: cannot save, no database is open");
-        return false;
+    if (!db || readOnly) {
+        // Tried again at every save: space freed or a folder made writable lets saving resume.
+        if (!ReopenWritable()) {
+            if (!saveFailing) {
+                LogError(db ? "settings: cannot save, " + file + " cannot be written; changes are kept until it can"
+                            : std::string("settings: cannot save, no database is open"));
+            }
+            saveFailing = true;
+            return false;
+        }
+        LogInfo("settings: " + file + " can be written again");
     }
-    if (pending.empty()) return true;
+    if (pending.empty()) {
+        saveFailing = false;
+        return true;
+    }
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
         WriteAll(db, pending) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
         pending.clear();
 #ifdef __EMSCRIPTEN__
         WebStorage::Flush();  // the browser keeps the file only once it is written back
 #endif
+        if (saveFailing) LogInfo("settings: saving " + file + " again");
+        saveFailing = false;
         return true;
     }
-    LogError("settings: saving " + file + " failed: " + sqlite3_errmsg(db));
+    // A full disk fails every save alike: said once, and every later save tries again.
+    if (!saveFailing) LogError("settings: saving " + file + " failed: " + sqlite3_errmsg(db));
+    saveFailing = true;
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
 }

@@ -21,13 +21,21 @@ class SettingsStore {
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // Opens or creates the database and loads every value. A corrupt file is
-    // renamed to "<file>.corrupt" and the store starts empty. False only when no
-    // database can be opened at that path (the store then works in memory only).
+    // Opens or creates the database and loads every value. A corrupt or empty file is
+    // renamed to "<file>.corrupt" and the store starts empty. A file that can be read
+    // but not written (a read-only folder or file, a full disk) is opened read-only:
+    // what it holds shows, writes stay in memory, and each Save tries to write again.
+    // False only when nothing can be opened at that path (the store then works in
+    // memory only, and each Save tries to make the file).
     bool Open(const std::string& databaseFile);
     // Drops unsaved writes, like a crash would.
     void Close();
     bool IsOpen() const;
+    // Saves reach the disk: opened for writing, and the last Save did not fail.
+    bool CanSave() const;
+    // True once per Open, the first time it is asked while saves cannot reach the disk:
+    // the player is told once.
+    bool TakeSaveNotice();
 
     int GetInt(const std::string& key, int def = 0) const;
     float GetFloat(const std::string& key, float def = 0) const;
@@ -40,14 +48,15 @@ class SettingsStore {
     // The key reads as absent at once; the next Save deletes it with the other changes.
     void Remove(const std::string& key);
 
-    // Writes every pending change in one transaction. On failure logs an error,
-    // returns false and keeps the changes pending for the next Save.
+    // Writes every pending change in one transaction. On failure returns false and
+    // keeps the changes pending for the next Save; a run of failures is logged once.
     bool Save();
 
     using Value = std::variant<int, float, std::string>;
 
   private:
     void Set(const std::string& key, Value value);
+    bool ReopenWritable();  // with the lock held
     template <typename T>
     T Get(const std::string& key, const T& def) const;
 
@@ -56,6 +65,9 @@ class SettingsStore {
     std::string file;
     std::map<std::string, Value> values;
     std::map<std::string, std::optional<Value>> pending;  // nullopt: delete the key
+    bool readOnly = false;     // opened for reading only: nothing can be written there now
+    bool saveFailing = false;  // the last Save failed (said in the log once)
+    bool noticeTaken = false;
 };
 
 }  // namespace eng

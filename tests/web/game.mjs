@@ -33,14 +33,19 @@ export const tap = (page, at) => touchPath(page, [at]);
 
 // Taps a button once it is on screen and at rest (dialogs slide in).
 export async function tapButton(page, name, timeoutMs) {
+  // At rest: where it was at the last look a frame or more ago (game time moved on), or the
+  // game's loop resting (its time standing for 300 ms, which no moving thing allows).
   let last = null;
   const size = await page.evaluate('[innerWidth, innerHeight]');
   const button = await page.until(`the ${name} button at rest on screen`, async () => {
     const scene = await probe(page);
     const b = scene && scene.buttons.find((x) => x.name === name && x.interactable);
-    const shown = b && b.at.x > 0 && b.at.y > 0 && b.at.x < size[0] && b.at.y < size[1];
-    const still = shown && last && Math.abs(last.x - b.at.x) < 0.5 && Math.abs(last.y - b.at.y) < 0.5;
-    last = b ? b.at : null;
+    if (!b) return (last = null);
+    const shown = b.at.x > 0 && b.at.y > 0 && b.at.x < size[0] && b.at.y < size[1];
+    const same = last && Math.abs(last.x - b.at.x) < 0.5 && Math.abs(last.y - b.at.y) < 0.5;
+    const resting = last && scene.time === last.time && Date.now() - last.seen >= 300;
+    const still = shown && same && (scene.time > last.time || resting);
+    if (!same || scene.time !== last.time) last = {...b.at, time: scene.time, seen: Date.now()};
     return still && b;
   }, {timeoutMs});
   if (process.env.JIGSAW_WEB_VERBOSE) console.log(`  tap ${name} at ${JSON.stringify(button.at)}`);

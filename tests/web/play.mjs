@@ -135,12 +135,16 @@ async function main() {
     return 'skipped';
   }
   try {
-    const page = await browser.newPage();
-    await page.send('Runtime.enable');
-    await page.send('Page.enable');
-    await page.send('Network.enable');
-    await page.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
-    await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+    const open = async () => {
+      const tab = await browser.newPage();
+      await tab.send('Runtime.enable');
+      await tab.send('Page.enable');
+      await tab.send('Network.enable');
+      await tab.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
+      await tab.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+      return tab;
+    };
+    let page = await open();
     await waitForFront(front);
 
     // A first visit: the menu fills from the export.
@@ -159,12 +163,30 @@ async function main() {
     const path = [];
     for (let i = 0; i <= 12; ++i)
       path.push({x: piece.at.x + (target.x - piece.at.x) * (i / 12), y: piece.at.y + (target.y - piece.at.y) * (i / 12)});
-    await touchPath(page, path);
+    // Halfway, a second finger comes down on another piece, moves and lifts: it is ignored.
+    const other = scene.pieces.find((p) => p.inTray && p.pickable && p.name !== piece.name);
+    const touch = (type, points) => page.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+    const first = (p) => ({x: p.x, y: p.y, id: 1});
+    await touch('touchStart', [first(path[0])]);
+    await page.nextFrame();
+    for (let i = 1; i < path.length; ++i) {
+      const second = {x: other.at.x - 15 * i, y: other.at.y, id: 2};
+      if (i === 4) await touch('touchStart', [first(path[i - 1]), second]);
+      await touch('touchMove', i >= 4 && i < 8 ? [first(path[i]), second] : [first(path[i])]);
+      // (A touchEnd names the points that lift.)
+      if (i === 7) await touch('touchEnd', [second]);
+      await page.nextFrame();
+    }
+    await touch('touchEnd', []);
     scene = await page.until('the piece snaps home', async () => {
       const s = await probe(page);
       return s && s.collected === 1 && s.pieces.find((p) => p.name === piece.name).isHome && s;
     }, {timeoutMs: STEP_MS});
-    check('a piece dragged home by touch snaps', true);
+    const untouched = scene.pieces.find((p) => p.name === other.name);
+    // (The tray closes the gap the first piece left, so the other one may rise in it.)
+    check('a piece dragged home by touch snaps, and a second finger meanwhile is ignored',
+      untouched.inTray && Math.abs(untouched.at.x - other.at.x) < 1,
+      `the other piece moved from ${JSON.stringify(other.at)} to ${JSON.stringify(untouched.at)}`);
     // The mouse plays too: a second piece dragged home with it snaps (no lift under a cursor).
     const second = scene.pieces.find((p) => p.inTray && p.pickable && p.name !== piece.name);
     await page.send('Input.dispatchMouseEvent', {type: 'mouseMoved', x: second.at.x, y: second.at.y});
@@ -188,8 +210,32 @@ async function main() {
       manifest.errors.length === 0 && /"display": "fullscreen"/.test(manifest.data) && reasons.length === 0,
       JSON.stringify({errors: manifest.errors, reasons}));
 
+    // The page hidden (another tab brought to the front) keeps the game as it is then, clock
+    // and all; the hidden tab is then closed, as a phone kills a tab in the background.
+    const clockAtSnap = (await probe(page)).playTime;
+    const before = await page.until('the clock runs on', async () => {
+      const t = (await probe(page))?.playTime;
+      return t >= clockAtSnap + 2 && t;
+    }, {timeoutMs: STEP_MS});
+    const hidden = page;
+    page = await open();
+    await browser.send('Target.activateTarget', {targetId: page.targetId});
+    await hidden.until('the page is hidden', () => hidden.evaluate(`document.visibilityState === 'hidden'`), {timeoutMs: STEP_MS});
+    await hidden.until('the hidden game is stored', async () => (await probe(hidden))?.storageBusy === false, {timeoutMs: STEP_MS});
+    await browser.send('Target.closeTarget', {targetId: hidden.targetId});
+
+    // Opened again, the puzzle resumes with the piece home and the clock where it was hidden.
+    await page.send('Page.navigate', {url: front.origin + '/play/'});
+    let from = 0;
+    scene = await startPuzzle(page, 12, STEP_MS);
+    const resumed = await page.waitForLine(/Resuming the stored game \S+ at \d\d:\d\d/, {from, timeoutMs: STEP_MS});
+    const [, mm, ss] = /at (\d\d):(\d\d)/.exec(page.lines[resumed]);
+    check('a hidden page keeps the clock, and the puzzle resumes with the pieces home',
+      Number(mm) * 60 + Number(ss) >= Math.floor(before) && scene.pieces.find((p) => p.name === piece.name).isHome &&
+        scene.collected === 2, `${page.lines[resumed]}; hidden at ${before.toFixed(1)} s`);
+
     // A reload resumes that puzzle with the piece home.
-    let from = page.lines.length;
+    from = page.lines.length;
     await page.send('Page.reload', {ignoreCache: false});
     await page.waitForLine(/JSON File saved to storage: |Connection error: /, {from, timeoutMs: STEP_MS});
     scene = await startPuzzle(page, 12, STEP_MS);
