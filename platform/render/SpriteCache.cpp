@@ -160,9 +160,14 @@ bool SpriteCache::Grow(RenderBackend& backend) {
     const PixelBox limit = AtlasLimit(screenWidth, screenHeight);
     const PixelBox next = Doubled(atlas->Width(), atlas->Height());
     if (next.w > limit.w || next.h > limit.h) {
-        // As large as it may be, but its shelves were made for sprites of other sizes: once a
-        // frame it is packed anew, tallest first, with the sprites this frame draws.
-        if (repackedFrame == frame) return false;
+        // As large as it may be, but its shelves were made for sprites of other sizes: it is
+        // packed anew, tallest first, with the sprites this frame draws, when they would fill
+        // well under its room (not again for a while: a frame that makes every sprite is slow).
+        if (repackedFrame != 0 && frame - repackedFrame < kRepackAfterFrames) return false;
+        double drawn = 0;
+        for (const auto& [key, entry] : entries)
+            if (entry.lastUsedFrame == frame) drawn += static_cast<double>(entry.width) * entry.height;
+        if (drawn > kRepackBelowShare * atlas->Width() * atlas->Height()) return false;
         repackedFrame = frame;
         const int w = atlas->Width(), h = atlas->Height();
         DropAll();

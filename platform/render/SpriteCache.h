@@ -36,6 +36,8 @@ public:
     static PixelBox AtlasLimit(int screenWidth, int screenHeight);
     static constexpr int kFirstAtlasSide = 512;
     static constexpr uint64_t kEvictAfterFrames = 120;
+    static constexpr uint64_t kRepackAfterFrames = 60;
+    static constexpr double kRepackBelowShare = 0.6;
 
 private:
     // What a sprite's pixels depend on besides where it is drawn.
