@@ -155,6 +155,13 @@ private:
     void NoteMove(const eng::Handle& piece, eng::Vec3 position, float duration);
     eng::Vec3 RestingPosition(const eng::Handle& piece) const;
     void PlaceBoardBelowTopBar(eng::SceneObject& board);
+    // The finished board's scale and place: as large as `wanted` allows, wholly in view below
+    // the top bar, centred in the room it has.
+    struct BoardPlace {
+        float scale = 1;
+        eng::Vec3 position{0, 0, 0};
+    };
+    BoardPlace FinishedBoardPlace(const eng::SceneObject& board, float wanted) const;
     // How each piece is drawn for where it is: raised with a shadow in the tray, loose or in
     // the hand, faintly seamed at home (puzzle/GameScenePieceLook.cpp).
     void ShowPieceLooks();
