@@ -1,6 +1,7 @@
 // The player's own pictures: dropped onto the window (or picked on a phone),
 // checked and cached like a download, and listed in the sixth category.
 #include "catalogue/MainScene.h"
+#include "catalogue/MenuMessages.h"
 #include "catalogue/MyPictures.h"
 #include "catalogue/PicturePipeline.h"
 #include "catalogue/ThumbContext.h"
@@ -27,6 +28,8 @@ void MainScene::AddOwnPicture(const std::string& file) {
         [file, owner, scene = this](my_pictures::Imported imported) {
             if (imported.key.empty()) {
                 LogInfo("Picture " + file + " was not added to my pictures: " + imported.error);
+                // The player meant to add it: say so on screen, not only in the log.
+                if (owner) scene->ShowMessage(PHOTO_REFUSED);
                 return;
             }
             my_pictures::Add(imported.key);

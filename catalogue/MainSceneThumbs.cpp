@@ -103,7 +103,7 @@ void MainScene::ShowBestTimes(SceneObject& thumb, const std::string& pictureKey)
         SceneObject* badge = panel->FindDescendant(name);
         const float best = Prefs::GetFloat(keys::BestTime(pictureKey, count), 0);
         if (best != 0) {
-            badge->FindDescendant("Time")->Get<TextLabel>()->text = ClockText(best);
+            badge->FindDescendant("Time")->Get<TextLabel>()->text = BadgeText(best);
             any = true;
         } else {
             badge->SetActive(false);

@@ -26,3 +26,7 @@ inline constexpr MenuMessage PICTURE_MISSING = {
 inline constexpr MenuMessage SAVING_OFF = {
     "\xee\x80\x82", "Progress not saved",
     "This device's storage cannot be written right now, so your times and puzzles are not being saved."};
+// A photo the player dropped or picked that the game cannot use.
+inline constexpr MenuMessage PHOTO_REFUSED = {
+    "\xee\x8e\xad", "Photo not added",
+    "Only JPEG and PNG photos of up to 32 MB can be added, and this file could not be read as one."};

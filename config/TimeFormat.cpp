@@ -33,3 +33,10 @@ std::string DurationText(float seconds) {
     const std::string hours = t.hours > 0 ? Count(t.hours, "hour") + ", " : "";
     return hours + Count(t.minutes, "minute") + " and " + Count(t.seconds, "second") + ".";
 }
+
+std::string BadgeText(float seconds) {
+    const auto t = Split(seconds);
+    if (t.hours == 0) return ClockText(seconds);
+    if (t.hours < 100) return fmt::format("{}h{:02}", t.hours, t.minutes);
+    return fmt::format("{}h", t.hours);
+}

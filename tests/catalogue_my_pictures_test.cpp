@@ -106,6 +106,9 @@ TEST_P(DroppedFile, IsCheckedLikeADownloadAndListedInMyPictures) {
         EXPECT_FALSE(files::Exists(h.DataFolder() + "/" + key + ".jpg"));
         EXPECT_FALSE(MyPicturesButton());
         EXPECT_EQ(Title(), "OTHER");
+        // ... and the player is told, in a sentence.
+        EXPECT_TRUE(Menu().ConnectionDialogVisible());
+        EXPECT_EQ(h.Object("Connection Title").Get<TextLabel>()->text, "Photo not added");
         return;
     }
     EXPECT_EQ(my_pictures::List(), std::vector<std::string>{key});

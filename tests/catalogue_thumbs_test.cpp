@@ -383,7 +383,7 @@ TEST_F(ThumbBadges, ShowStoredBestTimes) {
         std::string icon;
         std::string text;  // "" when hidden
     };
-    const Badge badges[] = {{0, "Icon1", "01:15"}, {0, "Icon2", "1:02:05"}, {0, "Icon3", ""},
+    const Badge badges[] = {{0, "Icon1", "01:15"}, {0, "Icon2", "1h02"}, {0, "Icon3", ""},
                             {2, "Icon1", ""},      {2, "Icon2", ""},      {2, "Icon3", "01:00"}};
     for (const auto& badge : badges) {
         SCOPED_TRACE(badge.icon + " of thumbnail " + std::to_string(badge.thumb));

@@ -129,7 +129,7 @@ TEST_F(MenuPath, PickAPictureSolveItAndSeeTheBestTimeOnItsThumbnail) {
     EXPECT_TRUE(thumb.FindDescendant("TimePanel")->ActiveSelf());
     EXPECT_TRUE(thumb.FindDescendant("Icon1")->ActiveSelf());
     EXPECT_FALSE(thumb.FindDescendant("Icon2")->ActiveSelf());
-    EXPECT_EQ(thumb.FindDescendant("Icon1")->FindDescendant("Time")->Get<TextLabel>()->text, ClockText(best));
+    EXPECT_EQ(thumb.FindDescendant("Icon1")->FindDescendant("Time")->Get<TextLabel>()->text, BadgeText(best));
     EXPECT_FALSE(h.Object("Thumb 0").FindDescendant("TimePanel")->ActiveSelf());
     Snapshot("menu-after-game");
     Jobs::Drain();

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "config/StoredKeys.h"
+#include "config/TimeFormat.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "support/PuzzleFixture.h"
@@ -43,6 +44,16 @@ INSTANTIATE_TEST_SUITE_P(Times, FinishMessage,
                                            TextCase{59.9996f, "1 minute and 0 seconds."},
                                            TextCase{59.4f, "0 minutes and 59 seconds."},
                                            TextCase{61.0f, "1 minute and 1 second."}));
+
+class BestTimeBadge : public ::testing::TestWithParam<TextCase> {};
+TEST_P(BestTimeBadge, ShowsHoursInFiveCharactersAtMost) {
+    EXPECT_EQ(BadgeText(GetParam().seconds), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(Times, BestTimeBadge,
+                         ::testing::Values(TextCase{75.4f, "01:15"}, TextCase{3599.4f, "59:59"},
+                                           TextCase{3600, "1h00"}, TextCase{3725, "1h02"},
+                                           TextCase{45000, "12h30"}, TextCase{359999, "99h59"},
+                                           TextCase{360000, "100h"}, TextCase{3600000, "1000h"}));
 
 class Finish : public PuzzleFixture {
 protected:
