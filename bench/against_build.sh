@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # This release build against another build folder (the build before a change), in one run, the
 # two taking turns: the frame tick bench (108 and 1000 pieces, its median per run), idle CPU
-# (bench/idle_cpu.sh, one round per turn: menu and puzzle) and the launch (bench/cold_start.sh,
+# (bench/idle_cpu.sh, one round per turn: menu and puzzle, both served by this build's content server) and the launch (bench/cold_start.sh,
 # its game median per turn). Medians with min-max over the turns, and the median of the
 # same-turn ratios (this build / the other: below 1 is faster).
 #
@@ -33,9 +33,13 @@ frame_tick() {
         awk '$5 ~ /^[0-9.]+$/ && /^  frame tick, 108 pieces / { a = $5 } $5 ~ /^[0-9.]+$/ && /^  frame tick, 1000 pieces / { b = $5 } END { print a, b }'
 }
 
+# One content server serves the menu for both (an older build's has another name).
+server=${SERVER:-$new/server/jigsaw-content-server}
+[[ -x $server ]] || server=$new/server/content_server
+
 # "<menu CPU %> <puzzle CPU %>" from one round of idle_cpu.sh.
 idle_cpu() {
-    BUILD=$1 ROUNDS=1 bash "$here/idle_cpu.sh" 2>/dev/null |
+    BUILD=$1 SERVER=$server ROUNDS=1 bash "$here/idle_cpu.sh" 2>/dev/null |
         awk '/round 1:/ { print $4, $11 }'
 }
 
@@ -59,20 +63,30 @@ for ((i = 1; i <= turns; i++)); do
     printf '  frame tick turn %d: 108 pieces %s / %s ms, 1000 pieces %s / %s ms\n' "$i" "$n108" "$o108" "$n1000" "$o1000"
 done
 for ((i = 1; i <= idle_turns; i++)); do
-    read -r nm np < <(idle_cpu "$new")
-    read -r om op < <(idle_cpu "$old")
+    nm="" np="" om="" op=""
+    read -r nm np < <(idle_cpu "$new") || true
+    read -r om op < <(idle_cpu "$old") || true
+    # A turn in which either could not run (the display taken, say) counts for neither.
+    if [[ -z $nm || -z $om ]]; then
+        echo "  idle turn $i: not measured"
+        continue
+    fi
     add newMenu "$nm"; add oldMenu "$om"; add newPuzzle "$np"; add oldPuzzle "$op"
     printf '  idle turn %d: menu %s / %s %%, puzzle %s / %s %%\n' "$i" "$nm" "$om" "$np" "$op"
 done
 for ((i = 1; i <= launch_turns; i++)); do
-    nl=$(launch "$new")
-    ol=$(launch "$old")
+    nl=$(launch "$new" || true)
+    ol=$(launch "$old" || true)
+    if [[ -z $nl || -z $ol ]]; then
+        echo "  launch turn $i: not measured"
+        continue
+    fi
     add newLaunch "$nl"; add oldLaunch "$ol"; add rLaunch "$(ratio "$nl" "$ol")"
     printf '  launch turn %d: %s / %s ms\n' "$i" "$nl" "$ol"
 done
 
 row() { printf '  %-34s %-24s %-24s %s\n' "$1" "$2" "$3" "$4"; }
-s() { printf '%s' "${v[$1]}" | sed '/^$/d' | spread "$2"; }
+s() { printf '%s' "${v[$1]:-}" | sed '/^$/d' | spread "$2"; }
 echo
 echo "Median (min-max) over the turns: this build, the other, this / the other in the same turn"
 row "frame tick, 108 pieces (ms)" "$(s new108 3)" "$(s old108 3)" "$(s r108 2) x"

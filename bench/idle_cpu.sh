@@ -9,7 +9,8 @@
 #   bash bench/idle_cpu.sh            (ROUNDS=3, SETTLE=6 s, IDLE=10 s)
 #
 # Measures the release build as it is (cmake --build --preset release builds it; this script
-# builds nothing). BUILD=DIR measures another build folder. Needs xvfb-run and ImageMagick.
+# builds nothing). BUILD=DIR measures another build folder; SERVER=PROGRAM serves the menu
+# from another content server (an older build's has another name). Needs xvfb-run and ImageMagick.
 set -euo pipefail
 export LC_ALL=C
 
@@ -20,7 +21,7 @@ rounds=${ROUNDS:-3}
 settle=${SETTLE:-6}
 idle=${IDLE:-10}
 game=$build/jigsaw
-server=$build/server/jigsaw-content-server
+server=${SERVER:-$build/server/jigsaw-content-server}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export SDL_VIDEODRIVER=x11
 

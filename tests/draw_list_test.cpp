@@ -53,6 +53,7 @@ struct Scene {
         mesh = child->Add<MeshRenderer>();
         mesh->mesh = Mesh::Builtin("Quad");
         mesh->material.mainTexture = Picture(4, 4, 200);
+        mesh->raised = true;
         parent->AddChild(child);
         quadParent = world.AddRoot(parent);
         quad = quadParent->Children()[0].get();
@@ -126,6 +127,9 @@ const FieldCase DRAWN[] = {
     {"MeshShadow", [](Scene& s) { s.mesh->shadow = true; }},
     {"MeshClip", [](Scene& s) { s.mesh->clip = {-1, -1, 1, 1}; }},
     {"MeshAsSprite", [](Scene& s) { s.mesh->sprite = true; }},
+    {"MeshNotRaised", [](Scene& s) { s.mesh->raised = false; }},
+    {"MeshRelief", [](Scene& s) { s.mesh->relief = 0.35f; }},
+    {"MeshSeated", [](Scene& s) { s.mesh->seated = true; }},
     {"MeshInTheBackdrop", [](Scene& s) { s.mesh->staticLayer = true; }},
     {"MeshDisabled", [](Scene& s) { s.mesh->enabled = false; }},
     {"MeshObjectInactive", [](Scene& s) { s.quad->SetActive(false); }},

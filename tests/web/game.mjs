@@ -52,10 +52,21 @@ export async function tapButton(page, name, timeoutMs) {
   await tap(page, button.at);
 }
 
-// Play, then the piece count: the puzzle scene with its pieces laid out.
+// Play, then the piece count: the puzzle scene with its pieces laid out. Play refuses while
+// the chosen picture is still on its way (the message dialog says so): then the message is
+// closed and Play tapped again.
 export async function startPuzzle(page, size, timeoutMs) {
-  await tapButton(page, 'Play', timeoutMs);
-  await tapButton(page, 'Size ' + size, timeoutMs);
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    await tapButton(page, 'Play', Math.max(1000, end - Date.now()));
+    try {
+      await tapButton(page, 'Size ' + size, Math.min(5000, Math.max(1000, end - Date.now())));
+      break;
+    } catch (e) {
+      if (Date.now() >= end) throw e;
+      await tapButton(page, 'Connection OK', 3000).catch(() => {});
+    }
+  }
   return page.until(`the ${size}-piece puzzle`, async () => {
     const scene = await probe(page);
     return scene && scene.scene === 'GameScene' && scene.pieces.length === size && scene;
