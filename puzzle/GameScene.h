@@ -171,6 +171,9 @@ private:
     std::pair<int, int> PictureTarget(const eng::SceneObject& board) const;
     // The picture's author and licence under the board (puzzle/GameSceneCredit.cpp).
     void ShowPictureCredit();
+    // The credit line steps aside (hides) while a loose or held piece lies over it, so it is
+    // never drawn over a piece.
+    void KeepCreditClear();
 
     eng::Handle panel;
     std::vector<eng::Handle> pieces;
@@ -215,6 +218,7 @@ private:
     int keyColumn = -1;
     int keyRow = -1;
     bool relaxed = false;
+    bool creditShown = false;  // the picture has a credit line under the board
     bool edgesFirst = false;
 };
 
