@@ -183,6 +183,17 @@ PictureBox BoxOfPicture(std::span<const Vertex2D> v, const RaisedLook& look) {
     return {minX - left, minY - bottom, maxX - left, maxY - bottom};
 }
 
+// A shadow's alpha: the outline's coverage (from its distance field), blurred.
+std::vector<float> ShadowAlphaOf(const std::vector<float>& d, int w, int h, int radius) {
+    std::vector<float> alpha(d.size()), tmp;
+    for (size_t i = 0; i < d.size(); ++i) alpha[i] = std::clamp(0.5f - d[i], 0.0f, 1.0f);
+    for (int pass = 0; pass < 2; ++pass) {
+        BoxBlur(alpha, tmp, w, h, radius, true);
+        BoxBlur(alpha, tmp, w, h, radius, false);
+    }
+    return alpha;
+}
+
 }  // namespace
 
 float BevelWidth(float screenArea) { return std::clamp(0.055f * std::sqrt(std::max(screenArea, 0.0f)), 1.5f, 12.0f); }
@@ -195,6 +206,14 @@ int ShadowBoxRadius(float bevelWidth) { return std::max(1, static_cast<int>(std:
 }  // namespace
 
 int ShadowReach(float bevelWidth) { return 2 * ShadowBoxRadius(bevelWidth) + 1; }
+
+namespace {
+
+std::vector<float> ShadowAlpha(const std::vector<float>& d, int w, int h, float bevel) {
+    return ShadowAlphaOf(d, w, h, ShadowBoxRadius(bevel));
+}
+
+}  // namespace
 
 bool MakeRaisedSprite(std::span<const Vertex2D> vertices, std::span<const int> indices, const Texture* picture,
                       const RaisedLook& look, std::vector<uint8_t>& out) {
@@ -210,13 +229,7 @@ bool MakeRaisedSprite(std::span<const Vertex2D> vertices, std::span<const int> i
     out.assign(size * 4, 0);
 
     if (look.shadow) {
-        std::vector<float> alpha(size), tmp;
-        for (size_t i = 0; i < size; ++i) alpha[i] = std::clamp(0.5f - d[i], 0.0f, 1.0f);
-        const int radius = ShadowBoxRadius(bevel);
-        for (int pass = 0; pass < 2; ++pass) {
-            BoxBlur(alpha, tmp, w, h, radius, true);
-            BoxBlur(alpha, tmp, w, h, radius, false);
-        }
+        const std::vector<float> alpha = ShadowAlpha(d, w, h, bevel);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 out[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] =
@@ -256,6 +269,26 @@ bool MakeRaisedSprite(std::span<const Vertex2D> vertices, std::span<const int> i
             }
             out[o + 3] = static_cast<uint8_t>(std::lround(cover * static_cast<float>(colour[o + 3])));
         }
+    }
+    if (look.shadowAlpha > 0) {
+        // The outline moved by the shadow's offset, its coverage blurred, under the piece.
+        std::vector<Segment> moved = outline;
+        for (Segment& seg : moved) {
+            seg.ax += look.shadowShift.x, seg.bx += look.shadowShift.x;
+            seg.ay += look.shadowShift.y, seg.by += look.shadowShift.y;
+        }
+        const std::vector<float> shadow = ShadowAlpha(SignedDistance(moved, w, h, 2.0f), w, h, bevel);
+        const float dark = std::clamp(look.shadowAlpha, 0.0f, 1.0f);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float s = dark * shadow[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+                if (s <= 0) continue;
+                const size_t o = (static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+                const float a = out[o + 3] / 255.0f, both = a + s * (1 - a);
+                // Black under the piece: its colour kept, weighed by its share of the alpha.
+                for (size_t c = 0; c < 3; ++c) out[o + c] = static_cast<uint8_t>(std::lround(out[o + c] * a / both));
+                out[o + 3] = static_cast<uint8_t>(std::lround(255 * both));
+            }
     }
     return true;
 }

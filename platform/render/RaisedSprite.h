@@ -16,6 +16,10 @@ struct RaisedLook {
     float relief = 1;     // bevel strength, 0..1
     bool seated = false;  // edge a pixel wider, cut at the picture's own edges
     bool shadow = false;  // the shadow's sprite: black, its edge blurred
+    // The piece's own shadow under it, in the same sprite: moved this far on the screen (pixels,
+    // y up), this dark. No shadow at 0.
+    Vec2 shadowShift{0, 0};
+    float shadowAlpha = 0;
 };
 
 // How wide the bevel is for a mesh drawn this large on the screen (pixels): a small share of the

@@ -29,7 +29,8 @@ bool Finite(const Vertex2D& v) { return std::isfinite(v.x) && std::isfinite(v.y)
 
 bool SpriteCache::Look::Matches(const Look& o) const {
     if (mesh != o.mesh || picture != o.picture || pictureVersion != o.pictureVersion || uvMin != o.uvMin ||
-        uvMax != o.uvMax || raised != o.raised || relief != o.relief || seated != o.seated)
+        uvMax != o.uvMax || raised != o.raised || relief != o.relief || seated != o.seated || shadowOffset != o.shadowOffset ||
+        shadowAlpha != o.shadowAlpha)
         return false;
     float largest = 0;
     for (float v : linear) largest = std::max(largest, std::abs(v));
@@ -48,6 +49,10 @@ SpriteCache::Look SpriteCache::LookOf(const MeshDraw& d, const DrawView& view) {
     look.raised = d.raised != 0;
     look.relief = d.relief;
     look.seated = d.seated != 0;
+    if (d.raised && d.shadow) {
+        look.shadowOffset = d.shadowOffset;
+        look.shadowAlpha = d.shadowAlpha;
+    }
     const Mat4& m = d.toWorld;
     const float perUnit = view.ViewHeight() > 0 ? view.height / view.ViewHeight() : 0;
     for (int axis = 0; axis < 3; ++axis) {
@@ -98,7 +103,8 @@ void SpriteCache::Prepare(std::span<const MeshDraw> items, const DrawView& view,
         for (const MeshDraw& d : items) {
             if (!Wants(d)) continue;
             Mark({d.renderer, false}, d, view);
-            if (d.shadow) Mark({d.renderer, true}, d, view);
+            // A raised sprite carries its shadow in its own pixels.
+            if (d.shadow && !d.raised) Mark({d.renderer, true}, d, view);
         }
         // Tallest first: the shelves of the atlas are made for the tall ones, the short ones
         // fill in after.
@@ -201,9 +207,21 @@ bool SpriteCache::Build(const Key& key, const MeshDraw& d, Entry& e, const DrawV
     }
     // Larger than the screen: not worth a place (and the atlas could not hold it).
     if (maxX - minX > static_cast<float>(screenWidth) || maxY - minY > static_cast<float>(screenHeight)) return true;
-    // A raised sprite's edge reaches a pixel further when seated, its shadow's by its blur.
+    // A raised sprite's edge reaches a pixel further when seated; its shadow, offset on the
+    // screen, as far as its blur reaches past the offset outline.
     int pad = kPad;
-    if (d.raised) pad = key.shadow ? 2 + ShadowReach(BevelWidth((maxX - minX) * (maxY - minY))) : 3;
+    Vec2 shadowShift{0, 0};
+    if (d.raised) {
+        pad = 3;
+        if (d.shadow) {
+            shadowShift = OnScreen(view, Vec3(d.toWorld[3]) + Vec3(d.shadowOffset, 0)) - OnScreen(view, Vec3(d.toWorld[3]));
+            const auto reach = static_cast<float>(2 + ShadowReach(BevelWidth((maxX - minX) * (maxY - minY))));
+            minX = std::min(minX, minX + shadowShift.x - reach);
+            maxX = std::max(maxX, maxX + shadowShift.x + reach);
+            minY = std::min(minY, minY + shadowShift.y - reach);
+            maxY = std::max(maxY, maxY + shadowShift.y + reach);
+        }
+    }
     const int left = static_cast<int>(std::floor(minX)) - pad, bottom = static_cast<int>(std::floor(minY)) - pad;
     const int w = static_cast<int>(std::ceil(maxX)) + pad - left, h = static_cast<int>(std::ceil(maxY)) + pad - bottom;
     if (e.place.w < w || e.place.h < h) {
@@ -212,7 +230,7 @@ bool SpriteCache::Build(const Key& key, const MeshDraw& d, Entry& e, const DrawV
         if (!place) return !Grow(backend);
         e.place = *place;
     }
-    if (!(d.raised && MakeRaised(key, d, e, left, bottom, w, h, backend))) {
+    if (!(d.raised && MakeRaised(key, d, e, left, bottom, w, h, shadowShift, backend))) {
         if (!backend.BeginSprite({e.place.x, e.place.y, w, h})) return true;
         const auto dx = static_cast<float>(e.place.x - left), dy = static_cast<float>(e.place.y - bottom);
         for (Vertex2D& v : scratch) {
@@ -232,7 +250,7 @@ bool SpriteCache::Build(const Key& key, const MeshDraw& d, Entry& e, const DrawV
 }
 
 bool SpriteCache::MakeRaised(const Key& key, const MeshDraw& d, const Entry& e, int left, int bottom, int w, int h,
-                             RenderBackend& backend) {
+                             Vec2 shadowShift, RenderBackend& backend) {
     RaisedLook look;
     look.left = left;
     look.bottom = bottom;
@@ -241,6 +259,10 @@ bool SpriteCache::MakeRaised(const Key& key, const MeshDraw& d, const Entry& e, 
     look.relief = d.relief;
     look.seated = d.seated != 0;
     look.shadow = key.shadow;
+    if (d.shadow && !key.shadow) {
+        look.shadowShift = shadowShift;
+        look.shadowAlpha = d.shadowAlpha;
+    }
     if (!MakeRaisedSprite(scratch, d.mesh->indices, d.texture, look, pixels)) return false;
     return backend.WriteSprite({e.place.x, e.place.y, w, h}, pixels);
 }
@@ -278,8 +300,9 @@ void SpriteCache::EvictOld() {
 
 bool SpriteCache::Draw(const MeshDraw& d, const PixelBox* clip, RenderBackend& backend) const {
     const Entry* sprite = Ready({d.renderer, false});
-    const Entry* shadow = d.shadow ? Ready({d.renderer, true}) : nullptr;
-    if (!sprite || (d.shadow && !shadow)) return false;
+    const bool ownShadow = d.shadow && !d.raised;
+    const Entry* shadow = ownShadow ? Ready({d.renderer, true}) : nullptr;
+    if (!sprite || (ownShadow && !shadow)) return false;
     const Color c = d.color;
     if (shadow) DrawAt(*shadow, shadow->origin, {1, 1, 1, c.a * d.shadowAlpha}, clip, backend);
     DrawAt(*sprite, sprite->origin, c, clip, backend);

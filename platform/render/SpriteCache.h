@@ -50,6 +50,8 @@ private:
         bool raised = false;
         float relief = 0;
         bool seated = false;
+        Vec2 shadowOffset{0, 0};  // a raised sprite's own shadow
+        float shadowAlpha = 0;
         bool Matches(const Look& other) const;
     };
     // A mesh's sprite, or its shadow's: the same shape, black, at the shadow's place (its own
@@ -84,7 +86,7 @@ private:
     bool Build(const Key& key, const MeshDraw& d, Entry& e, const DrawView& view, RenderBackend& backend);
     // Makes a raised sprite's pixels into the atlas; false when it can't be made so.
     bool MakeRaised(const Key& key, const MeshDraw& d, const Entry& e, int left, int bottom, int w, int h,
-                    RenderBackend& backend);
+                    Vec2 shadowShift, RenderBackend& backend);
     std::optional<PixelBox> Place(int w, int h);
     void Release(Entry& e);
     void EvictOld();
