@@ -12,6 +12,9 @@
 
 #include "catalogue/PicturePipeline.h"
 #include "platform/core/Log.h"
+#include "platform/image/Image.h"
+#include "platform/image/Jpeg.h"
+#include "platform/storage/Files.h"
 #include "platform/resources/Prototype.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Behaviour.h"
@@ -68,6 +71,25 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ThinStripDisplay,
 
 // A 400-byte body claiming 8192 x 4096 was decoded (grey padding and all) into
 // about a gigabyte across the decode, the copies and the re-encode.
+TEST(CameraSizedPicture, IsDecodedScaledDownWithinTheLimitsAndCached) {
+    // 17.3 megapixels: over the limit, as a 24-megapixel camera's photo is.
+    std::string error;
+    const auto photo = jpeg::Encode(GradientPicture(4800, 3600, 90), 90, error);  // the game itself encodes none so large
+    ASSERT_TRUE(photo) << error;
+    TempFolder folder;
+    const std::string cache = folder.File("picture.jpg");
+    LogCapture log;
+    const PictureResult result = ProcessDownload(*photo, cache);
+    ASSERT_TRUE(result.decoded) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.ContainsSubstring("a picture of 4800x3600 is decoded at 4200x3150"));
+    const auto cached = files::ReadAll(cache);
+    ASSERT_TRUE(cached);
+    const auto kept = DecodeImage(*cached);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->width, 4200) << "the cache holds the picture within the limits";
+    EXPECT_LE(int64_t{kept->width} * kept->height, kMaxImagePixels);
+}
+
 TEST(HugeDeclaredPicture, IsRefusedBeforeDecodingAndKeepsTheCache) {
     const auto small = EncodeJpeg(GradientPicture(24, 18, 90), 75);
     ASSERT_TRUE(small);

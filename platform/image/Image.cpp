@@ -76,6 +76,25 @@ std::optional<Image> Refuse(const std::string& why) {
 
 namespace {
 
+// A camera's JPEG: beyond the limits, but small enough for the decoder to scale within them.
+bool CameraSized(const ImageHeader& header, size_t bytes) {
+    const int64_t pixels = int64_t{header.width} * header.height;
+    const int longer = std::max(header.width, header.height), shorter = std::min(header.width, header.height);
+    return header.format == ImageFormat::Jpeg && shorter > 0 && longer <= kMaxCameraSide &&
+           longer <= kMaxCameraAspect * shorter && pixels <= kMaxCameraPixels &&
+           static_cast<int64_t>(bytes) * kMinCameraPixelsPerByte >= pixels;
+}
+
+// Decoded scaled down within the limits, logged so the player's photo can be followed.
+std::optional<Image> DecodeCameraSized(std::span<const uint8_t> bytes, const ImageHeader& header) {
+    std::string error;
+    auto image = jpeg::DecodeWithin(bytes, error, kMaxImageSide, kMaxImagePixels);
+    if (!image) return Refuse(error);
+    LogInfo("image: a picture of " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+            " is decoded at " + std::to_string(image->width) + "x" + std::to_string(image->height));
+    return image;
+}
+
 // The header read and the size checked before anything is decoded or allocated.
 std::optional<ImageHeader> CheckedHeader(std::span<const uint8_t> bytes) {
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
@@ -87,7 +106,7 @@ std::optional<ImageHeader> CheckedHeader(std::span<const uint8_t> bytes) {
         LogError("image: cannot decode: " + header.error);
         return std::nullopt;
     }
-    if (!WithinLimits(header.width, header.height)) {
+    if (!WithinLimits(header.width, header.height) && !CameraSized(header, bytes.size())) {
         LogError("image: cannot decode: picture of " + std::to_string(header.width) + "x" +
                  std::to_string(header.height) + " is too large");
         return std::nullopt;
@@ -110,6 +129,10 @@ std::pair<int, int> FitBoxCovering(const ImageHeader& header, int boxWidth, int 
 std::optional<Image> Decode(std::span<const uint8_t> bytes, int boxWidth, int boxHeight, BoxUse use = BoxUse::Fit) {
     const auto header = CheckedHeader(bytes);
     if (!header) return std::nullopt;
+    if (!WithinLimits(header->width, header->height)) {
+        // A box asks for less still: the caller shrinks what it gets, as with any picture.
+        return DecodeCameraSized(bytes, *header);
+    }
     if (use == BoxUse::Cover && boxWidth > 0 && boxHeight > 0)
         std::tie(boxWidth, boxHeight) = FitBoxCovering(*header, boxWidth, boxHeight);
     std::string error;
@@ -142,7 +165,7 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality) 
 std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> bytes, int quality) {
     const auto header = CheckedHeader(bytes);
     if (!header) return std::nullopt;
-    if (header->format == ImageFormat::Png) {
+    if (header->format == ImageFormat::Png || !WithinLimits(header->width, header->height)) {
         const auto picture = Decode(bytes, 0, 0);
         return picture ? EncodeJpeg(*picture, quality) : std::nullopt;
     }

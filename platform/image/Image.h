@@ -21,6 +21,16 @@ struct Image {
 // at a few hundred MB across the decode, the copies and the re-encode.
 inline constexpr int kMaxImageSide = 8192;
 inline constexpr int64_t kMaxImagePixels = 16LL * 1024 * 1024;
+// A JPEG larger than that but no larger than a camera's (a 24- to 100-megapixel photo) is not
+// refused: the decoder scales it down as it decodes (by 7/8 down to 1/8), to the largest size
+// within the limits above, so it costs what a picture within them costs. Beyond these it is
+// refused as too large, and so is a file too short to hold that many pixels (a real photo
+// needs far more than a byte for every kMinCameraPixelsPerByte pixels): a few hundred bytes
+// that claim a camera's size are a decompression bomb, not a photo.
+inline constexpr int kMaxCameraSide = 8 * kMaxImageSide;
+inline constexpr int64_t kMaxCameraPixels = 120'000'000;
+inline constexpr int64_t kMinCameraPixelsPerByte = 128;
+inline constexpr int kMaxCameraAspect = 8;  // a panorama at the most; a strip of pixels is no photo
 
 // PNG or JPEG bytes to RGBA8. Empty, unknown, truncated, undecodable or too large
 // input gives nullopt and an error line in the log.

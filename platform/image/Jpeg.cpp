@@ -100,6 +100,38 @@ std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string& error, 
     return image;
 }
 
+std::optional<Image> DecodeWithin(std::span<const uint8_t> bytes, std::string& error, int maxSide, int64_t maxPixels) {
+    const Handle handle(tjInitDecompress());
+    if (!handle) {
+        error = tjGetErrorStr2(nullptr);
+        return std::nullopt;
+    }
+    const auto frame = ReadFrame(handle.get(), bytes, error);
+    if (!frame) return std::nullopt;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    int width = 0, height = 0;
+    for (int i = 0; i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom) continue;
+        const int w = TJSCALED(frame->width, f), h = TJSCALED(frame->height, f);
+        if (w > maxSide || h > maxSide || int64_t{w} * h > maxPixels) continue;
+        if (int64_t{w} * h > int64_t{width} * height) width = w, height = h;
+    }
+    if (width == 0) {
+        error = "no scale of the decoder brings it within the limits";
+        return std::nullopt;
+    }
+    Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+    const int result = tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
+                                     image.rgba.data(), width, width * 4, height, TJPF_RGBA, kDecodeFlags);
+    if (!Succeeded(result, handle.get())) {
+        error = Reason(handle.get());
+        return std::nullopt;
+    }
+    return image;
+}
+
 std::optional<std::vector<uint8_t>> Encode(const Image& image, int quality, std::string& error) {
     const Handle handle(tjInitCompress());
     unsigned char* out = nullptr;

@@ -27,6 +27,10 @@ std::optional<std::vector<uint8_t>> Encode(const Image& image, int quality, std:
 
 // A JPEG at another quality: a 4:2:0 or grey source goes through its own YCbCr
 // planes, skipping the colour conversion both ways; anything else through RGB.
+// Decodes to RGBA8 at the largest of the decoder's scales whose size lies within `maxSide` on
+// each side and `maxPixels` in all; nullopt with the reason when none does.
+std::optional<Image> DecodeWithin(std::span<const uint8_t> bytes, std::string& error, int maxSide, int64_t maxPixels);
+
 std::optional<std::vector<uint8_t>> Reencode(std::span<const uint8_t> bytes, int quality, std::string& error);
 
 }  // namespace eng::jpeg
