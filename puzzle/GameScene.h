@@ -155,6 +155,13 @@ private:
     void NoteMove(const eng::Handle& piece, eng::Vec3 position, float duration);
     eng::Vec3 RestingPosition(const eng::Handle& piece) const;
     void PlaceBoardBelowTopBar(eng::SceneObject& board);
+    // The finished board's scale and place: as large as `wanted` allows, wholly in view below
+    // the top bar, centred in the room it has.
+    struct BoardPlace {
+        float scale = 1;
+        eng::Vec3 position{0, 0, 0};
+    };
+    BoardPlace FinishedBoardPlace(const eng::SceneObject& board, float wanted) const;
     // How each piece is drawn for where it is: raised with a shadow in the tray, loose or in
     // the hand, faintly seamed at home (puzzle/GameScenePieceLook.cpp).
     void ShowPieceLooks();
@@ -164,6 +171,9 @@ private:
     std::pair<int, int> PictureTarget(const eng::SceneObject& board) const;
     // The picture's author and licence under the board (puzzle/GameSceneCredit.cpp).
     void ShowPictureCredit();
+    // The credit line steps aside (hides) while a loose or held piece lies over it, so it is
+    // never drawn over a piece.
+    void KeepCreditClear();
 
     eng::Handle panel;
     std::vector<eng::Handle> pieces;
@@ -208,6 +218,7 @@ private:
     int keyColumn = -1;
     int keyRow = -1;
     bool relaxed = false;
+    bool creditShown = false;  // the picture has a credit line under the board
     bool edgesFirst = false;
 };
 

@@ -49,3 +49,27 @@ void GameScene::PlaceBoardBelowTopBar(SceneObject& board) {
         o->SetPosition({p.x, p.y - drop, p.z});
     }
 }
+
+GameScene::BoardPlace GameScene::FinishedBoardPlace(const SceneObject& board, float wanted) const {
+    const float now = board.LocalScale().x;
+    const Vec3 at = board.Position();
+    const auto* shown = hint ? hint->Get<MeshRenderer>() : nullptr;
+    if (!shown || now <= 0) return {wanted, at};
+    // The picture's extent now; it grows about the board's position.
+    const Bounds b = shown->WorldBounds();
+    const ViewRect view = CameraBounds();
+    const SceneObject* bar = Find("TopBar");
+    const float top = bar ? std::min(view.Top(), BottomInWorld(*bar) - CLEARANCE) : view.Top();
+    const float bottom = view.Bottom() + CLEARANCE;
+    const float left = view.center.x - view.size.x / 2 + CLEARANCE;
+    const float right = view.Right() - CLEARANCE;
+    float k = wanted / now;
+    const float w = b.max.x - b.min.x, h = b.max.y - b.min.y;
+    if (h > 0) k = std::min(k, (top - bottom) / h);
+    if (w > 0) k = std::min(k, (right - left) / w);
+    // Where the picture's middle goes once grown, and where it should be.
+    const Vec3 middle = (b.min + b.max) * 0.5f;
+    const Vec3 grown = at + (middle - at) * k;
+    const Vec3 wantedMiddle{(left + right) / 2, (top + bottom) / 2, grown.z};
+    return {now * k, at + (wantedMiddle - grown)};
+}

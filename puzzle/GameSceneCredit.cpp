@@ -2,6 +2,7 @@
 // the menu stored it with the picture. Own pictures and pictures without a record
 // show none.
 #include <algorithm>
+#include <cmath>
 
 #include "config/ChosenCredit.h"
 #include "platform/render/MeshRenderer.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
+#include "puzzle/rules/Placement.h"
+#include "puzzle/rules/Tray.h"
 
 using namespace eng;
 
@@ -37,7 +40,8 @@ void GameScene::ShowPictureCredit() {
     auto* label = line->Get<TextLabel>();
     auto* rect = line->Get<RectTransform>();
     auto* frame = substrance->Get<MeshRenderer>();
-    if (!credit || !label || !rect || !frame) {
+    creditShown = credit && label && rect && frame;
+    if (!creditShown) {
         line->SetActive(false);
         return;
     }
@@ -52,4 +56,51 @@ void GameScene::ShowPictureCredit() {
     const float designedHeight = rect->sizeDelta.y;
     rect->sizeDelta = {right.x - left.x, std::clamp(room, ONE_LINE, designedHeight)};
     line->SetLocalPosition({(left.x + right.x) / 2, std::max(room, rect->sizeDelta.y), 0});
+}
+
+namespace {
+
+// The screen rectangle of a UI object, and of a mesh.
+Rect ScreenRectOf(const SceneObject& ui) {
+    const SceneObject* root = &ui;
+    while (root->Parent()) root = root->Parent();
+    const auto* canvas = root->Get<Canvas>();
+    const auto* rect = ui.Get<RectTransform>();
+    if (!canvas || !rect) return {};
+    Vec3 corners[4];
+    rect->WorldCorners(corners);
+    const Vec2 a = canvas->ToScreen(corners[0]), c = canvas->ToScreen(corners[2]);
+    return {std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y)};
+}
+
+Rect ScreenRectOf(const Bounds& b) {
+    const Camera* cam = Camera::Main();
+    const Vec3 a = cam->WorldToScreen(b.min), c = cam->WorldToScreen(b.max);
+    return {std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y)};
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+void GameScene::KeepCreditClear() {
+    if (!creditShown || finishStarted) return;
+    const World* world = World::Current();
+    SceneObject* line = world ? world->FindAnyByName("Picture Credit") : nullptr;
+    if (!line || !Camera::Main()) return;
+    const Rect credit = ScreenRectOf(*line);
+    const float edge = PanelLeftEdge();
+    bool covered = false;
+    for (const Handle& piece : pieces) {
+        const Vec3 p = piece->Position();
+        if (rules::InTray(p, edge) && piece != currentPiece) continue;
+        if (rules::AtHome(p, startPosiitons.at(piece->Name()))) continue;
+        if (const auto* r = piece->Get<MeshRenderer>(); r && Overlap(credit, ScreenRectOf(r->WorldBounds()))) {
+            covered = true;
+            break;
+        }
+    }
+    if (line->ActiveSelf() == covered) line->SetActive(!covered);
 }

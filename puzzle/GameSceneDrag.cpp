@@ -48,6 +48,8 @@ void GameScene::Update() {
     else if (Input::PointerUp() && !currentPiece) TapBoard();
     ScrollPieces();
     ClipTrayPieces();
+    // Only while pieces move over the board: a drag, a drop, a key's step.
+    if (currentPiece || Input::PointerUp() || !Input::Nav().empty()) KeepCreditClear();
     ShowPieceLooks();
 }
 

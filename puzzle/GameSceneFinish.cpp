@@ -47,7 +47,10 @@ Task GameScene::ShowFinishDialog() {
     down->SetActive(false);
     // The bigger board covers the place of the credit line.
     if (SceneObject* credit = Find("Picture Credit")) credit->SetActive(false);
-    co_await StartCoroutine(ScaleTo(Handle(board), FINISH_BOARD_SCALE, 0.3f));
+    // As large as the room below the top bar allows, and wholly in it.
+    const BoardPlace place = FinishedBoardPlace(*board, FINISH_BOARD_SCALE);
+    StartCoroutine(MoveTo(Handle(board), place.position, 0.3f));
+    co_await StartCoroutine(ScaleTo(Handle(board), place.scale, 0.3f));
     // The picture made for the bigger board comes with the next frames; the seams go meanwhile.
     StartCoroutine(FadeSeams(SEAM_FADE_DURATION));
 

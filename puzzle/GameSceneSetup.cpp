@@ -102,6 +102,7 @@ void GameScene::Start() {
     SetupBackground();
     if (!boardHasPicture && LeaveIfKeptGameHasNoPicture()) return;
     ResumeProgress();
+    KeepCreditClear();
     ApplyRelaxed();
     if (edgesFirst) ReorderTray(false);
     if (ADSManager* ads = ADSManager::GetInstance()) ads->Show();

@@ -120,6 +120,7 @@ void GameScene::Gather() {
     // Laid out and kept once every piece has arrived in the tray.
     StartCoroutine([](GameScene* self) -> Task {
         co_await WaitForSeconds{GATHER_DURATION + 0.05f};
+        self->KeepCreditClear();
         if (self->edgesFirst) self->ReorderTray();
         else self->SaveProgress();
     }(this));

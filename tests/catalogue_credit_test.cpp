@@ -17,6 +17,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/storage/TempFolder.h"
 #include "platform/ui/Widgets.h"
+#include "puzzle/GameScene.h"
 #include "support/MenuFixture.h"
 #include "support/TestFiles.h"
 
@@ -132,6 +133,23 @@ TEST_F(CreditOnTheBoard, ThePuzzleShowsTheChosenPicturesCredit) {
     EXPECT_EQ(eng::Prefs::GetString(keys::IMAGE), MainScene::MD5(credited));
     ASSERT_TRUE(CreditLineObject().ActiveInHierarchy());
     EXPECT_EQ(CreditLineObject().Get<eng::TextLabel>()->text, "Picture: Ann Example, 2020 \u00b7 CC BY-SA 4.0");
+}
+
+TEST_F(CreditOnTheBoard, TheCreditStepsAsideForAPieceLyingOverItAndComesBackWhenItGoes) {
+    Play(0);
+    ASSERT_TRUE(CreditLineObject().ActiveInHierarchy());
+    auto& game = h.Logic<GameScene>();
+    eng::Handle piece;
+    for (const eng::Handle& p : game.Pieces())
+        if (p->Position().x > game.PanelLeftEdge()) piece = p;
+    ASSERT_TRUE(piece);
+    const eng::Vec2 credit = h.ScreenOfUi("Picture Credit");
+    h.Drag(h.ScreenOf(piece->Position()), credit, 10);
+    h.StepSeconds(0.3f);
+    EXPECT_FALSE(CreditLineObject().ActiveInHierarchy()) << "a loose piece over the line: the line gives way";
+    h.Tap(h.ScreenOfUi("GatherButton"));
+    h.StepSeconds(0.6f);
+    EXPECT_TRUE(CreditLineObject().ActiveInHierarchy()) << "the piece is back in the tray";
 }
 
 TEST_F(CreditOnTheBoard, APictureWithoutARecordShowsNone) {

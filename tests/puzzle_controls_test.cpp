@@ -7,6 +7,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "sound/SoundManager.h"
+#include "support/FinishedBoard.h"
 #include "support/PuzzleFixture.h"
 
 using namespace eng;
@@ -71,7 +72,7 @@ TEST_F(Controls, TheFinishSequenceRunsToItsEndWhilePaused) {
     Press("PauseButton");
     h.StepSeconds(2.0f);
     EXPECT_FLOAT_EQ(h.Object("FinishDialog").Position().y, 45);
-    EXPECT_FLOAT_EQ(h.World().FindWithTag("Puzzle")->LocalScale().x, 3.0f);
+    ExpectFinishedBoardInView(h);
 }
 
 TEST_F(Controls, BackKeyClosesTheSettingsDialogBeforeItLeaves) {

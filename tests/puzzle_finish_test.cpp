@@ -6,6 +6,7 @@
 #include "config/TimeFormat.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
+#include "support/FinishedBoard.h"
 #include "support/PuzzleFixture.h"
 
 using namespace eng;
@@ -92,7 +93,7 @@ TEST_F(Finish, TheSequenceHidesThePanelGrowsTheBoardAndSlidesTheDialogInOnTime) 
     EXPECT_FALSE(h.Object("ScrollUp").ActiveSelf());
     EXPECT_FALSE(h.Object("ScrollDown").ActiveSelf());
     h.StepSeconds(0.7f);
-    EXPECT_FLOAT_EQ(h.World().FindWithTag("Puzzle")->LocalScale().x, 3.0f);
+    ExpectFinishedBoardInView(h);
     EXPECT_FLOAT_EQ(DialogY(), -45) << "the dialog waits 0.6 s after the board has grown";
     h.StepSeconds(0.6f);
     EXPECT_FLOAT_EQ(DialogY(), 45);
@@ -137,7 +138,7 @@ TEST(FinishWithoutStoredCount, UsesTheKeyEndingInTimeZero) {
 }
 
 class FinishBoardGrowth : public ::testing::TestWithParam<int> {};
-TEST_P(FinishBoardGrowth, BoardEndsAtScaleThree) {
+TEST_P(FinishBoardGrowth, BoardGrowsTowardScaleThreeAndStaysWhollyInViewBelowTheTopBar) {
     GameHarness h;
     h.CachePicture(GetParam());
     h.Load("GameScene");
@@ -145,7 +146,7 @@ TEST_P(FinishBoardGrowth, BoardEndsAtScaleThree) {
     auto& game = h.Logic<GameScene>();
     game.StartCoroutine(game.ShowFinishDialog());
     h.StepSeconds(1.0f);
-    EXPECT_FLOAT_EQ(h.World().FindWithTag("Puzzle")->LocalScale().x, 3.0f);
+    ExpectFinishedBoardInView(h);
 }
 INSTANTIATE_TEST_SUITE_P(Counts, FinishBoardGrowth, ::testing::Values(12, 48, 108));
 

@@ -5,6 +5,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
+#include "support/FinishedBoard.h"
 #include "support/GameHarness.h"
 #include "support/PuzzlePlayer.h"
 
@@ -37,7 +38,7 @@ TEST(PuzzlePlay, ScriptedPlayerSolvesTwelvePiecesAndSecondSlowerGameKeepsTheBest
     EXPECT_FLOAT_EQ(h.Object("FinishDialog").Position().y, 45);
     EXPECT_EQ(Message(h), "Your time: " + GameScene::DurationText(firstTime));
     EXPECT_FALSE(h.Object("Panel").ActiveSelf());
-    EXPECT_FLOAT_EQ(h.World().FindWithTag("Puzzle")->LocalScale().x, 3.0f);
+    ExpectFinishedBoardInView(h);
 
     // The next game, slower: the first best stays and shows in grey.
     h.Load("GameScene");
