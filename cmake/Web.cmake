@@ -19,6 +19,9 @@ target_link_options(jigsaw PRIVATE
   -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,ccall]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free${JIGSAW_WEB_EXTRA_EXPORTS}]
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/share/${JIGSAW_DATA_NAME}@/share/${JIGSAW_DATA_NAME}"
+  # The page is served beside the content, and what a first visit fetched stays in the browser's
+  # storage: the installed game's starter pictures would only lengthen the first download.
+  "SHELL:--exclude-file */Starter*"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/app/WebPre.js")
 set_property(TARGET jigsaw APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/app/WebPre.js)
 # The data file is packed at link time: link after the templates and resources are staged.
