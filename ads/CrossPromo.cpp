@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/Endpoints.h"
+#include "config/StoreLinks.h"
 #include "platform/app/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
@@ -90,6 +91,9 @@ void CrossPromo::RemoveCard() {
 }
 
 void CrossPromo::UseStoreButton() {
+    // A desktop has no phone store: its card keeps its own install button, which opens the
+    // software centre's page of the game (StoreLinkForThisBuild), not a phone store's badge.
+    if (DESKTOP_STORE) return;
     if (promoDownload) promoDownload->texture = androidStoreSprite;
 }
 

@@ -24,6 +24,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiTree.h"
 #include "platform/ui/Widgets.h"
+#include "config/StoreLinks.h"
+#include "platform/resources/Resources.h"
 #include "support/PromoFixture.h"
 #include "support/RefusedPort.h"
 #include "support/TestPictures.h"
@@ -348,7 +350,8 @@ TEST_F(CrossPromoCard, EachKindOfAnswerShowsTheCardOrRemovesItUnseen) {
         EXPECT_EQ(Picture("PromoImage")->Height(), kImageHeight);
         ASSERT_TRUE(Picture("PromoIcon"));
         EXPECT_EQ(Picture("PromoIcon")->Width(), kIconSide);
-        EXPECT_EQ(Picture("PromoDownload") == Card().androidStoreSprite, c.badge);
+        // A desktop build keeps its own install button where a phone shows the store's badge.
+        EXPECT_EQ(Picture("PromoDownload") == Card().androidStoreSprite, c.badge && !DESKTOP_STORE);
         ASSERT_TRUE(Card().androidStoreSprite);
         h.StepSeconds(0.3f);
         EXPECT_EQ(Scale("PromoImage") > 1.0f, c.imagePulses) << Scale("PromoImage");
@@ -381,6 +384,15 @@ TEST_F(CrossPromoCard, PulsesSwingBetweenTheTemplateScaleAndTheirEndScale) {
     EXPECT_GT(Scale("PromoImage"), 1.0f);
     h.StepSeconds(8.0f, kDt);  // 33 s: back at its template scale, resting
     EXPECT_EQ(Scale("PromoImage"), 1.0f);
+}
+
+TEST_F(CrossPromoCard, OnADesktopTheStoreButtonKeepsTheCardsOwnInstallButton) {
+    ShowCard(FullRecord({{"storeButton", "true"}}));
+    const auto shown = h.Object("PromoDownload").Get<UiImage>()->texture;
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown, Resources::LoadTexture("Art/store_android"))
+        << "no phone store's badge on a desktop: the button opens the software centre";
+    EXPECT_EQ(shown, Resources::LoadTexture("Art/promo_install"));
 }
 
 // ---- The slides ----------------------------------------------------------------
