@@ -35,8 +35,10 @@ void GameScene::Update() {
     HandleBackKey();
     RefitPicture();
     RefreshClockHold();
-    if (piecesCollected != needColect) ShowPieceLooks();
-    if (pause || piecesCollected == needColect) return;
+    if (pause || piecesCollected == needColect) {
+        if (piecesCollected != needColect) ShowPieceLooks();  // once a frame, here or below
+        return;
+    }
     AdvanceClock();
     HandleKeys();
     if (Input::PointerDown()) {
