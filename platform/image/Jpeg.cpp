@@ -63,6 +63,19 @@ std::pair<int, int> ScaledSize(const Frame& f, int boxWidth, int boxHeight) {
     return best;
 }
 
+// Decodes at one of the sizes the decoder can scale this picture to.
+std::optional<Image> DecodeScaled(tjhandle handle, std::span<const uint8_t> bytes, int width, int height,
+                                  std::string& error) {
+    Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+    const int result = tjDecompress2(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), image.rgba.data(),
+                                     width, width * 4, height, TJPF_RGBA, kDecodeFlags);
+    if (!Succeeded(result, handle)) {
+        error = Reason(handle);
+        return std::nullopt;
+    }
+    return image;
+}
+
 std::vector<uint8_t> Take(unsigned char* buffer, unsigned long size) {
     const std::unique_ptr<unsigned char, BufferFree> owned(buffer);
     return std::vector<uint8_t>(buffer, buffer + size);
@@ -90,14 +103,7 @@ std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string& error, 
     const auto frame = ReadFrame(handle.get(), bytes, error);
     if (!frame) return std::nullopt;
     const auto [width, height] = ScaledSize(*frame, boxWidth, boxHeight);
-    Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
-    const int result = tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
-                                     image.rgba.data(), width, width * 4, height, TJPF_RGBA, kDecodeFlags);
-    if (!Succeeded(result, handle.get())) {
-        error = Reason(handle.get());
-        return std::nullopt;
-    }
-    return image;
+    return DecodeScaled(handle.get(), bytes, width, height, error);
 }
 
 std::optional<Image> DecodeWithin(std::span<const uint8_t> bytes, std::string& error, int maxSide, int64_t maxPixels) {
@@ -122,14 +128,7 @@ std::optional<Image> DecodeWithin(std::span<const uint8_t> bytes, std::string& e
         error = "no scale of the decoder brings it within the limits";
         return std::nullopt;
     }
-    Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
-    const int result = tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
-                                     image.rgba.data(), width, width * 4, height, TJPF_RGBA, kDecodeFlags);
-    if (!Succeeded(result, handle.get())) {
-        error = Reason(handle.get());
-        return std::nullopt;
-    }
-    return image;
+    return DecodeScaled(handle.get(), bytes, width, height, error);
 }
 
 std::optional<std::vector<uint8_t>> Encode(const Image& image, int quality, std::string& error) {
