@@ -239,21 +239,6 @@ void WebRequest::Finish(int code) {
     if (status >= 400) error = StatusErrorText(status, sink.reason);
 }
 
-void WebRequest::Abort() {
-    if (!done) FailNetwork("aborted");
-}
-
-void WebRequest::FailNetwork(std::string text) {
-    ReleaseTransfer();
-    done = true;
-    networkError = true;
-    status = 0;
-    error = std::move(text);
-    // Half an answer is no answer: nothing partial is left for game code to trust.
-    sink.body.clear();
-    sink.body.shrink_to_fit();
-}
-
 void WebRequest::ReleaseTransfer() {
     if (!easy) return;
     WebClient::Detach(*this);
