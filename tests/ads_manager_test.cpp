@@ -37,9 +37,6 @@ protected:
         app::SetUrlOpener([](const std::string&) { return true; });
     }
     void TearDown() override {
-        ads::SetService(nullptr);
-        SetFeedBaseUrl("");
-        app::SetUrlOpener({});
             ADSManager::ads_enabled = true;
     }
 

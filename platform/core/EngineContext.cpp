@@ -2,7 +2,13 @@
 
 namespace eng {
 
-EngineContext::EngineContext() : previous(current) { current = this; }
+EngineContext::EngineContext() : previous(current) {
+    const EngineContext& around = Current();
+    adService = around.adService;
+    contentServer = around.contentServer;
+    urlOpener = around.urlOpener;
+    current = this;
+}
 
 // Owners end in the reverse order they began (each is a local or a member); one that ends out of
 // order is taken out of the chain all the same.

@@ -4,11 +4,16 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <string>
 
 #include "platform/input/InputState.h"
 
 namespace eng {
 
+namespace ads {
+class AdService;
+}
 class SettingsStore;
 class World;
 
@@ -45,6 +50,13 @@ public:
     bool quitRequested = false;
     // Work handed from callbacks to the menu's frame tick, one a tick.
     std::deque<std::function<void()>> mainThreadQueue;
+
+    // What the game is given rather than makes. A new context starts with these from the one
+    // around it: what `main` or a test installs before the game starts reaches the game, and
+    // what is installed while a game runs ends with that game.
+    std::shared_ptr<ads::AdService> adService;          // null: the stand-in that shows no ad
+    std::string contentServer;                          // empty: the address the game was built with
+    std::function<bool(const std::string&)> urlOpener;  // empty: the system's
 
 private:
     struct Unlinked {};
