@@ -15,6 +15,7 @@
 #include "platform/app/AppRunner.h"
 #include "platform/net/WebClient.h"
 #include "platform/resources/ResourceRoots.h"
+#include "puzzle/BoardTemplate.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/app/WebLoop.h"
 #endif
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
     // The desktop build shows our own ads, from the content server.
     eng::ads::SetService(std::make_shared<eng::ads::HouseAdService>(FeedBaseUrl()));
     command.app.prepareFirstScene = PrepareFirstScene;
+    command.app.sceneResources = [](const std::string& scene) {
+        return scene == "GameScene" ? PuzzleSceneResources() : std::vector<std::string>{};
+    };
     const int exitCode = eng::RunApp(command.app, RegisterGameTypes);
     eng::ads::SetService(nullptr);  // gone before the statics it might still reach
     return exitCode;
