@@ -13,6 +13,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/ads/HouseAdService.h"
 #include "platform/app/AppRunner.h"
+#include "platform/core/EngineContext.h"
 #include "platform/net/WebClient.h"
 #include "platform/resources/ResourceRoots.h"
 #include "puzzle/BoardTemplate.h"
@@ -21,6 +22,9 @@
 #endif
 
 int main(int argc, char** argv) {
+    // What is set up here (the server, the ad service) is handed to the game's own context, and
+    // goes with this one, before the process's statics.
+    eng::EngineContext context;
     const auto parsed = ParseGameCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* exit = std::get_if<cli::Exit>(&parsed)) return cli::Report(*exit);
     GameCommand command = std::get<GameCommand>(parsed);
@@ -44,7 +48,5 @@ int main(int argc, char** argv) {
     command.app.sceneResources = [](const std::string& scene) {
         return scene == "GameScene" ? PuzzleSceneResources() : std::vector<std::string>{};
     };
-    const int exitCode = eng::RunApp(command.app, RegisterGameTypes);
-    eng::ads::SetService(nullptr);  // gone before the statics it might still reach
-    return exitCode;
+    return eng::RunApp(command.app, RegisterGameTypes);
 }
