@@ -18,6 +18,7 @@ using namespace eng;
 void ADSManager::Configure(const nlohmann::json& fields) { promoPrefab = fields.value("promoPrefab", std::string()); }
 
 void ADSManager::Awake() {
+    ADSManager*& instance = State().instance;
     if (instance && instance != this) {
         Destroy(&Owner());
         return;
@@ -27,14 +28,14 @@ void ADSManager::Awake() {
 }
 
 void ADSManager::Start() {
-    if (instance != this) return;  // a copy from a later load of the first scene, on its way out
+    if (State().instance != this) return;  // a copy from a later load of the first scene, on its way out
     LogInfo("[ADS Manager] Start()");
     InitAdmob();
 }
 
 void ADSManager::OnDestroy() {
-    if (instance != this) return;
-    instance = nullptr;
+    if (State().instance != this) return;
+    State().instance = nullptr;
     // The handles are ours; nothing of them may call back into a destroyed manager.
     lifetime.reset();
     if (interstitial) interstitial->Destroy();

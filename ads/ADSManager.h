@@ -3,17 +3,27 @@
 #include <string>
 
 #include "platform/ads/AdService.h"
+#include "platform/core/EngineContext.h"
 #include "platform/scene/Behaviour.h"
+
+class ADSManager;
+
+// What lasts as long as the game rather than one manager: held by the engine context.
+struct ADSManagerState {
+    ADSManager* instance = nullptr;
+    bool adsEnabled = true;
+    bool advertisementTime = false;
+};
 
 // The one long-lived ad scheduler: counts puzzle starts and chooses, for each,
 // an interstitial, the cross-promotion card or nothing. Keeps one interstitial
 // requested from the advertising SDK so it is ready when the schedule asks.
 class ADSManager : public eng::Behaviour {
 public:
-    static ADSManager* GetInstance() { return instance; }
+    static ADSManager* GetInstance() { return State().instance; }
 
-    static inline bool ads_enabled = true;
-    static inline bool advertisementTime = false;
+    static constexpr eng::ContextFlag<ADSManagerState, &ADSManagerState::adsEnabled> ads_enabled{};
+    static constexpr eng::ContextFlag<ADSManagerState, &ADSManagerState::advertisementTime> advertisementTime{};
     std::string promoPrefab;  // template of the cross-promotion card
 
     // Counts one puzzle start and applies the schedule.
@@ -73,7 +83,7 @@ private:
     std::shared_ptr<eng::ads::BannerView> banner;
     std::shared_ptr<eng::ads::RewardedAd> rewarded;
     std::shared_ptr<eng::ads::InterstitialAd> interstitial;
-    static inline ADSManager* instance = nullptr;
+    static ADSManagerState& State() { return eng::EngineContext::Current().Own<ADSManagerState>(); }
     bool interstitialOnScreen = false;
     std::shared_ptr<const int> lifetime = std::make_shared<const int>(0);
 };

@@ -13,6 +13,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/ads/HouseAdService.h"
 #include "platform/app/AppRunner.h"
+#include "platform/core/EngineContext.h"
 #include "platform/net/WebClient.h"
 #include "platform/resources/ResourceRoots.h"
 #ifdef __EMSCRIPTEN__
@@ -20,6 +21,9 @@
 #endif
 
 int main(int argc, char** argv) {
+    // What is set up here (the server, the ad service) is handed to the game's own context, and
+    // goes with this one, before the process's statics.
+    eng::EngineContext context;
     const auto parsed = ParseGameCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* exit = std::get_if<cli::Exit>(&parsed)) return cli::Report(*exit);
     GameCommand command = std::get<GameCommand>(parsed);
@@ -40,7 +44,5 @@ int main(int argc, char** argv) {
     // The desktop build shows our own ads, from the content server.
     eng::ads::SetService(std::make_shared<eng::ads::HouseAdService>(FeedBaseUrl()));
     command.app.prepareFirstScene = PrepareFirstScene;
-    const int exitCode = eng::RunApp(command.app, RegisterGameTypes);
-    eng::ads::SetService(nullptr);  // gone before the statics it might still reach
-    return exitCode;
+    return eng::RunApp(command.app, RegisterGameTypes);
 }

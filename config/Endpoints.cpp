@@ -1,6 +1,7 @@
 #include "config/Endpoints.h"
 
 #include "common/wire/Promo.h"
+#include "platform/core/EngineContext.h"
 
 #ifndef JIGSAW_FEED_BASE_URL
 #define JIGSAW_FEED_BASE_URL "http://127.0.0.1:8642"
@@ -8,10 +9,7 @@
 
 namespace {
 
-std::string& Override() {
-    static std::string base;
-    return base;
-}
+std::string& Override() { return eng::EngineContext::Current().contentServer; }
 
 }  // namespace
 

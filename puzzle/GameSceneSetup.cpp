@@ -21,6 +21,7 @@
 #include "ads/ADSManager.h"
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
+#include "config/UiScale.h"
 #include "puzzle/BoardLayout.h"
 #include "puzzle/GameScene.h"
 #include "puzzle/PicturePrefetch.h"
@@ -88,6 +89,7 @@ void SetSlider(const std::string& name, float value) {
 }  // namespace
 
 void GameScene::Start() {
+    ui_scale::Apply();
     timeLabel = Require("TimeLabel").Get<TextLabel>();
     pauseLabel = &Require("PauseLabel");
     Vec3 p = pauseLabel->Position();
@@ -96,6 +98,9 @@ void GameScene::Start() {
     SetY(*finishDialog, -45);
     settingsDialog = &Require("SettingsDialog");
     SetY(*settingsDialog, -35);
+    ApplyRelaxed();  // the bar is laid out with or without its clock
+    LayOutControls();
+    ShowTextSize();
     Setup();
     SetupPanel();
     SetupPieces();
@@ -225,6 +230,7 @@ void RegisterGameScene() {
                                                    {"Next", Registry::Method(&GameScene::Next)},
                                                    {"StartOver", Registry::Method(&GameScene::StartOver)},
                                                    {"Relaxed", Registry::Method(&GameScene::Relaxed)},
+                                                   {"TextSize", Registry::Method(&GameScene::TextSize)},
                                                    {"EdgesFirst", Registry::Method(&GameScene::EdgesFirst)},
                                                    {"Gather", Registry::Method(&GameScene::Gather)},
                                                });

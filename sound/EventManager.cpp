@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/core/EngineContext.h"
+
 namespace {
 
 using HandlerVector = std::vector<SoundEvent>;
@@ -27,12 +29,12 @@ struct AtomicList {
 };
 #endif
 
-// A function-local static so handlers may subscribe from other static
-// constructors. Null stands for an empty list.
-AtomicList& OnSoundEvent() {
-    static AtomicList handlers;
-    return handlers;
-}
+// Each game (its engine context) has its own list; null stands for an empty one.
+struct SoundEvents {
+    AtomicList handlers;
+};
+
+AtomicList& OnSoundEvent() { return eng::EngineContext::Current().Own<SoundEvents>().handlers; }
 
 // Replaces the list by edit(current) until no other thread changed it in
 // between. An edit that returns null leaves the list as it is.
@@ -81,5 +83,3 @@ EventManager::HandlerList EventManager::Handlers() {
     HandlerList handlers = OnSoundEvent().load();
     return handlers ? handlers : std::make_shared<const HandlerVector>();
 }
-
-void EventManager::Reset() { OnSoundEvent().store(nullptr); }

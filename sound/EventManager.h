@@ -45,6 +45,4 @@ public:
     static void Sound(const std::string& name, float pinch);
     // The current list of OnSoundEvent (never null).
     static HandlerList Handlers();
-    // Forgets every handler; for tests.
-    static void Reset();
 };

@@ -26,6 +26,7 @@ AudioSource* SoundManager::SourceOn(const std::string& objectName) const {
 }
 
 void SoundManager::Awake() {
+    SoundManager*& instance = State().instance;
     if (instance && instance != this) {
         Destroy(&Owner());
         return;
@@ -57,7 +58,7 @@ void SoundManager::OnDisable() { EventManager::Unsubscribe(EventManager::Bind<&S
 
 void SoundManager::OnDestroy() {
     *alive = false;
-    if (instance == this) instance = nullptr;
+    if (State().instance == this) State().instance = nullptr;
 }
 
 void SoundManager::Enable() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/EngineContext.h"
 #include "platform/scene/Behaviour.h"
 #include "sound/EventManager.h"
 
@@ -11,15 +12,23 @@ class AudioClip;
 class AudioSource;
 }  // namespace eng
 
+class SoundManager;
+
+// What lasts as long as the game rather than one manager: held by the engine context.
+struct SoundManagerState {
+    SoundManager* instance = nullptr;
+    bool soundEnabled = true;
+};
+
 // The one long-lived listener of sound requests: plays the effect clips on the
 // effects source and sets the volumes of the effects and music sources.
 class SoundManager : public eng::Behaviour {
 public:
-    static SoundManager* GetInstance() { return instance; }
+    static SoundManager* GetInstance() { return State().instance; }
 
     eng::AudioSource* audio = nullptr;       // effects; required
     eng::AudioSource* audioMusic = nullptr;  // music; may be absent
-    static inline bool soundEnabled = true;
+    static constexpr eng::ContextFlag<SoundManagerState, &SoundManagerState::soundEnabled> soundEnabled{};
 
     void Enable();
 
@@ -36,7 +45,7 @@ private:
     using ClipSlot = std::shared_ptr<eng::AudioClip> SoundManager::*;
     void LoadEffect(const std::string& path, std::initializer_list<ClipSlot> slots);
 
-    static inline SoundManager* instance = nullptr;
+    static SoundManagerState& State() { return eng::EngineContext::Current().Own<SoundManagerState>(); }
     std::shared_ptr<eng::AudioClip> touchSound;
     std::shared_ptr<eng::AudioClip> winSound;
     std::shared_ptr<eng::AudioClip> selectSound;

@@ -36,12 +36,6 @@ protected:
         SetFeedBaseUrl(refused.BaseUrl() + "/");
         app::SetUrlOpener([](const std::string&) { return true; });
     }
-    void TearDown() override {
-        ads::SetService(nullptr);
-        SetFeedBaseUrl("");
-        app::SetUrlOpener({});
-            ADSManager::ads_enabled = true;
-    }
 
     // The app starts in the menu, which holds the scheduler.
     void StartApp() {

@@ -483,7 +483,6 @@ Problems CheckMenu(const std::string& folder, const std::string& base, int store
         MainScene::ExecuteOnMainThread().clear();
         eng::Jobs::Drain();
         eng::WebClient::Shutdown();
-        SetFeedBaseUrl("");
     }
     return problems;
 }

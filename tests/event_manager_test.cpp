@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/EngineContext.h"
 #include "sound/EventManager.h"
 
 namespace {
@@ -34,9 +35,6 @@ void FreeHandler(const std::string& name, float) { freeCalls->push_back("free:" 
 
 class EventManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { EventManager::Reset(); }
-    void TearDown() override { EventManager::Reset(); }
-
     std::vector<std::string> calls;
     Listener a{"a", &calls, {}};
     Listener b{"b", &calls, {}};
@@ -90,7 +88,7 @@ TEST_F(EventManagerTest, UnsubscribeRemovesOnlyTheLastEqualEntry) {
     auto handler = [&](char id) { return id == 'a' ? a.Handler() : id == 'b' ? b.Handler() : c.Handler(); };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.subscribed + " - " + k.removed);
-        EventManager::Reset();
+        eng::EngineContext game;  // each case starts on an empty list
         for (char id : k.subscribed) EventManager::Subscribe(handler(id));
         EventManager::Unsubscribe(handler(k.removed));
         std::vector<SoundEvent> expected;

@@ -93,8 +93,6 @@ class HouseAds : public ::testing::Test {
     }
     void SetUp() override { Install(server.BaseUrl() + "/"); }
     void TearDown() override {
-        SetService(nullptr);
-        app::SetUrlOpener({});
         // Closes the connections curl keeps alive, so the server stops at once.
         Jobs::Drain();
         WebClient::Shutdown();

@@ -54,7 +54,6 @@ protected:
         // Nothing of this menu may run in the next test of the process (its queue goes with the harness).
         Jobs::Drain();
         WebClient::Shutdown();
-        SetFeedBaseUrl("");
         h.Engine().SetBackend(nullptr);
     }
 

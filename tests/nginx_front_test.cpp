@@ -138,7 +138,6 @@ class NginxFront : public ::testing::Test {
     }
 
     void TearDown() override {
-        SetFeedBaseUrl("");
         eng::WebClient::SetLimits(limits);
         eng::WebClient::Shutdown();
         if (nginxPid > 0) {

@@ -48,11 +48,6 @@ class ClockBehindAnAd : public ::testing::Test {
         h.Load("GameScene");
         h.Step();
     }
-    void TearDown() override {
-        ads::SetService(nullptr);
-        SetFeedBaseUrl("");
-        app::SetUrlOpener({});
-    }
     float Time() { return h.Logic<GameScene>().PlayTime(); }
 
     std::shared_ptr<ads::ScriptedAdService> service = std::make_shared<ads::ScriptedAdService>();

@@ -80,7 +80,6 @@ class ProgressFixture : public ::testing::Test {
         player.reset();
         h.reset();
         WebClient::Shutdown();
-        SetFeedBaseUrl("");
     }
 
     void StartFresh() {

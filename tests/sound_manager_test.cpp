@@ -57,11 +57,9 @@ protected:
     static void TearDownTestSuite() { clips.reset(); }
 
     void SetUp() override {
-        SoundManager::soundEnabled = true;
         UseRoots({clips->Path(), TEST_DATA});
     }
     void TearDown() override {
-        SoundManager::soundEnabled = true;
         Resources::SetRoots(Resources::DefaultRoots());
     }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/core/EngineContext.h"
+
 namespace eng::ads {
 
 namespace {
@@ -43,10 +45,7 @@ public:
     std::shared_ptr<RewardedAd> CreateRewarded(const std::string&) override { return std::make_shared<InertRewarded>(); }
 };
 
-std::shared_ptr<AdService>& Installed() {
-    static std::shared_ptr<AdService> service;
-    return service;
-}
+std::shared_ptr<AdService>& Installed() { return EngineContext::Current().adService; }
 
 AdService& StandIn() {
     static NoAdService none;

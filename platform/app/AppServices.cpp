@@ -95,10 +95,7 @@ bool IsOpenableUrl(std::string_view url) {
 
 namespace {
 
-std::function<bool(const std::string&)>& Opener() {
-    static std::function<bool(const std::string&)> opener;
-    return opener;
-}
+std::function<bool(const std::string&)>& Opener() { return EngineContext::Current().urlOpener; }
 
 }  // namespace
 

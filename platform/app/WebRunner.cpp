@@ -19,6 +19,7 @@
 #include "platform/app/SdlWindow.h"
 #include "platform/app/WebLoop.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -42,6 +43,7 @@ constexpr double REQUEST_CHECK_SECONDS = 0.25;
 enum class Phase { LoadingStorage, Services, Prepare, Window, Scene, Running, Stopped };
 
 struct WebApp {
+    EngineContext context;  // the page's one game: what it reaches for the page's life
     AppOptions options;
     std::function<void()> registerTypes;
     SettingsStore store;

@@ -4,11 +4,17 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/input/InputState.h"
 
 namespace eng {
 
+namespace ads {
+class AdService;
+}
 class SettingsStore;
 class World;
 
@@ -35,6 +41,8 @@ public:
     };
     ClockState clock;
     float screenWidth = 1280, screenHeight = 720;
+    // The player's text size: canvases that follow it draw their controls this much larger.
+    float uiScale = 1;
     InputState input;
     bool seen = true;
     double nextTickDue = std::numeric_limits<double>::infinity();
@@ -46,13 +54,64 @@ public:
     // Work handed from callbacks to the menu's frame tick, one a tick.
     std::deque<std::function<void()>> mainThreadQueue;
 
+    // What the game is given rather than makes. A new context starts with these from the one
+    // around it: what `main` or a test installs before the game starts reaches the game, and
+    // what is installed while a game runs ends with that game.
+    std::shared_ptr<ads::AdService> adService;          // null: the stand-in that shows no ad
+    std::string contentServer;                          // empty: the address the game was built with
+    std::function<bool(const std::string&)> urlOpener;  // empty: the system's
+
+    // The context's one `T`, made on first use: the state of the game's own parts that the
+    // engine does not know (its managers, its sound events). Gone with the context, the newest
+    // first.
+    template <class T>
+    T& Own() {
+        static const size_t slot = TakeSlot();
+        Held* held = owned[slot].load(std::memory_order_acquire);
+        if (!held) held = Make(slot, [] { return static_cast<Held*>(new HeldOf<T>); });
+        return static_cast<HeldOf<T>*>(held)->value;
+    }
+
 private:
+    struct Held {
+        virtual ~Held() = default;
+    };
+    template <class T>
+    struct HeldOf : Held {
+        T value{};
+    };
+    // Enough for the game's few parts; a type beyond it is refused where it first asks.
+    static constexpr size_t OWNED_SLOTS = 16;
+    static size_t TakeSlot();
+    Held* Make(size_t slot, Held* (*make)());
+    std::atomic<Held*> owned[OWNED_SLOTS] = {};
+    std::atomic<int> madeCount{0};
+    std::mutex making;
+    Held* madeOrder[OWNED_SLOTS] = {};
+
     struct Unlinked {};
     explicit EngineContext(Unlinked) {}
+    void DestroyOwned();
     static EngineContext& Unowned();
 
     static inline EngineContext* current = nullptr;
     EngineContext* previous = nullptr;
+};
+
+}  // namespace eng
+
+namespace eng {
+
+// A flag the game names as a static field (`SoundManager::soundEnabled`), held per context in
+// the game part's state: reads and writes go to the current context's.
+template <class State, bool State::*Field>
+class ContextFlag {
+public:
+    operator bool() const { return EngineContext::Current().Own<State>().*Field; }
+    const ContextFlag& operator=(bool value) const {
+        EngineContext::Current().Own<State>().*Field = value;
+        return *this;
+    }
 };
 
 }  // namespace eng

@@ -97,9 +97,6 @@ void AdsEndToEndFixture::TearDown() {
     Jobs::Drain();
     // Closes the connections curl keeps alive, so the server stops at once.
     WebClient::Shutdown();
-    ads::SetService(nullptr);
-    SetFeedBaseUrl("");
-    app::SetUrlOpener({});
 }
 
 void AdsEndToEndFixture::FillContent() {
@@ -129,15 +126,14 @@ void AdsEndToEndFixture::StartApp() {
     if (game) throw std::runtime_error("the app is running already");
     // A new process would start a new SDK.
     sdk = std::make_shared<ads::HouseAdService>(server->BaseUrl() + "/");
-    ads::SetService(sdk);
     game.emplace(dataFolder.Path());
+    ads::SetService(sdk);  // the game's own: it ends with the game
     game->Load("MainScene");
     game->Step();
 }
 
 void AdsEndToEndFixture::QuitApp() {
     game.reset();
-    ads::SetService(nullptr);
     sdk.reset();
 }
 

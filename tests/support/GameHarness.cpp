@@ -24,7 +24,6 @@
 #include "platform/storage/Prefs.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiTree.h"
-#include "sound/EventManager.h"
 #include "support/TestPictures.h"
 
 using namespace eng;
@@ -54,7 +53,6 @@ void GameHarness::Start(int width, int height) {
     // An earlier test in this process may have closed the shared device; every
     // game starts with sound. A no-op while it is open.
     AudioDevice::Init();
-    EventManager::Reset();
     SeedRandom(12345);
     DataFolder::SetPath(folder);
     store.Open(folder + "/settings.db");
@@ -64,8 +62,6 @@ void GameHarness::Start(int width, int height) {
 
 GameHarness::~GameHarness() {
     World().UnloadAll();
-    Prefs::Attach(nullptr);
-    EventManager::Reset();
 }
 
 void GameHarness::Load(const std::string& scene) { engine.LoadScene(scene); }

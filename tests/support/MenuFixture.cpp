@@ -49,8 +49,6 @@ void MenuFixture::TearDown() {
     Jobs::Drain();
     // Closes the connections curl keeps alive, so the servers stop at once.
     WebClient::Shutdown();
-    SetFeedBaseUrl("");
-    app::SetUrlOpener({});
 }
 
 std::vector<uint8_t> MenuFixture::PictureBytes(int width, int height, int seed) {

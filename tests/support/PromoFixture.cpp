@@ -79,8 +79,6 @@ void PromoFixture::TearDown() {
     h.World().UnloadAll();
     // Closes the connections curl keeps alive, so the server stops at once.
     WebClient::Shutdown();
-    SetFeedBaseUrl("");
-    app::SetUrlOpener({});
     Resources::SetRoots(Resources::DefaultRoots());
 }
 
