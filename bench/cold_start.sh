@@ -5,6 +5,9 @@
 # one frame), both in a real window under Xvfb, in one run: one warm-up run of each, then ROUNDS
 # rounds in which the two take turns. Time from launching the process to its "first frame
 # presented" line; per program the median with min-max, and the median of the rounds' ratios.
+# In the same rounds each program also runs once more for its CPU time: user + system of the
+# whole process (every thread) from launch to exit after that one frame, as the shell counts
+# its waited-for children.
 #
 #   bash bench/cold_start.sh [PICTURE]     (ROUNDS=7 by default)
 #
@@ -54,9 +57,29 @@ time_to_first_frame() {
     awk -v d="$((end - start))" -v s="$self" 'BEGIN { printf "%.1f %s\n", d / 1000, s }'
 }
 
+# Runs "$@" to its end and prints its CPU time (user + system of every thread) in ms.
+cpu_of_run() {
+    local before after line counts
+    counts=$(mktemp)
+    times >"$counts"
+    { read -r line && read -r before; } <"$counts"
+    "$@" >/dev/null 2>&1 || { rm -f "$counts"; return 1; }
+    times >"$counts"
+    { read -r line && read -r after; } <"$counts"
+    rm -f "$counts"
+    awk -v b="$before" -v a="$after" '
+        function ms(pair, parts, n, i, t, total) {
+            n = split(pair, parts, " ")
+            for (i = 1; i <= n; i++) { t = parts[i]; sub(/s$/, "", t); split(t, mt, "m"); total += mt[1] * 60000 + mt[2] * 1000 }
+            return total
+        }
+        BEGIN { printf "%.1f\n", ms(a) - ms(b) }'
+}
+
 measure() {
     local data=$1 i a b
     local game_launch=() game_self=() bare_launch=() bare_self=() ratios=()
+    local game_cpu=() bare_cpu=() cpu_ratios=()
     say "display $DISPLAY; one warm-up run of each, then $rounds rounds, the two taking turns"
     time_to_first_frame "$game" --scene GameScene --frames 1 --data "$data" >/dev/null || fail "the game showed no first frame"
     time_to_first_frame "$bare" >/dev/null || fail "bare_sdl showed no first frame"
@@ -69,8 +92,12 @@ measure() {
         bare_launch+=("$a")
         bare_self+=("$b")
         ratios+=("$(awk -v g="${game_launch[-1]}" -v b="${bare_launch[-1]}" 'BEGIN { printf "%.3f", g / b }')")
-        printf '    round %d: game %7.1f ms (reports %7.1f)   bare SDL %7.1f ms (reports %7.1f)   %.2f x\n' \
-            "$i" "${game_launch[-1]}" "${game_self[-1]}" "${bare_launch[-1]}" "${bare_self[-1]}" "${ratios[-1]}"
+        game_cpu+=("$(cpu_of_run "$game" --scene GameScene --frames 1 --data "$data")") || fail "the game failed"
+        bare_cpu+=("$(cpu_of_run "$bare")") || fail "bare_sdl failed"
+        cpu_ratios+=("$(awk -v g="${game_cpu[-1]}" -v b="${bare_cpu[-1]}" 'BEGIN { printf "%.3f", g / b }')")
+        printf '    round %d: game %7.1f ms (reports %7.1f)   bare SDL %7.1f ms (reports %7.1f)   %.2f x;   CPU %6.1f / %6.1f ms  %.2f x\n' \
+            "$i" "${game_launch[-1]}" "${game_self[-1]}" "${bare_launch[-1]}" "${bare_self[-1]}" "${ratios[-1]}" \
+            "${game_cpu[-1]}" "${bare_cpu[-1]}" "${cpu_ratios[-1]}"
     done
     local ratio
     ratio=$(printf '%s\n' "${ratios[@]}" | median)
@@ -80,8 +107,16 @@ measure() {
         "$(printf '%s\n' "${game_launch[@]}" | spread 1)" "$(printf '%s\n' "${game_self[@]}" | spread 1)"
     printf '  bare SDL window, one frame             %s ms   (its own count from main: %s ms)\n' \
         "$(printf '%s\n' "${bare_launch[@]}" | spread 1)" "$(printf '%s\n' "${bare_self[@]}" | spread 1)"
+    printf '  game / bare SDL, same round            %s x   (goal <= 1.3): %s\n' \
+        "$(printf '%s\n' "${ratios[@]}" | spread 2)" "$(awk -v r="$ratio" 'BEGIN { print r <= 1.3 ? "met" : "MISSED" }')"
+    local cpu_ratio
+    cpu_ratio=$(printf '%s\n' "${cpu_ratios[@]}" | median)
+    echo
+    echo "CPU time of the whole process, launch to exit after one frame (every thread), median (min-max):"
+    printf '  game, 108 pieces, --frames 1           %s ms\n' "$(printf '%s\n' "${game_cpu[@]}" | spread 1)"
+    printf '  bare SDL window, one frame             %s ms\n' "$(printf '%s\n' "${bare_cpu[@]}" | spread 1)"
     printf '  game / bare SDL, same round            %s x   (goal <= 1.5): %s\n' \
-        "$(printf '%s\n' "${ratios[@]}" | spread 2)" "$(awk -v r="$ratio" 'BEGIN { print r <= 1.5 ? "met" : "MISSED" }')"
+        "$(printf '%s\n' "${cpu_ratios[@]}" | spread 2)" "$(awk -v r="$cpu_ratio" 'BEGIN { print r <= 1.5 ? "met" : "MISSED" }')"
 }
 
 if [[ ${1:-} == --measure-in-xvfb ]]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Wake-ups at rest: voluntary context switches a second of every thread of the game, left alone
 # in a 108-piece puzzle in a real 1280x720 window under Xvfb, with the music playing and again
-# with sound and music at 0; beside it, the bare SDL2 window (bench/bare_sdl) held open as long.
+# with sound and music at 0, and at 0 with the clock hidden (relaxed, so nothing is presented);
+# beside it, the bare SDL2 window (bench/bare_sdl) held open as long.
 # Threads are grouped: the main thread, the sound mixer, the graphics driver's threads, the rest.
 # ROUNDS rounds taking turns; medians with min-max.
 #
@@ -75,11 +76,12 @@ measure_run() {
     echo "$line"
 }
 
+# A settings store with both volumes at 0 (kind 1, a float), and the clock hidden when $2 is 1.
 silent_data() {
     rm -rf "$1"
     mkdir -p "$1"
     sqlite3 "$1/settings.db" "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);
-        INSERT INTO settings VALUES ('soundvolume', 1, 0.0), ('musicvolume', 1, 0.0);"
+        INSERT INTO settings VALUES ('soundvolume', 1, 0.0), ('musicvolume', 1, 0.0), ('Relaxed', 0, ${2:-0});"
 }
 
 report() {
@@ -99,12 +101,15 @@ measure() {
         measure_run "$game" --scene GameScene --data "$work/music" >>"$work/music.txt"
         silent_data "$work/silent"
         measure_run "$game" --scene GameScene --data "$work/silent" >>"$work/silent.txt"
+        silent_data "$work/relaxed" 1
+        measure_run "$game" --scene GameScene --data "$work/relaxed" >>"$work/relaxed.txt"
         measure_run "$bare" $((settle + idle + 2)) >>"$work/bare.txt"
         echo "   round $i done"
     done
     printf '\n   %-34s %16s %16s %16s %16s %16s\n' "" total main mixer graphics other
     report "puzzle, music playing" "$work/music.txt"
     report "puzzle, sound and music at 0" "$work/silent.txt"
+    report "  the same, clock hidden" "$work/relaxed.txt"
     report "bare SDL2 window (yardstick)" "$work/bare.txt"
 }
 

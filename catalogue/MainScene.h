@@ -39,6 +39,7 @@ public:
     void ConnectionDialogHide();
     void Rate();
     void NotNow();
+    void TextSize();  // the next text size (100, 125, 150 %), kept with the settings
 
     // Dialog slides, the grid's height and the main-thread queue.
     eng::Task MoveTo(eng::Handle dialog, eng::Vec3 position, float duration);
@@ -100,6 +101,10 @@ private:
     void ShowProgressBadge(eng::SceneObject& thumb, const std::string& pictureKey);
     void TakeOwnPictures();
     void ShowMyPicturesButton();
+    // The menu laid out for the screen and the text size: the categories' list, the title's
+    // width, the dialogs kept within the screen (catalogue/MainSceneLayout.cpp).
+    void LayOutMenu();
+    void LayOutIfChanged();
     void ShowCachedPicture(const std::shared_ptr<ThumbContext>& context);
     static void ShowFailed(const std::shared_ptr<ThumbContext>& context);
     void Retry(const std::shared_ptr<ThumbContext>& context);
@@ -147,6 +152,7 @@ private:
     bool feedAnswered = false;  // then: whether it answered badly rather than not at all
     std::string remembered;          // the picture of the last puzzle, framed when it is in the grid
     bool rememberedInGrid = false;   // then the first thumbnail does not take the frame
+    eng::Vec3 laidOutFor{0, 0, 0};   // the canvas's size and text size the menu was laid out for
 };
 
 void RegisterMainScene();

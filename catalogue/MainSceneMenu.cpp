@@ -9,6 +9,7 @@
 #include "common/Categories.h"
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
+#include "config/UiScale.h"
 #include "platform/app/AppServices.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Clock.h"
@@ -47,6 +48,7 @@ std::string MainScene::TitleFor(int cat) {
 }
 
 void MainScene::Start() {
+    ui_scale::Apply();
     border = &Require("Border");
     border->Get<UiImage>()->enabled = false;
     for (auto [field, name] : {std::pair{&sizeDialog, "SizeDialog"}, {&rateDialog, "RateDialog"}, {&connectionDialog, "ConnectionDialog"}}) {
@@ -60,12 +62,14 @@ void MainScene::Start() {
     ShowMyPicturesButton();
     const int cat = Prefs::GetInt(keys::LAST_CAT, 1);
     SetTitle(cat);
+    LayOutMenu();
     StartCoroutine(LoadJSON(cat));
     StartCoroutine(CheckRate());
 }
 
 void MainScene::Update() {
     if (Input::BackDown()) BackKey();
+    LayOutIfChanged();
     TakeOwnPictures();
     KeepNearRowsLoaded();
     // Saves that cannot reach the disk are said once a run, not left for the player to find out.
@@ -258,5 +262,6 @@ void RegisterMainScene() {
                                                    {"ConnectionDialogHide", Registry::Method(&MainScene::ConnectionDialogHide)},
                                                    {"Rate", Registry::Method(&MainScene::Rate)},
                                                    {"NotNow", Registry::Method(&MainScene::NotNow)},
+                                                   {"TextSize", Registry::Method(&MainScene::TextSize)},
                                                });
 }

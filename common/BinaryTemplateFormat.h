@@ -12,7 +12,13 @@
 //     ObjectRecord, name bytes, tag bytes (zero-padded to 4)
 //     if kHasMesh:     MeshRecord, float xy[vertices], float uv[vertices],
 //                      uint8 rgba[vertices], uint16 index[indices] (zero-padded to 4)
+//     if kHasOutline:  uint32 curves, float xy[3 * curves]   (version 2 on)
 //     if kHasCollider: uint32 count, float xy[count]
+// The outline is the piece's true shape, a closed chain of cubic curves: for each, its start and
+// its two handles; it ends where the next one starts, the last where the first starts. The
+// engine flattens it for the size it is drawn at. An object flagged kColliderOnOutline has no
+// collider record: its collider is its outline, flattened finely when read.
+// Version 1 files (no outline) are still read.
 // Written by the cutter (tools/jigsaw_cutter), read by the engine (platform/resources/BinaryTemplate).
 #include <zlib.h>
 
@@ -26,8 +32,9 @@ static_assert(std::endian::native == std::endian::little, "templates are stored 
 
 inline constexpr char kExtension[] = ".bin";
 inline constexpr char kMagic[4] = {'J', 'T', 'P', 'L'};
-// Raise with any change of the layout below; files of another version are refused.
-inline constexpr uint32_t kVersion = 1;
+// Raise with any change of the layout below; files of a version outside these are refused.
+inline constexpr uint32_t kVersion = 2;
+inline constexpr uint32_t kOldestVersion = 1;
 
 // What the reader accepts at most; anything larger is a damaged file, not a board.
 inline constexpr uint32_t kMaxFileBytes = 64u << 20;
@@ -37,6 +44,7 @@ inline constexpr uint32_t kMaxTextBytes = 1024;
 inline constexpr uint32_t kMaxVertices = 65535;  // indices are 16 bits
 inline constexpr uint32_t kMaxIndices = 3u << 20;
 inline constexpr uint32_t kMaxColliderPoints = 65535;
+inline constexpr uint32_t kMaxOutlineCurves = 4096;
 
 struct Header {
     char magic[4];
@@ -52,6 +60,8 @@ enum ObjectFlags : uint32_t {
     kActive = 1u << 0,
     kHasMesh = 1u << 1,
     kHasCollider = 1u << 2,
+    kHasOutline = 1u << 3,         // needs kHasMesh
+    kColliderOnOutline = 1u << 4,  // needs kHasOutline, not with kHasCollider
 };
 
 struct ObjectRecord {

@@ -23,6 +23,8 @@ inline const std::string LAST_PICTURE = "LastPicture";
 // Ways to play: no clock on screen (1), the tray's edge pieces first (1).
 inline const std::string RELAXED = "Relaxed";
 inline const std::string EDGES_FIRST = "EdgesFirst";
+// The text size of the menus, dialogs and the puzzle's controls, in percent (config/UiScale.h).
+inline const std::string UI_SCALE = "UiScale";
 
 // Picture key, "Time", piece count in decimal digits.
 inline std::string BestTime(const std::string& pictureKey, int pieceCount) {

@@ -31,6 +31,13 @@ std::pair<int, int> ExpectedBoardPixels(int count, float screenHeight) {
             static_cast<int>(std::ceil(HINT_HEIGHT * scale * perUnit))};
 }
 
+std::pair<int, int> ExpectedPictureSize(int count, float screenHeight) {
+    const float scale = ScalesFor(count, 0).board;
+    const float perUnit = screenHeight / (2 * CAMERA_ORTHOGRAPHIC_SIZE);
+    return {static_cast<int>(std::lround(HINT_WIDTH * scale * perUnit)),
+            static_cast<int>(std::lround(HINT_HEIGHT * scale * perUnit))};
+}
+
 std::pair<int, int> BoardPixels(const eng::SceneObject& hint) {
     const auto* r = hint.Get<eng::MeshRenderer>();
     const eng::Camera* cam = eng::Camera::Main();

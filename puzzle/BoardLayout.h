@@ -17,6 +17,8 @@ BoardScale ScalesFor(int count, float initialPanelScale);
 // out (its hint's quad at the board's scale under its camera), known before the scene loads. The
 // set-up measures the scene itself; this only says what a picture decoded ahead was decoded for.
 std::pair<int, int> ExpectedBoardPixels(int count, float screenHeight);
+// The size the set-up fits the board's picture to on that screen (the board's pixels, rounded).
+std::pair<int, int> ExpectedPictureSize(int count, float screenHeight);
 
 // The board's size on the screen in pixels, measured on its hint in the loaded scene: the
 // picture is never drawn larger.

@@ -74,6 +74,7 @@ public:
     void Relaxed();     // shows or hides the clock (a setting)
     void EdgesFirst();  // puts the tray's edge pieces first, or back in their shuffled order (a setting)
     void Gather();      // brings every loose piece back into the tray
+    void TextSize(int percent);  // the text size of the controls and dialogs (a setting)
 
     // The puzzle in progress, kept in the settings store (puzzle/GameSceneProgress.cpp).
     PuzzleProgress CaptureProgress() const;
@@ -155,6 +156,19 @@ private:
     void NoteMove(const eng::Handle& piece, eng::Vec3 position, float duration);
     eng::Vec3 RestingPosition(const eng::Handle& piece) const;
     void PlaceBoardBelowTopBar(eng::SceneObject& board);
+    // How far the board must go down to clear the top bar, as far as the room below allows.
+    float BoardDrop() const;
+    // The controls laid out for the screen and the text size (puzzle/GameSceneLayout.cpp): the
+    // top bar in as many rows as it needs left of the tray, the dialogs within the screen.
+    void LayOutControls();
+    void LayOutIfChanged();
+    eng::Vec3 LayoutKey() const;
+    void LayOutTopBar();
+    void FitDialogs();
+    void MoveBoardBelowTopBar();
+    void ShowTextSize();
+    float SettingsShownY() const;
+    float FinishShownY() const;
     // The finished board's scale and place: as large as `wanted` allows, wholly in view below
     // the top bar, centred in the room it has.
     struct BoardPlace {
@@ -220,6 +234,7 @@ private:
     bool relaxed = false;
     bool creditShown = false;  // the picture has a credit line under the board
     bool edgesFirst = false;
+    eng::Vec3 laidOutFor{0, 0, 0};  // the screen's size and the bar's units the controls were laid out for
 };
 
 // Registers the class and its handlers with the engine.

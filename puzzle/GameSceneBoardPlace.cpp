@@ -31,10 +31,10 @@ float BottomInWorld(const SceneObject& ui) {
 
 }  // namespace
 
-void GameScene::PlaceBoardBelowTopBar(SceneObject& board) {
-    SceneObject* bar = Find("TopBar");
-    auto* frame = substrance->Get<MeshRenderer>();
-    if (!bar || !frame) return;
+float GameScene::BoardDrop() const {
+    const SceneObject* bar = Find("TopBar");
+    const auto* frame = substrance ? substrance->Get<MeshRenderer>() : nullptr;
+    if (!bar || !frame) return 0;
     const Bounds b = frame->WorldBounds();
     const float over = b.max.y - (BottomInWorld(*bar) - CLEARANCE);
     const float room = b.min.y - CameraBounds().Bottom();
@@ -43,6 +43,11 @@ void GameScene::PlaceBoardBelowTopBar(SceneObject& board) {
     const float perPixel = cam && Screen::Height() > 0 ? cam->ViewHeight() / Screen::Height() : 0;
     float drop = std::min(over, room);
     if (perPixel > 0) drop = std::min(std::ceil(over / perPixel), std::floor(room / perPixel)) * perPixel;
+    return std::max(drop, 0.0f);
+}
+
+void GameScene::PlaceBoardBelowTopBar(SceneObject& board) {
+    const float drop = BoardDrop();
     if (drop <= 0) return;
     for (SceneObject* o : {&board, hint.Get(), substrance.Get()}) {
         const Vec3 p = o->Position();

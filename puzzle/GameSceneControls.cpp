@@ -14,7 +14,6 @@ using namespace eng;
 
 namespace {
 
-constexpr float SETTINGS_SHOWN_Y = 35;
 constexpr float SETTINGS_HIDDEN_Y = -35;
 constexpr float SETTINGS_SLIDE = 0.2f;
 
@@ -64,7 +63,7 @@ void GameScene::Next() {
 void GameScene::Settings() {
     EventManager::Sound("touch", 1.0f);
     settingsVisible = !settingsVisible;
-    const float y = settingsVisible ? SETTINGS_SHOWN_Y : SETTINGS_HIDDEN_Y;
+    const float y = settingsVisible ? SettingsShownY() : SETTINGS_HIDDEN_Y;
     const Vec3 p = settingsDialog->Position();
     StartCoroutine(MoveTo(settingsDialog, {p.x, y, p.z}, SETTINGS_SLIDE));
 }

@@ -33,6 +33,7 @@ std::string GameScene::ClockText(float seconds) { return ::ClockText(seconds); }
 
 void GameScene::Update() {
     HandleBackKey();
+    LayOutIfChanged();
     RefitPicture();
     RefreshClockHold();
     if (pause || piecesCollected == needColect) {

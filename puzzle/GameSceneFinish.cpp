@@ -12,7 +12,6 @@ using namespace eng;
 namespace {
 
 constexpr float FINISH_BOARD_SCALE = 3;
-constexpr float DIALOG_SHOWN_Y = 45;
 constexpr float SEAM_FADE_DURATION = 0.45f;
 
 }  // namespace
@@ -57,5 +56,5 @@ Task GameScene::ShowFinishDialog() {
     co_await WaitForSeconds{0.6};
 
     const Vec3 p = finishDialog->Position();
-    StartCoroutine(MoveTo(finishDialog, {p.x, DIALOG_SHOWN_Y, p.z}, 0.3f));
+    StartCoroutine(MoveTo(finishDialog, {p.x, FinishShownY(), p.z}, 0.3f));
 }

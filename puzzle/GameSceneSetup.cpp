@@ -21,7 +21,10 @@
 #include "ads/ADSManager.h"
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
+#include "config/UiScale.h"
 #include "puzzle/BoardLayout.h"
+#include "puzzle/BoardTemplate.h"
+#include "puzzle/FittedPicture.h"
 #include "puzzle/GameScene.h"
 #include "puzzle/PicturePrefetch.h"
 #include "sound/EventManager.h"
@@ -38,34 +41,35 @@ void SetY(SceneObject& object, float y) {
 
 std::shared_ptr<SceneObject> InstantiateBoard(int count) {
     const Quat turned = glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0));
-    const std::string path = "Prefabs/Puzzle" + std::to_string(count);
+    const std::string path = BoardTemplatePath(count);
     try {
         return Resources::Instantiate(path, Vec3(0), turned);
     } catch (const ResourceError& e) {
         // The menu only stores 12, 48 and 108; anything else gets the smallest board.
-        LogError(std::string(e.what()) + "; using Prefabs/Puzzle12");
-        return Resources::Instantiate("Prefabs/Puzzle12", Vec3(0), turned);
+        const std::string fallback = BoardTemplatePath(FALLBACK_BOARD_PIECES);
+        LogError(std::string(e.what()) + "; using " + fallback);
+        return Resources::Instantiate(fallback, Vec3(0), turned);
     }
 }
 
 // The picture cut to the board's aspect and resampled to the board's exact pixels, so each
-// pixel of the picture is one of the screen's. Decoded at twice the board's size or whole
-// (at the start, usually decoded already while the window was made). The pieces' sprites read
-// its pixels, so they are kept.
+// pixel of the picture is one of the screen's. Decoded at twice the board's size or whole (at
+// the start, usually made already while the window was made, or kept from the last start). The
+// pieces' sprites read its pixels, so they are kept.
 std::shared_ptr<Texture> LoadPicture(const std::string& path, std::pair<int, int> boardPixels, std::pair<int, int> size) {
-    auto decoded = TakePrefetchedPicture(path, boardPixels);
-    if (!decoded && !files::Exists(path)) return nullptr;
-    if (!decoded) {
+    auto picture = TakePrefetchedPicture(path, boardPixels, size);
+    if (!picture) {
+        if (!files::Exists(path)) return nullptr;
         const auto bytes = files::ReadAll(path);
-        if (bytes) decoded = DecodeImageForResample(*bytes, boardPixels.first, boardPixels.second);
-        if (!decoded) {
+        auto fitted = bytes ? FitPicture(*bytes, boardPixels, size) : std::nullopt;
+        if (!fitted) {
             LogError("Picture " + path + " does not decode; the board has no picture");
             return nullptr;
         }
+        KeepFittedPicture(*fitted);
+        picture = std::move(fitted->picture);
     }
-    Image fitted = ResizeToCover(*decoded, size.first, size.second);
-    if (fitted.rgba.empty()) fitted = std::move(*decoded);
-    return std::make_shared<Texture>(fitted.width, fitted.height, std::move(fitted.rgba));
+    return std::make_shared<Texture>(picture->width, picture->height, std::move(picture->rgba));
 }
 
 // The picture on a material: already cut to the board's aspect, the whole of it.
@@ -88,6 +92,7 @@ void SetSlider(const std::string& name, float value) {
 }  // namespace
 
 void GameScene::Start() {
+    ui_scale::Apply();
     timeLabel = Require("TimeLabel").Get<TextLabel>();
     pauseLabel = &Require("PauseLabel");
     Vec3 p = pauseLabel->Position();
@@ -96,6 +101,9 @@ void GameScene::Start() {
     SetY(*finishDialog, -45);
     settingsDialog = &Require("SettingsDialog");
     SetY(*settingsDialog, -35);
+    ApplyRelaxed();  // the bar is laid out with or without its clock
+    LayOutControls();
+    ShowTextSize();
     Setup();
     SetupPanel();
     SetupPieces();
@@ -225,6 +233,7 @@ void RegisterGameScene() {
                                                    {"Next", Registry::Method(&GameScene::Next)},
                                                    {"StartOver", Registry::Method(&GameScene::StartOver)},
                                                    {"Relaxed", Registry::Method(&GameScene::Relaxed)},
+                                                   {"TextSize", Registry::Method(&GameScene::TextSize)},
                                                    {"EdgesFirst", Registry::Method(&GameScene::EdgesFirst)},
                                                    {"Gather", Registry::Method(&GameScene::Gather)},
                                                });

@@ -42,6 +42,11 @@ void GameScene::ApplyRelaxed() {
     if (SceneObject* label = world->FindAnyByName("TimeLabel")) label->SetActive(!relaxed);
     ShowToggle(world->FindAnyByName("Relaxed Toggle Icon"), relaxed);
     ShowToggle(world->FindAnyByName("EdgesButton Mark"), edgesFirst);
+    // Without the clock the bar's buttons close up.
+    if (laidOutFor != Vec3(0)) {
+        LayOutControls();
+        MoveBoardBelowTopBar();
+    }
 }
 
 void GameScene::Relaxed() {

@@ -8,6 +8,7 @@
 #include "config/PictureCache.h"
 #include "config/StoredKeys.h"
 #include "puzzle/BoardLayout.h"
+#include "puzzle/FittedPicture.h"
 
 using namespace eng;
 
@@ -15,8 +16,7 @@ namespace {
 
 struct Prefetched {
     std::string path;
-    std::pair<int, int> boardPixels;
-    Image picture;
+    Fitted fitted;
 };
 
 struct Slot {
@@ -34,18 +34,26 @@ void PrefetchPuzzlePicture(int screenHeight) {
     const std::string path = PictureCachePath(Prefs::GetString(keys::IMAGE, ""));
     if (!files::Exists(path)) return;
     const auto bytes = files::ReadAll(path);
-    const auto boardPixels = ExpectedBoardPixels(count, static_cast<float>(screenHeight));
-    auto picture = bytes ? DecodeImageForResample(*bytes, boardPixels.first, boardPixels.second) : std::nullopt;
-    if (!picture) return;
+    if (!bytes) return;
+    const auto height = static_cast<float>(screenHeight);
+    auto fitted = FitPicture(*bytes, ExpectedBoardPixels(count, height), ExpectedPictureSize(count, height));
+    if (!fitted) return;
     const std::lock_guard guard(TheSlot().lock);
-    TheSlot().held = Prefetched{path, boardPixels, std::move(*picture)};
+    TheSlot().held = Prefetched{path, std::move(*fitted)};
 }
 
-std::optional<Image> TakePrefetchedPicture(const std::string& path, std::pair<int, int> boardPixels) {
+std::optional<Image> TakePrefetchedPicture(const std::string& path, std::pair<int, int> boardPixels,
+                                           std::pair<int, int> size) {
     Slot& slot = TheSlot();
-    const std::lock_guard guard(slot.lock);
-    std::optional<Prefetched> held = std::move(slot.held);
-    slot.held.reset();
-    if (!held || held->path != path || held->boardPixels != boardPixels) return std::nullopt;
-    return std::move(held->picture);
+    std::optional<Prefetched> held;
+    {
+        const std::lock_guard guard(slot.lock);
+        held = std::move(slot.held);
+        slot.held.reset();
+    }
+    if (!held || held->path != path || held->fitted.request.boardPixels != boardPixels ||
+        held->fitted.request.size != size)
+        return std::nullopt;
+    KeepFittedPicture(held->fitted);
+    return std::move(held->fitted.picture);
 }

@@ -74,8 +74,10 @@ const Damage kDamages[] = {
     {"Empty", [](Bytes& b) { b.clear(); }, false, "cut short: 0 bytes"},
     {"ShorterThanTheHeader", [](Bytes& b) { b.resize(11); }, false, "cut short: 11 bytes"},
     {"ForeignFile", [](Bytes& b) { std::memcpy(b.data(), "{\"ob", 4); }, false, "not a binary template"},
-    {"NewerVersion", [](Bytes& b) { Put<uint32_t>(b, offsetof(bt::Header, version), bt::kVersion + 1); }, false,
-     "binary template version 2; this game reads version 1"},
+    {"NewerVersion", [](Bytes& b) { Put<uint32_t>(b, offsetof(bt::Header, version), 3); }, false,
+     "binary template version 3; this game reads versions 1 to 2"},
+    {"VersionZero", [](Bytes& b) { Put<uint32_t>(b, offsetof(bt::Header, version), 0); }, false,
+     "binary template version 0; this game reads versions 1 to 2"},
     {"CutInHalf", [](Bytes& b) { b.resize(b.size() / 2); }, false, " bytes"},
     {"CutAtTheEnd", [](Bytes& b) { b.pop_back(); }, false, "cut short: "},
     {"BytesAfterTheEnd", [](Bytes& b) { b.insert(b.end(), {0, 0, 0, 0}); }, false, "4 bytes past the template's end"},
@@ -146,6 +148,7 @@ void ExpectSameMesh(const Mesh& a, const Mesh& b) {
     EXPECT_EQ(a.uvs, b.uvs);
     EXPECT_EQ(a.colors, b.colors);
     EXPECT_EQ(a.indices, b.indices);
+    EXPECT_EQ(a.outline, b.outline);
     EXPECT_EQ(a.boundsMin, b.boundsMin);
     EXPECT_EQ(a.boundsMax, b.boundsMax);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/render/Mesh.h"
+#include "platform/render/Outline.h"
 #include "platform/resources/BinaryTemplate.h"
 #include "common/BinaryTemplateFormat.h"
 #include "platform/storage/Files.h"
@@ -63,6 +64,7 @@ struct Piece {
     std::vector<std::array<int, 3>> triangles;
     std::vector<P> collider;
     std::vector<int> outline;  // vertex indices of the mesh's boundary loop
+    std::vector<P> curves;     // the drawn outline: for each curve its start and two handles
 };
 
 // Directed edges used by exactly one triangle, chained into one loop; empty if they do not form one.
@@ -104,6 +106,7 @@ Piece ReadPiece(const ObjectPrototype& object) {
             for (const auto& c : mesh.colors) p.colors.push_back({c[0], c[1], c[2], c[3]});
             for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
                 p.triangles.push_back({mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
+            for (const auto& c : mesh.outline) p.curves.push_back({c.x, c.y});
         }
         if (part.type == "PolygonCollider")
             for (const auto& point : part.points) p.collider.push_back({point.x, point.y});
@@ -156,6 +159,61 @@ bool IsSimple(const std::vector<P>& ring) {
             if (SegmentsCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) return false;
         }
     return true;
+}
+
+double DistanceToSegment(P p, P a, P b) {
+    const P ab = b - a;
+    const double len2 = ab.x * ab.x + ab.y * ab.y;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - a.x - t * ab.x, p.y - a.y - t * ab.y);
+}
+
+double DistanceToRing(P p, const std::vector<P>& ring) {
+    double best = 1e9;
+    for (size_t i = 0; i < ring.size(); ++i) best = std::min(best, DistanceToSegment(p, ring[i], ring[(i + 1) % ring.size()]));
+    return best;
+}
+
+struct Curve {
+    std::array<P, 4> at;
+    P At(double t) const {
+        const double s = 1 - t, a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
+        return {a * at[0].x + b * at[1].x + c * at[2].x + d * at[3].x, a * at[0].y + b * at[1].y + c * at[2].y + d * at[3].y};
+    }
+};
+
+std::vector<Curve> Curves(const Piece& p) {
+    std::vector<Curve> out;
+    const size_t n = p.curves.size() / 3;
+    for (size_t i = 0; i < n; ++i) out.push_back({{p.curves[3 * i], p.curves[3 * i + 1], p.curves[3 * i + 2], p.curves[3 * ((i + 1) % n)]}});
+    return out;
+}
+
+// Points along the curves, this many a curve, each curve's start first.
+std::vector<P> CurvePoints(const Piece& p, int perCurve) {
+    std::vector<P> out;
+    for (const Curve& c : Curves(p))
+        for (int i = 0; i < perCurve; ++i) out.push_back(c.At(static_cast<double>(i) / perCurve));
+    return out;
+}
+
+// Distance from a point to the curves, through a fine polyline of each curve near enough to
+// matter (a curve lies in the box of its control points); 1e9 when none is within `reach`.
+double DistanceToCurves(P p, const std::vector<Curve>& curves, double reach) {
+    double best = 1e9;
+    for (const Curve& c : curves) {
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const P& at : c.at) x0 = std::min(x0, at.x), x1 = std::max(x1, at.x), y0 = std::min(y0, at.y), y1 = std::max(y1, at.y);
+        if (p.x < x0 - reach || p.x > x1 + reach || p.y < y0 - reach || p.y > y1 + reach) continue;
+        constexpr int kFine = 512;
+        P last = c.at[0];
+        for (int i = 1; i <= kFine; ++i) {
+            const P next = c.At(static_cast<double>(i) / kFine);
+            best = std::min(best, DistanceToSegment(p, last, next));
+            last = next;
+        }
+    }
+    return best;
 }
 
 class BoardTemplate : public ::testing::TestWithParam<BoardCase> {
@@ -288,21 +346,70 @@ TEST_P(BoardTemplate, XIsMirroredAndUvsFollowThePicture) {
     EXPECT_EQ(top->col, 0);
 }
 
-// A press picks what the player sees: each collider is the drawn outline, point for point.
+// A press picks what the player sees: each collider follows the drawn outline, the curves,
+// within a small fraction of a pixel of the largest board, both ways round.
 TEST_P(BoardTemplate, CollidersAreTheDrawnOutlines) {
     for (const Piece& p : board().pieces) {
         SCOPED_TRACE(p.name);
-        const std::vector<P> outline = OutlinePoints(p);
-        ASSERT_EQ(p.collider.size(), outline.size());
-        for (const P& c : p.collider) {
-            const bool onOutline = std::any_of(outline.begin(), outline.end(), [&](const P& o) {
-                return std::abs(o.x - c.x) < 1e-9 && std::abs(o.y - c.y) < 1e-9;
-            });
-            EXPECT_TRUE(onOutline) << c.x << ", " << c.y;
-        }
-        EXPECT_NEAR(Area(p.collider), Area(outline), 1e-9) << "not counter-clockwise in local coordinates";
+        ASSERT_FALSE(p.curves.empty());
+        ASSERT_GE(p.collider.size(), p.curves.size() / 3);
+        const std::vector<P> drawn = CurvePoints(p, 64);
+        double off = 0;
+        for (const P& d : drawn) off = std::max(off, DistanceToRing(d, p.collider));
+        EXPECT_LE(off, eng::kColliderChord * 1.01) << "the drawn curves stray from the collider";
+        // Every collider point on the curves (against a fine polyline of them).
+        const std::vector<Curve> curves = Curves(p);
+        for (const P& c : p.collider) EXPECT_LT(DistanceToCurves(c, curves, 1e-5), 2e-6) << c.x << ", " << c.y;
+        const std::vector<P> fine = CurvePoints(p, 256);
+        EXPECT_NEAR(Area(p.collider), Area(fine), 1e-3 * Area(fine)) << "not counter-clockwise in local coordinates";
         EXPECT_TRUE(IsSimple(p.collider));
     }
+}
+
+// The mesh, drawn where no sprite can be made, keeps close to the curves.
+TEST_P(BoardTemplate, MeshOutlineFollowsTheCurves) {
+    for (const Piece& p : board().pieces) {
+        SCOPED_TRACE(p.name);
+        const std::vector<P> outline = OutlinePoints(p);
+        double off = 0;
+        for (const P& d : CurvePoints(p, 64)) off = std::max(off, DistanceToRing(d, outline));
+        // The cutter's tolerance for the mesh, plus its grid.
+        EXPECT_LE(off, 0.0036 * Cell() + 1e-4);
+        const std::vector<Curve> curves = Curves(p);
+        for (const P& o : outline) EXPECT_LT(DistanceToCurves(o, curves, 2e-4), 1.5e-4);
+    }
+}
+
+// Both pieces of an inner edge hold its curves, the one's run backwards in the other: no crack
+// can open between them at any size they are flattened for.
+TEST_P(BoardTemplate, NeighboursShareTheirCurves) {
+    using CurveKey = std::array<Key, 4>;
+    std::map<CurveKey, const Piece*> curves;
+    for (const Piece& p : board().pieces)
+        for (const Curve& c : Curves(p)) {
+            const CurveKey key{WorldKey(p, c.at[0]), WorldKey(p, c.at[1]), WorldKey(p, c.at[2]), WorldKey(p, c.at[3])};
+            ASSERT_TRUE(curves.emplace(key, &p).second) << p.name << " repeats a curve";
+            // Every control point on the grid, so neighbours hold the very same numbers.
+            for (const P& at : c.at) {
+                const P world = p.position + at;
+                EXPECT_NEAR(world.x * 1e4, std::round(world.x * 1e4), 0.02);
+                EXPECT_NEAR(world.y * 1e4, std::round(world.y * 1e4), 0.02);
+            }
+        }
+    const long long halfW = std::llround(layout().width / 2 * 1e4), halfH = std::llround(layout().height / 2 * 1e4);
+    int unmatched = 0;
+    for (const auto& [key, piece] : curves) {
+        const bool border = (std::llabs(key[0].first) == halfW && key[0].first == key[3].first) ||
+                            (std::llabs(key[0].second) == halfH && key[0].second == key[3].second);
+        if (border) continue;
+        const auto twin = curves.find({key[3], key[2], key[1], key[0]});
+        if (twin == curves.end()) {
+            ++unmatched;
+            continue;
+        }
+        EXPECT_EQ(std::abs(piece->col - twin->second->col) + std::abs(piece->row - twin->second->row), 1);
+    }
+    EXPECT_EQ(unmatched, 0);
 }
 
 // Across every inner edge one piece reaches over the cell line (the tab) and

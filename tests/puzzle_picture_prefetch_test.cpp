@@ -1,5 +1,5 @@
-// The first puzzle's picture decoded ahead, while the window is made: the set-up takes it when it
-// is the stored picture decoded for the board the scene lays out, and decodes for itself when not.
+// The first puzzle's picture made ahead, while the window is made: the set-up takes it when it
+// is the stored picture made for the board the scene lays out, and makes it itself when not.
 // Which copy it took shows in its colour: after the prefetch the cached file is replaced by a
 // picture of another blue.
 #include <gtest/gtest.h>
@@ -35,6 +35,10 @@ TEST_P(ExpectedBoard, IsTheBoardTheSceneLaysOut) {
     h.Load("GameScene");
     h.Step();
     EXPECT_EQ(BoardPixels(h.Object("Hint")), ExpectedBoardPixels(c.pieces, static_cast<float>(c.screenHeight)));
+    const auto& picture = h.Object("Hint").Get<MeshRenderer>()->material.mainTexture;
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(std::make_pair(picture->Width(), picture->Height()),
+              ExpectedPictureSize(c.pieces, static_cast<float>(c.screenHeight)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ExpectedBoard,
@@ -75,7 +79,8 @@ TEST_P(PrefetchedPicture, IsTakenOnlyWhenItFitsTheBoard) {
     h.Step();
     EXPECT_NEAR(ShownBlue(h), c.blue, 3);
     const std::string stored = PictureCachePath(Prefs::GetString(keys::IMAGE));
-    EXPECT_FALSE(TakePrefetchedPicture(stored, ExpectedBoardPixels(108, static_cast<float>(c.prefetchedForHeight))))
+    const auto height = static_cast<float>(c.prefetchedForHeight);
+    EXPECT_FALSE(TakePrefetchedPicture(stored, ExpectedBoardPixels(108, height), ExpectedPictureSize(108, height)))
         << "the slot is empty after the set-up, whichever copy it took";
 }
 

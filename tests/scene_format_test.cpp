@@ -58,6 +58,7 @@ const std::map<std::string, std::function<json(SceneObject&)>>& Readers() {
         {"Canvas.space", Read<Canvas>([](Canvas& c) { return json(c.space == Canvas::Space::Units); })},
         {"Canvas.referenceHeight", Read<Canvas>([](Canvas& c) { return json(c.referenceHeight); })},
         {"Canvas.sortOrder", Read<Canvas>([](Canvas& c) { return json(c.sortOrder); })},
+        {"Canvas.uiScale", Read<Canvas>([](Canvas& c) { return json(c.followsUiScale); })},
         {"Rect.anchorMin", Read<RectTransform>([](RectTransform& r) { return Of(r.anchorMin); })},
         {"Rect.anchorMax", Read<RectTransform>([](RectTransform& r) { return Of(r.anchorMax); })},
         {"Rect.pivot", Read<RectTransform>([](RectTransform& r) { return Of(r.pivot); })},
@@ -92,6 +93,7 @@ const std::map<std::string, std::function<json(SceneObject&)>>& Readers() {
         {"GridLayout.spacing", Read<GridLayout>([](GridLayout& g) { return Of(g.spacing); })},
         {"GridLayout.padding", Read<GridLayout>([](GridLayout& g) { return Of(g.padding); })},
         {"ScrollView.wheelStep", Read<ScrollView>([](ScrollView& v) { return json(v.wheelStep); })},
+        {"ScrollView.content", Read<ScrollView>([](ScrollView& v) { return json(v.contentName); })},
     };
     return readers;
 }

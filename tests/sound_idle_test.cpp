@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
@@ -63,6 +65,51 @@ TEST_F(SilentMix, AnEffectWakesASilentOutputAndItSleepsAgainSoonAfter) {
 
     music.SetVolume(0.5f);
     EXPECT_TRUE(AudioDevice::Mixing()) << "music turned up is heard at once";
+}
+
+// The loop comes back once, when the last effect playing has been played out (at its pitch), and
+// finds the output free to sleep; not every so often while the effects play.
+TEST_F(SilentMix, TheLoopComesBackWhenTheLastEffectEndsAndNotBefore) {
+    struct Case {
+        std::vector<double> lengths;
+        float pitch;
+        double lastEnds;  // seconds of sound
+    };
+    const std::vector<Case> cases = {
+        {{0.2}, 1.0f, 0.2},
+        {{0.2}, 2.0f, 0.1},
+        {{0.1, 0.4, 0.25}, 1.0f, 0.4},
+        {{0.6, 0.3}, 1.5f, 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lengths.size() << " effects, pitch " << c.pitch);
+        AudioSource effects;
+        effects.SetPitch(c.pitch);
+        for (size_t i = 0; i < c.lengths.size(); ++i)
+            effects.PlayOneShot(AudioClip::LoadFile(Tone("effect" + std::to_string(i) + ".wav", c.lengths[i])));
+        const double within = AudioSource::ServiceStreams(true);
+        EXPECT_GE(within, c.lastEnds) << "not before the last one is over";
+        EXPECT_LE(within, c.lastEnds + 0.1) << "soon after it";
+
+        AudioDevice::Advance(c.lastEnds / 2);
+        EXPECT_NEAR(AudioSource::ServiceStreams(true), within - c.lastEnds / 2, 0.01) << "a frame meanwhile keeps the time";
+        EXPECT_TRUE(AudioDevice::Mixing());
+        AudioDevice::Advance(within - c.lastEnds / 2);
+        EXPECT_TRUE(std::isinf(AudioSource::ServiceStreams(true))) << "nothing left to look at";
+        EXPECT_TRUE(AudioDevice::Idle());
+    }
+}
+
+TEST_F(SilentMix, ALoopingClipAsksForNoWakeAndStoppingItLetsTheOutputSleep) {
+    AudioSource loop;
+    loop.Play(AudioClip::LoadFile(Tone("loop.wav", 0.2)), true);
+    EXPECT_TRUE(std::isinf(AudioSource::ServiceStreams(true))) << "heard until stopped";
+    AudioDevice::Advance(1.0);
+    AudioSource::ServiceStreams(true);
+    EXPECT_TRUE(AudioDevice::Mixing()) << "it goes on";
+    loop.Stop();
+    AudioSource::ServiceStreams(true);
+    EXPECT_TRUE(AudioDevice::Idle());
 }
 
 }  // namespace

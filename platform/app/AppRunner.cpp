@@ -20,6 +20,7 @@
 #include "platform/core/EngineContext.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/input/NavEvents.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
@@ -62,6 +63,7 @@ double WaitForFrame(SdlWindow& window, const FramePacer& pacer, InputState& inpu
 
 int RunApp(const AppOptions& options, const std::function<void()>& registerTypes) {
     const Uint64 launched = SDL_GetPerformanceCounter();
+    ReturnLargeBlocksToTheSystem();
     // The game's services live as long as this run; the engine, the store and the preparing
     // thread all reach them through it.
     EngineContext context;

@@ -38,8 +38,9 @@ std::vector<const AudioSource*>& AllSources() {
     return sources;
 }
 
-// How soon to look again whether an effect has ended, so the output stops mixing soon after.
-constexpr double EFFECT_END_CHECK = 0.5;
+// How long after an effect's last sample is due the loop looks whether it has ended: the mixer
+// stops a voice once it has mixed it, a period or so after.
+constexpr double EFFECT_END_MARGIN = 0.05;
 
 }  // namespace
 
@@ -122,10 +123,21 @@ bool AudioSource::Heard() const {
     return waiting || main.stream || PlayingVoices() > 0;
 }
 
-bool AudioSource::EffectHeard() const {
-    if (EffectiveGain() <= 0) return false;
-    if (Playing(main) && !main.stream) return true;
-    return std::any_of(pool.begin(), pool.end(), [this](const Voice& v) { return Playing(v); });
+double AudioSource::EffectEndsWithin() const {
+    if (EffectiveGain() <= 0) return NO_REFILL;
+    double last = -1;
+    auto look = [&](const Voice& voice) {
+        if (voice.stream || !voice.clip || !Playing(voice)) return;
+        ALint looping = AL_FALSE;
+        alGetSourcei(voice.source, AL_LOOPING, &looping);
+        if (looping == AL_TRUE) return;  // heard until stopped, and stopping it is a frame's own doing
+        ALfloat played = 0;
+        alGetSourcef(voice.source, AL_SEC_OFFSET, &played);
+        last = std::max(last, std::max(0.0, static_cast<double>(voice.clip->Length() - played) / pitch));
+    };
+    look(main);
+    for (const auto& voice : pool) look(voice);
+    return last < 0 ? NO_REFILL : last + EFFECT_END_MARGIN;
 }
 
 void AudioSource::WakeIfHeard() const {
@@ -213,14 +225,18 @@ double AudioSource::ServiceStreams(bool mayStart) {
     return std::min(within, SettleOutput());
 }
 
-// Lets the output sleep while nothing is heard; while an effect plays, asks to be called again
-// soon after it may have ended.
+// Lets the output sleep while nothing is heard; while effects play, asks to be called again
+// once the last of them has ended, not before.
 double AudioSource::SettleOutput() {
     const auto& all = AllSources();
     const bool heard = std::any_of(all.begin(), all.end(), [](const AudioSource* s) { return s->Heard(); });
     AudioDevice::SetIdle(!heard);
-    const bool effect = std::any_of(all.begin(), all.end(), [](const AudioSource* s) { return s->EffectHeard(); });
-    return effect ? EFFECT_END_CHECK : NO_REFILL;
+    double last = -1;
+    for (const AudioSource* source : all) {
+        const double ends = source->EffectEndsWithin();
+        if (std::isfinite(ends)) last = std::max(last, ends);
+    }
+    return last < 0 ? NO_REFILL : last;
 }
 
 AudioSource::StreamState AudioSource::Streaming() const {

@@ -108,7 +108,9 @@ private:
     double ServiceStream(bool mayStart);
     void StartStream();
     void EndStream();
-    bool EffectHeard() const;
+    // Seconds until the last clip playing once on a voice of this source has been played out
+    // (infinity when none plays, or none is heard).
+    double EffectEndsWithin() const;
     void WakeIfHeard() const;
     static double SettleOutput();
 

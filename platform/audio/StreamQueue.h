@@ -17,10 +17,11 @@ class StreamQueue {
 public:
     static constexpr int kBuffers = 4;
     static constexpr double kBufferSeconds = 0.5;
-    // How soon the refill must come back: after it, two buffers still lie ahead of the speaker.
-    // A second, so an idle game wakes for the music about when its clock wakes anyway.
-    static constexpr double kRefillSeconds = (kBuffers - 2) * kBufferSeconds;
-
+    // How soon the refill must come back: after it, at least three buffers lie ahead of the
+    // speaker, and a quarter of a second of them is kept in hand. A little longer than the clock's
+    // second, so a still game showing its clock refills in the clock's frame and never wakes for
+    // the music on its own.
+    static constexpr double kRefillSeconds = (kBuffers - 1.5) * kBufferSeconds;
     // Fills and queues the buffers on `source` and plays it. Null, with the reason in `error`,
     // when the device refuses buffers or the file has no audio.
     static std::unique_ptr<StreamQueue> Start(std::unique_ptr<SoundStreamReader> reader, unsigned int source,

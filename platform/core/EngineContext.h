@@ -44,6 +44,8 @@ public:
     };
     ClockState clock;
     float screenWidth = 1280, screenHeight = 720;
+    // The player's text size: canvases that follow it draw their controls this much larger.
+    float uiScale = 1;
     InputState input;
     bool seen = true;
     double nextTickDue = std::numeric_limits<double>::infinity();

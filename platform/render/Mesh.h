@@ -15,6 +15,9 @@ struct Mesh {
     std::vector<Vec2> uvs;
     std::vector<std::array<uint8_t, 4>> colors;  // empty: white
     std::vector<int> indices;
+    // The outline's true shape as curves (see Outline.h), local x, y; empty when the triangles'
+    // edges are all there is. A raised sprite is cut along it, flattened for its size on the screen.
+    std::vector<Vec2> outline;
     Vec3 boundsMin{0, 0, 0};
     Vec3 boundsMax{0, 0, 0};
 

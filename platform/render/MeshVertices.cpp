@@ -5,6 +5,7 @@
 
 #include "platform/render/DrawList.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Outline.h"
 
 namespace eng {
 
@@ -33,6 +34,17 @@ void ScreenVertices(const MeshDraw& d, const DrawView& view, Vec2 worldOffset, C
         v.b = ScaleByte(vc[2], tint.b);
         v.a = ScaleByte(vc[3], tint.a);
     }
+}
+
+void ScreenOutline(const MeshDraw& d, const DrawView& view, float tolerance, std::vector<Vec2>& controls,
+                   std::vector<Vec2>& out) {
+    const Mesh& mesh = *d.mesh;
+    const Mat4& m = d.toWorld;
+    controls.resize(mesh.outline.size());
+    // The view is affine, so the curves on the screen are the curves of the moved control points.
+    for (size_t i = 0; i < mesh.outline.size(); ++i)
+        controls[i] = Vec2(view.WorldToScreen(Vec3(m * Vec4(mesh.outline[i], 0, 1))));
+    FlattenOutline(controls, tolerance, out);
 }
 
 }  // namespace eng

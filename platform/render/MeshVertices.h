@@ -17,4 +17,9 @@ uint8_t ScaleByte(uint8_t byte, float factor);
 // for a raised mesh) times `tint`.
 void ScreenVertices(const MeshDraw& d, const DrawView& view, Vec2 worldOffset, Color tint, std::vector<Vertex2D>& out);
 
+// The mesh's outline curves on the screen (screen pixels), flattened there to within
+// `tolerance` pixels: a closed ring, empty when the mesh has no curves. `controls` is scratch.
+void ScreenOutline(const MeshDraw& d, const DrawView& view, float tolerance, std::vector<Vec2>& controls,
+                   std::vector<Vec2>& out);
+
 }  // namespace eng

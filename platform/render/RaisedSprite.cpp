@@ -47,6 +47,17 @@ std::vector<Segment> Outline(std::span<const Vertex2D> v, std::span<const int> i
     return out;
 }
 
+// A ring's edges, moved by (-dx, -dy).
+std::vector<Segment> RingOutline(std::span<const Vec2> ring, float dx, float dy) {
+    std::vector<Segment> out;
+    out.reserve(ring.size());
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+        if (a != b) out.push_back({a.x - dx, a.y - dy, b.x - dx, b.y - dy});
+    }
+    return out;
+}
+
 float Area(std::span<const Vertex2D> v, std::span<const int> indices) {
     double sum = 0;
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
@@ -219,8 +230,9 @@ bool MakeRaisedSprite(std::span<const Vertex2D> vertices, std::span<const int> i
                       const RaisedLook& look, std::vector<uint8_t>& out) {
     const int w = look.width, h = look.height;
     if (w <= 0 || h <= 0 || indices.empty()) return false;
+    const auto dx = static_cast<float>(look.left), dy = static_cast<float>(look.bottom);
     const std::vector<Segment> outline =
-        Outline(vertices, indices, static_cast<float>(look.left), static_cast<float>(look.bottom));
+        look.outline.empty() ? Outline(vertices, indices, dx, dy) : RingOutline(look.outline, dx, dy);
     if (outline.size() < 3) return false;
     const float bevel = BevelWidth(Area(vertices, indices));
     const float reach = look.shadow ? 2.0f : bevel + 2.5f;

@@ -20,7 +20,13 @@ struct RaisedLook {
     // y up), this dark. No shadow at 0.
     Vec2 shadowShift{0, 0};
     float shadowAlpha = 0;
+    // The outline on the screen as a closed ring (pixels), flattened for this size from the
+    // mesh's curves; empty: the triangles' outer edges.
+    std::span<const Vec2> outline;
 };
+
+// How far (pixels) a sprite's outline may stray from the curves it is flattened from.
+inline constexpr float kOutlineChord = 0.25f;
 
 // How wide the bevel is for a mesh drawn this large on the screen (pixels): a small share of the
 // piece's size, so a piece in the tray is bevelled as the same piece on the board, only smaller.

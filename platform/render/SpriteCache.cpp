@@ -205,6 +205,20 @@ bool SpriteCache::Build(const Key& key, const MeshDraw& d, Entry& e, const DrawV
         minY = std::min(minY, v.y);
         maxY = std::max(maxY, v.y);
     }
+    // A raised piece is cut along its curves, flattened for the size it is drawn at; they bulge
+    // past the mesh's polygon a little.
+    outlineRing.clear();
+    if (d.raised && !key.shadow && !d.mesh->outline.empty()) {
+        ScreenOutline(d, view, kOutlineChord, outlineControls, outlineRing);
+        if (!std::all_of(outlineRing.begin(), outlineRing.end(), [](Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }))
+            outlineRing.clear();
+        for (const Vec2& p : outlineRing) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    }
     // Larger than the screen: not worth a place (and the atlas could not hold it).
     if (maxX - minX > static_cast<float>(screenWidth) || maxY - minY > static_cast<float>(screenHeight)) return true;
     // A raised sprite's edge reaches a pixel further when seated; its shadow, offset on the
@@ -263,6 +277,7 @@ bool SpriteCache::MakeRaised(const Key& key, const MeshDraw& d, const Entry& e, 
         look.shadowShift = shadowShift;
         look.shadowAlpha = d.shadowAlpha;
     }
+    look.outline = outlineRing;
     if (!MakeRaisedSprite(scratch, d.mesh->indices, d.texture, look, pixels)) return false;
     return backend.WriteSprite({e.place.x, e.place.y, w, h}, pixels);
 }

@@ -103,6 +103,7 @@ private:
     uint64_t repackedFrame = 0;  // the last frame the full atlas was packed anew
     std::vector<Vertex2D> scratch;
     std::vector<uint8_t> pixels;  // a raised sprite's, made on the CPU
+    std::vector<Vec2> outlineControls, outlineRing;  // a raised sprite's outline on the screen
     std::vector<std::pair<Key, const MeshDraw*>> stale;
 };
 

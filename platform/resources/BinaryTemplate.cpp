@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/render/Mesh.h"
+#include "platform/render/Outline.h"
 #include "common/BinaryTemplateFormat.h"
 #include "platform/resources/Resources.h"
 
@@ -73,7 +74,7 @@ std::string Text(Cursor& in, uint32_t bytes, const char* what) {
     return std::string(text.begin(), text.end());
 }
 
-std::shared_ptr<const Mesh> ReadMesh(Cursor& in, nlohmann::json& data, const std::string& object) {
+std::shared_ptr<Mesh> ReadMesh(Cursor& in, nlohmann::json& data, const std::string& object) {
     const auto record = in.Read<bt::MeshRecord>("a mesh record");
     const std::string where = " in object " + object;
     if (!AllFinite(record.color, 4)) Fail(in.File(), "a colour is not a number" + where);
@@ -120,9 +121,26 @@ std::vector<Vec2> ReadOutline(Cursor& in, const std::string& object) {
     return points;
 }
 
+std::vector<Vec2> ReadCurves(Cursor& in, const std::string& object) {
+    const auto count = in.Read<uint32_t>("an outline record");
+    if (count == 0 || count > bt::kMaxOutlineCurves)
+        Fail(in.File(), std::to_string(count) + " outline curves in object " + object);
+    const auto xy = in.TakeArray(6 * size_t{count}, sizeof(float), "outline curves");
+    if (!AllFinite(xy)) Fail(in.File(), "an outline point is not a number in object " + object);
+    std::vector<Vec2> points(3 * size_t{count});
+    for (size_t i = 0; i < points.size(); ++i) points[i] = Vec2(FloatAt(xy, 2 * i), FloatAt(xy, 2 * i + 1));
+    return points;
+}
+
+// The flags a file of this version may carry.
+uint32_t KnownFlags(uint32_t version) {
+    const uint32_t first = bt::kActive | bt::kHasMesh | bt::kHasCollider;
+    return version >= 2 ? first | bt::kHasOutline | bt::kColliderOnOutline : first;
+}
+
 class TreeReader {
 public:
-    TreeReader(Cursor& in, uint32_t objectCount) : in(in), left(objectCount) {}
+    TreeReader(Cursor& in, uint32_t objectCount, uint32_t version) : in(in), left(objectCount), version(version) {}
 
     bool MoreObjects() const { return left > 0; }
 
@@ -131,7 +149,7 @@ public:
         if (depth > bt::kMaxDepth) Fail(in.File(), "objects nested deeper than " + std::to_string(bt::kMaxDepth));
         --left;
         const auto record = in.Read<bt::ObjectRecord>("an object record");
-        if (record.flags & ~uint32_t{bt::kActive | bt::kHasMesh | bt::kHasCollider})
+        if (record.flags & ~KnownFlags(version))
             Fail(in.File(), "unknown object flags " + std::to_string(record.flags));
         ObjectPrototype o;
         o.name = Text(in, record.nameBytes, "an object name");
@@ -142,14 +160,24 @@ public:
         o.position = Vec3(record.position[0], record.position[1], record.position[2]);
         o.euler = Vec3(record.euler[0], record.euler[1], record.euler[2]);
         o.scale = Vec3(record.scale[0], record.scale[1], record.scale[2]);
+        if ((record.flags & bt::kHasOutline) && !(record.flags & bt::kHasMesh))
+            Fail(in.File(), "an outline without a mesh in object " + o.name);
+        if ((record.flags & bt::kColliderOnOutline) &&
+            (!(record.flags & bt::kHasOutline) || (record.flags & bt::kHasCollider)))
+            Fail(in.File(), "a collider on an outline it does not have in object " + o.name);
+        std::shared_ptr<Mesh> mesh;
         if (record.flags & bt::kHasMesh) {
             PartPrototype renderer{"MeshRenderer", nlohmann::json::object(), nullptr, {}};
-            renderer.mesh = ReadMesh(in, renderer.data, o.name);
+            mesh = ReadMesh(in, renderer.data, o.name);
+            if (record.flags & bt::kHasOutline) mesh->outline = ReadCurves(in, o.name);
+            renderer.mesh = mesh;
             o.parts.push_back(std::move(renderer));
         }
-        if (record.flags & bt::kHasCollider) {
+        if (record.flags & (bt::kHasCollider | bt::kColliderOnOutline)) {
             PartPrototype collider{"PolygonCollider", nlohmann::json::object(), nullptr, {}};
-            collider.points = ReadOutline(in, o.name);
+            // A press picks what the player sees: the collider follows the drawn curves.
+            collider.points = (record.flags & bt::kHasCollider) ? ReadOutline(in, o.name)
+                                                                : FlattenOutline(mesh->outline, kColliderChord);
             o.parts.push_back(std::move(collider));
         }
         if (record.childCount > left) Fail(in.File(), "an object has more children than the file has objects");
@@ -161,6 +189,7 @@ public:
 private:
     Cursor& in;
     uint32_t left;
+    uint32_t version;
 };
 
 bt::Header CheckedHeader(std::span<const uint8_t> bytes, const std::string& file) {
@@ -170,9 +199,10 @@ bt::Header CheckedHeader(std::span<const uint8_t> bytes, const std::string& file
     bt::Header header;
     std::memcpy(&header, bytes.data(), sizeof header);
     if (std::memcmp(header.magic, bt::kMagic, sizeof header.magic) != 0) Fail(file, "not a binary template");
-    if (header.version != bt::kVersion)
-        Fail(file, "binary template version " + std::to_string(header.version) + "; this game reads version " +
-                       std::to_string(bt::kVersion) + " (cut the templates again)");
+    if (header.version < bt::kOldestVersion || header.version > bt::kVersion)
+        Fail(file, "binary template version " + std::to_string(header.version) + "; this game reads versions " +
+                       std::to_string(bt::kOldestVersion) + " to " + std::to_string(bt::kVersion) +
+                       " (cut the templates again)");
     if (header.fileBytes > bytes.size())
         Fail(file, "cut short: " + std::to_string(bytes.size()) + " of " + std::to_string(header.fileBytes) + " bytes");
     if (header.fileBytes < bytes.size())
@@ -189,7 +219,7 @@ std::vector<ObjectPrototype> ReadBinaryTemplate(std::span<const uint8_t> bytes, 
     const bt::Header header = CheckedHeader(bytes, file);
     Cursor in(bytes, file);
     in.Take(sizeof header, "the header");
-    TreeReader tree(in, header.objectCount);
+    TreeReader tree(in, header.objectCount, header.version);
     std::vector<ObjectPrototype> roots;
     while (tree.MoreObjects()) roots.push_back(tree.Object(0));
     if (!in.AtEnd()) Fail(file, "bytes left over after the last object");

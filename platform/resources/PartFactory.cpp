@@ -61,6 +61,7 @@ void MakeCanvas(SceneObject& o, const PartPrototype& p) {
     c->space = p.data.value("space", std::string("pixels")) == "units" ? Canvas::Space::Units : Canvas::Space::Pixels;
     c->referenceHeight = p.data.value("referenceHeight", c->referenceHeight);
     c->sortOrder = json_values::IntOr(p.data, "sortOrder", 0);
+    c->followsUiScale = p.data.value("uiScale", false);
 }
 
 void MakeRect(SceneObject& o, const PartPrototype& p) {
@@ -156,6 +157,7 @@ void MakeGrid(SceneObject& o, const PartPrototype& p) {
 void MakeScrollView(SceneObject& o, const PartPrototype& p) {
     auto* v = o.Add<ScrollView>();
     v->wheelStep = p.data.value("wheelStep", v->wheelStep);
+    v->contentName = p.data.value("content", v->contentName);
 }
 
 std::map<std::string, PartFactory::Maker>& Makers() {

@@ -3,6 +3,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Outline.h"
 #include "platform/resources/JsonValues.h"
 #include "platform/resources/PartFactory.h"
 #include "platform/resources/Resources.h"
@@ -31,6 +32,15 @@ std::vector<float> ReadFloats(const json& j, const char* key, const std::string&
     std::vector<float> out;
     out.reserve(it->size());
     for (const auto& v : *it) out.push_back(v.get<float>());
+    return out;
+}
+
+// A chain of curves (see Outline.h): a start and two handles, x,y pairs, for each curve.
+std::vector<Vec2> Curves(const json& j, const char* key, const std::string& file) {
+    const auto xy = ReadFloats(j, key, file);
+    if (xy.size() % 6) Fail(file, std::string("\"") + key + "\" needs a start and two handles, x,y pairs, for each curve");
+    std::vector<Vec2> out(xy.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = Vec2(xy[2 * i], xy[2 * i + 1]);
     return out;
 }
 
@@ -81,6 +91,7 @@ std::shared_ptr<const Mesh> ParseMesh(const json& j, const std::string& file) {
         }
     }
     if (mesh->indices.size() % 3) Fail(file, "mesh indices must form triangles");
+    mesh->outline = Curves(j, "outline", file);
     mesh->ComputeBounds();
     return mesh;
 }
@@ -93,12 +104,17 @@ PartPrototype ParsePart(const json& j, const std::string& file) {
     // Everything but the heavy arrays, which become the shared mesh and outline.
     part.data = json::object();
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "mesh" && it.key() != "points") part.data[it.key()] = it.value();
+        if (it.key() != "mesh" && it.key() != "points" && it.key() != "curves") part.data[it.key()] = it.value();
     if (part.type == "MeshRenderer" && j.contains("mesh")) part.mesh = ParseMesh(j["mesh"], file);
     if (part.type == "PolygonCollider") {
-        const auto pts = ReadFloats(j, "points", file);
-        if (pts.size() % 2) Fail(file, "polygon points must be x,y pairs");
-        for (size_t i = 0; i + 1 < pts.size(); i += 2) part.points.emplace_back(pts[i], pts[i + 1]);
+        if (j.contains("curves")) {
+            // A press picks what the player sees: the collider follows the drawn curves.
+            part.points = FlattenOutline(Curves(j, "curves", file), kColliderChord);
+        } else {
+            const auto pts = ReadFloats(j, "points", file);
+            if (pts.size() % 2) Fail(file, "polygon points must be x,y pairs");
+            for (size_t i = 0; i + 1 < pts.size(); i += 2) part.points.emplace_back(pts[i], pts[i + 1]);
+        }
     }
     return part;
 }

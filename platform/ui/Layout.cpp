@@ -39,15 +39,15 @@ void GridLayout::Apply() {
 
 namespace {
 
-RectTransform* ContentRect(const SceneObject& view) {
-    SceneObject* content = view.FindChild("Content");
+RectTransform* ContentRect(const SceneObject& view, const std::string& name) {
+    SceneObject* content = view.FindChild(name);
     return content ? content->Get<RectTransform>() : nullptr;
 }
 
 }  // namespace
 
 float ScrollView::MaxOffset() const {
-    auto* content = ContentRect(Owner());
+    auto* content = ContentRect(Owner(), contentName);
     auto* view = Owner().Get<RectTransform>();
     if (!content || !view) return 0;
     return std::max(0.0f, content->Size().y - view->Size().y);
@@ -60,7 +60,7 @@ void ScrollView::ScrollBy(float amount) {
 
 void ScrollView::Apply() {
     offset = std::clamp(offset, 0.0f, MaxOffset());
-    SceneObject* content = Owner().FindChild("Content");
+    SceneObject* content = Owner().FindChild(contentName);
     if (!content) return;
     // Content hangs from the view's top edge and moves up as the player scrolls down.
     if (auto* rect = content->Get<RectTransform>()) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/core/Types.h"
 #include "platform/scene/Part.h"
 
@@ -18,12 +20,13 @@ public:
     void Apply();
 };
 
-// A vertically scrolling viewport: its rectangle clips the child "Content",
-// which the player moves with the wheel or by dragging.
+// A vertically scrolling viewport: its rectangle clips its child named
+// `contentName`, which the player moves with the wheel or by dragging.
 class ScrollView final : public Part {
 public:
     float offset = 0;  // how far the content is scrolled down, in local units
     float wheelStep = 60;
+    std::string contentName = "Content";
 
     float MaxOffset() const;
     void ScrollBy(float amount);

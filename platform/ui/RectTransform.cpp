@@ -63,8 +63,14 @@ void RectTransform::SetOffsets(Vec2 offsetMin, Vec2 offsetMax) {
     Owner().SetLocalPosition({anchored.x, anchored.y, p.z});
 }
 
+float Canvas::UiScale() { return EngineContext::Current().uiScale; }
+
+void Canvas::SetUiScale(float scale) { EngineContext::Current().uiScale = scale > 0 ? scale : 1.0f; }
+
+float Canvas::ReferenceHeight() const { return followsUiScale ? referenceHeight / UiScale() : referenceHeight; }
+
 float Canvas::PixelsPerUnit() const {
-    return space == Space::Pixels ? 1.0f : Screen::Height() / referenceHeight;
+    return space == Space::Pixels ? 1.0f : Screen::Height() / ReferenceHeight();
 }
 
 Vec2 Canvas::ToScreen(const Vec3& world) const {
@@ -81,7 +87,8 @@ Vec3 Canvas::FromScreen(const Vec2& screen) const {
 
 Vec2 Canvas::RootSize() const {
     const float aspect = Screen::Height() > 0 ? Screen::Width() / Screen::Height() : 1.0f;
-    return {referenceHeight * aspect, referenceHeight};
+    const float height = ReferenceHeight();
+    return {height * aspect, height};
 }
 
 Vec2 Canvas::RootPivot() const { return space == Space::Pixels ? Vec2(0, 0) : Vec2(0.5f, 0); }
@@ -90,7 +97,7 @@ void Canvas::Fit() {
     SceneObject& root = Owner();
     root.SetLocalPosition({0, 0, 0});
     root.SetLocalRotation(Quat(1, 0, 0, 0));
-    const float s = space == Space::Pixels ? Screen::Height() / referenceHeight : 1.0f;
+    const float s = space == Space::Pixels ? Screen::Height() / ReferenceHeight() : 1.0f;
     root.SetLocalScale({s, s, 1});
 }
 

@@ -35,13 +35,22 @@ public:
 // The root of a UI tree. Either a pixel canvas (world units are screen pixels,
 // the root is scaled so that sizes follow `referenceHeight`) or a unit canvas
 // (the screen is `referenceHeight` units tall with its origin at the bottom
-// centre, so positions keep their meaning at any resolution).
+// centre, so positions keep their meaning at any resolution). A canvas that
+// follows the player's text size lays out on fewer units, so that everything on
+// it is drawn larger: at 150 % a 720-unit pixel canvas is 480 units tall.
 class Canvas final : public Part {
 public:
     enum class Space { Pixels, Units };
     Space space = Space::Pixels;
     float referenceHeight = 720;
     int sortOrder = 0;
+    bool followsUiScale = false;
+
+    // The player's text size as a factor (1 is 100 %), for every canvas that follows it.
+    static float UiScale();
+    static void SetUiScale(float scale);
+    // The reference height in force now: smaller while the text is larger.
+    float ReferenceHeight() const;
 
     // Pixels per canvas world unit for the current screen.
     float PixelsPerUnit() const;

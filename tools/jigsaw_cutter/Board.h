@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Bezier.h"
 #include "Geometry.h"
 
 namespace cutter {
@@ -20,6 +21,9 @@ struct PieceOutline {
     int row = 0;  // from the picture's top
     Point centre;
     Ring contour;  // counter-clockwise, on the output grid
+    // The outline's true shape, which the contour follows within the mesh's chord tolerance:
+    // joined curves, counter-clockwise from the contour's first point, every control point on the grid.
+    std::vector<Cubic> curves;
 };
 
 // The smaller cell side: knobs, bands and tolerances scale with it.

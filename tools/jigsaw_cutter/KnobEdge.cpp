@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "Bezier.h"
-
 namespace cutter {
 namespace {
 
@@ -86,8 +84,7 @@ KnobShape RandomKnobShape(Random& random) {
     return k;
 }
 
-std::vector<Point> KnobEdgePolyline(const Point& from, const Point& to, double scale, const KnobShape& shape,
-                                    double tolerance) {
+std::vector<Cubic> KnobEdgeCurves(const Point& from, const Point& to, double scale, const KnobShape& shape) {
     const double length = glm::length(to - from);
     const Point along = (to - from) / length;
     const Point left{-along.y, along.x};
@@ -102,7 +99,14 @@ std::vector<Point> KnobEdgePolyline(const Point& from, const Point& to, double s
         path.push_back({frame.Map(a.at), frame.Map(a.at) + frame.MapDir(a.dir) * handles[i][0],
                         frame.Map(b.at) - frame.MapDir(b.dir) * handles[i][1], frame.Map(b.at)});
     }
-    std::vector<Point> out = FlattenPath(path, tolerance);
+    path.front().p0 = from;
+    path.back().p3 = to;
+    return path;
+}
+
+std::vector<Point> KnobEdgePolyline(const Point& from, const Point& to, double scale, const KnobShape& shape,
+                                    double tolerance) {
+    std::vector<Point> out = FlattenPath(KnobEdgeCurves(from, to, scale, shape), tolerance);
     out.front() = from;
     out.back() = to;
     return out;

@@ -2,6 +2,7 @@
 #include <array>
 #include <vector>
 
+#include "Bezier.h"
 #include "Geometry.h"
 #include "Random.h"
 
@@ -25,6 +26,9 @@ struct KnobShape {
 // Always draws the same number of values so edges after this one do not
 // depend on what this one looked like.
 KnobShape RandomKnobShape(Random& random);
+
+// The edge's curves from `from` to `to`, joined end to start, with the knob on one side.
+std::vector<Cubic> KnobEdgeCurves(const Point& from, const Point& to, double scale, const KnobShape& shape);
 
 // Polyline from `from` to `to` (both included) with the knob on one side.
 std::vector<Point> KnobEdgePolyline(const Point& from, const Point& to, double scale, const KnobShape& shape,

@@ -33,6 +33,7 @@ PieceMesh BuildPieceMesh(const PieceOutline& outline, double knobScale, const Ba
     BandTriangles(edgeInner, bevelInner, n, 2 * n, mesh.triangles);
     // A press picks what the player sees: the collider is the drawn outline itself.
     mesh.collider = contour;
+    mesh.curves = outline.curves;
     return mesh;
 }
 

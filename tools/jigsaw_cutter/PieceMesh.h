@@ -22,6 +22,7 @@ struct PieceMesh {
     std::vector<Rgba> colors;
     std::vector<std::array<int, 3>> triangles;  // counter-clockwise in picture coordinates
     Ring collider;                              // the outline, counter-clockwise
+    std::vector<Cubic> curves;                  // the outline's true shape (PieceOutline::curves)
 };
 
 struct BandLook {

@@ -67,6 +67,13 @@ void PutMesh(Writer& w, const Json& renderer) {
     w.Pad();
 }
 
+void PutCurves(Writer& w, const Json& curves) {
+    if (curves.size() % 6 || curves.empty() || curves.size() / 6 > bt::kMaxOutlineCurves)
+        Refuse("an outline needs a start and two handles (x,y pairs) for each curve");
+    w.Put(static_cast<uint32_t>(curves.size() / 6));
+    PutFloats(w, curves);
+}
+
 void PutOutline(Writer& w, const Json& collider) {
     const Json& points = collider.at("points");
     if (points.size() % 2 || points.size() / 2 > bt::kMaxColliderPoints) Refuse("collider points must be x,y pairs");
@@ -98,9 +105,16 @@ void PutObject(Writer& w, const Json& object, uint32_t& count) {
     const Json children = object.value("children", Json::array());
     const std::string name = Text(object, "name", "Object");
     const std::string tag = Text(object, "tag", "Untagged");
+    const Json* outline = nullptr;
+    if (renderer && renderer->at("mesh").contains("outline")) outline = &renderer->at("mesh").at("outline");
+    // A collider on the curves is the mesh's outline, stored once.
+    const bool onOutline = collider && collider->contains("curves");
+    if (onOutline && (!outline || collider->at("curves") != *outline))
+        Refuse("a collider's curves that are not its mesh's outline");
     bt::ObjectRecord record{};
     record.flags = (object.value("active", true) ? bt::kActive : 0u) | (renderer ? bt::kHasMesh : 0u) |
-                   (collider ? bt::kHasCollider : 0u);
+                   (outline ? bt::kHasOutline : 0u) | (onOutline ? bt::kColliderOnOutline : 0u) |
+                   (collider && !onOutline ? bt::kHasCollider : 0u);
     record.childCount = static_cast<uint32_t>(children.size());
     record.nameBytes = static_cast<uint32_t>(name.size());
     record.tagBytes = static_cast<uint32_t>(tag.size());
@@ -111,7 +125,8 @@ void PutObject(Writer& w, const Json& object, uint32_t& count) {
     w.PutBytes(name);
     w.PutBytes(tag);
     if (renderer) PutMesh(w, *renderer);
-    if (collider) PutOutline(w, *collider);
+    if (outline) PutCurves(w, *outline);
+    if (collider && !onOutline) PutOutline(w, *collider);
     for (const Json& child : children) PutObject(w, child, count);
 }
 

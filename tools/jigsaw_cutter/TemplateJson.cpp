@@ -17,6 +17,23 @@ double FromSteps(long long steps) { return static_cast<double>(steps) / kGridPer
 
 double Rounded(double v) { return RoundToGrid(std::clamp(v, 0.0, 1.0)); }
 
+// The outline's curves in local coordinates, counter-clockwise after the mirroring: the chain
+// run backwards, each curve's start and its two handles (it ends where the next one starts).
+Json CurvesJson(const PieceMesh& piece) {
+    Json out = Json::array();
+    const long long cx = Steps(piece.centre.x), cy = Steps(piece.centre.y);
+    auto put = [&](const Point& p) {
+        out.push_back(FromSteps(cx - Steps(p.x)));
+        out.push_back(FromSteps(Steps(p.y) - cy));
+    };
+    for (auto c = piece.curves.rbegin(); c != piece.curves.rend(); ++c) {
+        put(c->p3);
+        put(c->p2);
+        put(c->p1);
+    }
+    return out;
+}
+
 Json MeshJson(const BoardLayout& layout, const PieceMesh& piece) {
     Json positions = Json::array(), uvs = Json::array(), colors = Json::array(), indices = Json::array();
     const long long cx = Steps(piece.centre.x), cy = Steps(piece.centre.y);
@@ -34,18 +51,11 @@ Json MeshJson(const BoardLayout& layout, const PieceMesh& piece) {
         indices.push_back(t[2]);
         indices.push_back(t[1]);
     }
-    return Json{{"positions", positions}, {"uvs", uvs}, {"colors", colors}, {"indices", indices}};
+    return Json{{"positions", positions}, {"uvs", uvs}, {"colors", colors}, {"indices", indices}, {"outline", CurvesJson(piece)}};
 }
 
-Json ColliderJson(const PieceMesh& piece) {
-    Json points = Json::array();
-    const long long cx = Steps(piece.centre.x), cy = Steps(piece.centre.y);
-    for (auto it = piece.collider.rbegin(); it != piece.collider.rend(); ++it) {
-        points.push_back(FromSteps(cx - Steps(it->x)));
-        points.push_back(FromSteps(Steps(it->y) - cy));
-    }
-    return Json{{"type", "PolygonCollider"}, {"points", points}};
-}
+// The collider is the drawn outline: the same curves, flattened finely when loaded.
+Json ColliderJson(const PieceMesh& piece) { return Json{{"type", "PolygonCollider"}, {"curves", CurvesJson(piece)}}; }
 
 Json PieceJson(const BoardLayout& layout, const PieceMesh& piece) {
     const Json renderer{{"type", "MeshRenderer"}, {"mesh", MeshJson(layout, piece)}, {"color", {1, 1, 1, 1}}};

@@ -27,19 +27,19 @@ std::vector<PieceMesh> BuildMeshes(const BoardLayout& layout) {
 }
 
 void PrintStats(const std::vector<PieceMesh>& meshes, size_t bytes) {
-    size_t vertices = 0, triangles = 0, outline = 0, collider = 0;
+    size_t vertices = 0, triangles = 0, outline = 0, curves = 0;
     for (const PieceMesh& m : meshes) {
         vertices += m.positions.size();
         triangles += m.triangles.size();
-        collider += m.collider.size();
+        curves += m.curves.size();
     }
     for (const PieceMesh& m : meshes)
         for (const Rgba& c : m.colors) outline += c == BandLook{}.edgeColor;
     const double n = static_cast<double>(meshes.size());
     std::printf(
-        "%zu pieces, %zu bytes; per piece: %.1f outline points, %.1f vertices, %.1f triangles, %.1f collider "
-        "points\n",
-        meshes.size(), bytes, outline / n, vertices / n, triangles / n, collider / n);
+        "%zu pieces, %zu bytes; per piece: %.1f outline points, %.1f vertices, %.1f triangles, %.1f outline "
+        "curves\n",
+        meshes.size(), bytes, outline / n, vertices / n, triangles / n, curves / n);
 }
 
 bool WantsJson(const std::string& path) {
