@@ -68,13 +68,14 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     DataFolder::SetPath(PersistentFolder(options));
     SettingsStore store;
     // While the window and its renderer are made, another thread does what needs neither: opens
-    // the sound output (a sound server may take its time) and the settings store, lets the game
-    // prepare its first scene (a picture to decode, the network library to load), decodes the
-    // scene's pictures and the window's icon. Nothing else touches these until it is joined.
+    // the settings store, lets the game prepare its first scene (a picture to make, the network
+    // library to load), decodes the scene's pictures and the window's icon. Nothing else touches
+    // these until it is joined. The sound output waits for the first frame on screen (the engine
+    // opens it on the worker then: a sound server may take its time).
     std::vector<std::shared_ptr<Texture>> prefetched;
     IconPicture icon;
     std::thread preparing([&prefetched, &icon, &store, &options] {
-        OpenAppServices(store);
+        OpenSettingsStore(store);
         PrepareAppFirstScene(options);
         prefetched = Resources::PrefetchSceneTextures(options.firstScene);
         if (!options.appId.empty())
@@ -102,6 +103,7 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     int exitCode = 0;
     {
         Engine engine(backend.get());
+        engine.OpenAudioAfterFirstFrame();
         try {
             engine.LoadScene(options.firstScene);
         } catch (const std::exception& e) {

@@ -22,6 +22,10 @@ std::string PersistentFolder(const AppOptions& options) {
 
 void OpenAppServices(SettingsStore& store) {
     AudioDevice::Init();
+    OpenSettingsStore(store);
+}
+
+void OpenSettingsStore(SettingsStore& store) {
     store.Open(DataFolder::Path() + "/settings.db");
     Prefs::Attach(&store);
 }
