@@ -4,9 +4,12 @@
 // software one), vsync off unless SDL_RENDER_VSYNC says otherwise. The picture is 1920x1080,
 // filtered bilinearly like the game's.
 //
-//   one_quad [FRAMES]      prints: frame_ms MEDIAN MIN MAX FRAMES RENDERER CPU_MS_PER_FRAME
+//   one_quad [FRAMES [PACE_MS]]  prints: frame_ms MEDIAN MIN MAX FRAMES RENDERER CPU_MS_PER_FRAME
 // (wall clock per frame; then CPU time per frame of the whole process, every thread, the
-// rasteriser's too, which a busy machine disturbs less).
+// rasteriser's too, which a busy machine disturbs less). FRAMES 0 draws until the window is
+// closed (or SIGTERM), taking the pointer's events as they come, for a script that times it
+// from outside. PACE_MS paces the loop as the game paces its own: no frame sooner than PACE_MS
+// after the last one began, asleep in between.
 #include <SDL.h>
 
 #include <algorithm>
@@ -43,16 +46,36 @@ std::vector<Uint8> Picture() {
     return rgba;
 }
 
-void DrainEvents() {
+// False once the window is asked to close.
+bool DrainEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    bool open = true;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT) open = false;
+    return open;
+}
+
+// Paced like the game's loop: the next frame no sooner than `ms` after this one began,
+// the wait spent asleep in SDL's event queue (a close request stays queued for the next frame).
+void WaitOut(Uint64 frameStart, double ms) {
+    for (;;) {
+        const double left = ms - Milliseconds(frameStart, SDL_GetPerformanceCounter());
+        if (left <= 0) return;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(left + 0.999)) && event.type == SDL_QUIT) {
+            SDL_PushEvent(&event);
+            return;
+        }
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
+    const int asked = argc > 1 ? std::max(0, std::atoi(argv[1])) : 600;
+    const bool untilClosed = asked == 0;
+    const int frames = untilClosed ? 1 << 30 : asked;
+    const double paceMs = argc > 2 ? std::max(0.0, std::atof(argv[2])) : 0.0;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the environment's SDL_RENDER_VSYNC still wins
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "one_quad: no video: %s\n", SDL_GetError());
@@ -76,18 +99,21 @@ int main(int argc, char** argv) {
     SDL_GetRendererInfo(renderer, &info);
 
     std::vector<double> times;
-    times.reserve(static_cast<size_t>(frames));
+    times.reserve(untilClosed ? 1 << 16 : static_cast<size_t>(frames));
     double cpu = 0;
     for (int i = 0; i < kWarmUpFrames + frames; ++i) {
-        DrainEvents();
+        if (!DrainEvents()) break;
         const double cpuStart = ProcessCpuMilliseconds();
         const Uint64 start = SDL_GetPerformanceCounter();
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
-        if (i < kWarmUpFrames) continue;
-        times.push_back(Milliseconds(start, SDL_GetPerformanceCounter()));
-        cpu += ProcessCpuMilliseconds() - cpuStart;
+        if (i >= kWarmUpFrames) {
+            times.push_back(Milliseconds(start, SDL_GetPerformanceCounter()));
+            cpu += ProcessCpuMilliseconds() - cpuStart;
+        }
+        WaitOut(start, paceMs);
     }
+    if (times.empty()) times.push_back(0);
     std::sort(times.begin(), times.end());
     std::printf("frame_ms %.3f %.3f %.3f %zu %s %.3f\n", times[times.size() / 2], times.front(), times.back(),
                 times.size(), info.name ? info.name : "?", cpu / static_cast<double>(times.size()));

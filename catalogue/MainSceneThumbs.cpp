@@ -254,7 +254,8 @@ void MainScene::ShowCachedPicture(const std::shared_ptr<ThumbContext>& context) 
 void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {
     // Decoding, re-encoding and writing run on the worker; the rest comes back to the main thread.
     if (MainScene* scene = context->Owner()) context->box = scene->ThumbBox();
-    Jobs::Run<PictureResult>([body = context->client->Body(), path = context->image_path,
+    // The body goes to the worker: the request keeps no copy of the picture while the grid lives.
+    Jobs::Run<PictureResult>([body = context->client->TakeBody(), path = context->image_path,
                               box = context->box] { return ProcessDownload(body, path, box); },
                              [context](PictureResult result) {
                                  MainScene* scene = context->Owner();

@@ -88,6 +88,9 @@ const HOOKS = `
   window.__frames = 0;
   window.__countFrames = () => (function count() { window.__frames++; requestAnimationFrame(count); })();
   window.__firstDraw = 0;
+  // Frames that drew: every draw call of one task is one frame.
+  window.__framesDrawn = 0;
+  let drawing = false;
   for (const proto of [self.WebGLRenderingContext && WebGLRenderingContext.prototype,
                        self.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
     if (!proto) continue;
@@ -95,6 +98,11 @@ const HOOKS = `
       const original = proto[name];
       proto[name] = function (...args) {
         if (!window.__firstDraw) window.__firstDraw = performance.now();
+        if (!drawing) {
+          drawing = true;
+          window.__framesDrawn++;
+          queueMicrotask(() => { drawing = false; });
+        }
         return original.apply(this, args);
       };
     }
@@ -229,6 +237,15 @@ async function main() {
         add('bare resident, renderer+GPU (MiB)', residentMiB(processInfo.filter((p) => p.type === 'renderer' || p.type === 'GPU').map((p) => p.id)));
         await bare.close();
 
+        // The floor: a tab with a page that runs nothing, left alone.
+        const blank = new Session(browser);
+        const bpage = await blank.open(front.yard + 'blank.html');
+        await bpage.until('the blank page', () => bpage.evaluate('document.readyState === "complete"'), {timeoutMs: STEP_MS});
+        await rest(1);
+        const blankIdle = await idleCpu(browser, blank);
+        add('blank page idle CPU, renderer+GPU (% of a core)', blankIdle.tab);
+        await blank.close();
+
         const quad = new Session(browser);
         const qpage = await quad.open(front.yard + 'quad.html');
         await qpage.waitForLine(/One-quad loop: started/, {timeoutMs: STEP_MS});
@@ -252,7 +269,9 @@ async function main() {
           const page = game.page;
           await startPuzzle(page, 12);
           await rest(2);  // the pieces' last moves end
+          const drawn = await page.evaluate('window.__framesDrawn');
           const idle = await idleCpu(browser, game);
+          add('still puzzle frames drawn per second', (await page.evaluate('window.__framesDrawn') - drawn) / IDLE_SECONDS);
           add('still puzzle CPU, all processes (% of a core)', idle.all);
           add('still puzzle CPU, renderer+GPU (% of a core)', idle.tab);
           add('still puzzle CPU, page main thread (%)', idle.main);

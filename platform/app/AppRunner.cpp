@@ -16,10 +16,12 @@
 #include "platform/app/Visibility.h"
 #include "platform/app/WindowIcon.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/MusicOutput.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineContext.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/input/NavEvents.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
@@ -62,6 +64,7 @@ double WaitForFrame(SdlWindow& window, const FramePacer& pacer, InputState& inpu
 
 int RunApp(const AppOptions& options, const std::function<void()>& registerTypes) {
     const Uint64 launched = SDL_GetPerformanceCounter();
+    ReturnLargeBlocksToTheSystem();
     // The game's services live as long as this run; the engine, the store and the preparing
     // thread all reach them through it.
     EngineContext context;
@@ -104,6 +107,8 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     {
         Engine engine(backend.get());
         engine.OpenAudioAfterFirstFrame();
+        // The music's own output opens its device with the first track, after the first frame.
+        MusicOutput::Enable(MusicOutput::Mode::Device);
         try {
             engine.LoadScene(options.firstScene);
         } catch (const std::exception& e) {

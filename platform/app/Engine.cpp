@@ -89,8 +89,13 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     world.ApplyDestroys();
     if (!world.PendingScene().empty()) {
         const std::string next = world.PendingScene();
-        LoadScene(next);
-        settling = true;
+        const SceneSwitch go = sceneCheck ? sceneCheck(next) : SceneSwitch::Go;
+        if (go == SceneSwitch::Go) {
+            LoadScene(next);
+            settling = true;
+        } else if (go == SceneSwitch::Drop) {
+            world.RequestScene("");
+        }
     }
     AskForServicePolls();
 }

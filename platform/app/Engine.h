@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,11 @@ public:
 
     // Loads a scene at once (the first one); later switches go through LoadScene requests.
     void LoadScene(const std::string& sceneName);
+    // Asked before each requested scene switch (the browser's: has what the scene reads been
+    // fetched yet?). Wait keeps the request for a later frame; Drop forgets it and the scene
+    // stays. Without a check every switch goes ahead.
+    enum class SceneSwitch { Go, Wait, Drop };
+    void SetSceneCheck(std::function<SceneSwitch(const std::string&)> check) { sceneCheck = std::move(check); }
     // One frame that lasted `deltaSeconds`.
     void Frame(float deltaSeconds, const InputState& raw);
     // The player closes the app: the scene may keep what it must before it goes.
@@ -59,6 +65,7 @@ private:
     UiInput ui;
     SceneRenderer renderer;
     RenderBackend* backend = nullptr;
+    std::function<SceneSwitch(const std::string&)> sceneCheck;
     DrawList drawList;  // this frame's, kept for its storage
     uint64_t drawnHash = 0;
     bool redrawRequested = true;

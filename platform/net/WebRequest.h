@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/net/ResponseSink.h"
@@ -42,6 +43,8 @@ public:
     const std::string& Error() const { return error; }
     const std::vector<uint8_t>& Body() const { return sink.body; }
     std::string Text() const { return {sink.body.begin(), sink.body.end()}; }
+    // The body handed over, the request left holding none: a picture is not kept twice.
+    std::vector<uint8_t> TakeBody() { return std::exchange(sink.body, {}); }
     const std::string& Url() const { return url; }
     // Stops a running transfer: Done() with NetworkError() and Error() "aborted".
     // Does nothing once the request has completed.
