@@ -59,9 +59,6 @@ protected:
     void SetUp() override {
         UseRoots({clips->Path(), TEST_DATA});
     }
-    void TearDown() override {
-        Resources::SetRoots(Resources::DefaultRoots());
-    }
 
     SoundManager& Manager() {
         SoundManager* m = SoundManager::GetInstance();
@@ -292,13 +289,8 @@ TEST_F(SoundManagerTest, AManagerEnabledDuringARaiseHearsTheNextOne) {
     toEnable = nullptr;
 }
 
-struct DefaultRootsAfterwards {
-    ~DefaultRootsAfterwards() { Resources::SetRoots(Resources::DefaultRoots()); }
-};
-
 TEST(SoundManagerClips, TheShippedEffectClipsAreAllFound) {
     GameHarness h;
-    const DefaultRootsAfterwards restore;
     UseRoots({TEST_DATA});
     h.Load("SoundTestScene");
     ASSERT_NE(SoundManager::GetInstance(), nullptr);
