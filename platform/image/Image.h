@@ -53,8 +53,8 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality);
 // A PNG or JPEG file as a JPEG of the given quality, under the same limits as
 // DecodeImage; a JPEG source skips the RGB round trip where it can.
 std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> bytes, int quality);
-// A copy at another size, through a sharp cubic filter (Catmull-Rom) both ways; an area
-// average for an axis shrunk to less than a quarter.
+// A copy at another size, through a Lanczos-3 filter both ways; an area average (and a
+// Catmull-Rom cubic along the other axis) for an axis shrunk to less than a quarter.
 // An empty Image for an invalid source or size.
 Image ResizeImage(const Image& image, int width, int height);
 // A part of a picture, in its pixels (fractions allowed; past the edges the edge pixels go
