@@ -1,6 +1,8 @@
-// Resampling: a Lanczos-3 filter both ways (the sharpest of the usual filters that keeps fine
-// text and gratings clean), alpha premultiplied while filtering, edges clamped. stb_image_resize
-// (which has no Lanczos) does the area average for an axis shrunk past a quarter.
+// Resampling, alpha premultiplied while filtering, edges clamped. A picture fitted to the board
+// goes through a Lanczos-3 filter both ways (fine text stays as sharp as a direct good downscale
+// leaves it); stb_image_resize has none, so that pass is our own. stb does the rest: the
+// Catmull-Rom cubic of the sprites' resampling and the area average of an axis shrunk past a
+// quarter.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -142,33 +144,8 @@ bool LanczosRegion(std::span<const uint8_t> rgba, int width, int height, const R
     return true;
 }
 
-}  // namespace
-
-Image ResizeImage(const Image& image, int width, int height) {
-    if (!IsUsable(image) || !FitsLimits(width, height)) return {};
-    // Resampling would zero the colour of fully transparent pixels; a same-size copy must not.
-    if (width == image.width && height == image.height) return image;
-    Image result{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
-    if (!Resample(image.rgba.data(), image.width, image.height, image.width * 4, result.rgba.data(), width, height, 0,
-                  0, 1, 1))
-        return {};
-    return result;
-}
-
-Image ResizeToCover(const Image& image, int width, int height) {
-    if (!IsUsable(image) || !FitsLimits(width, height)) return {};
-    const double scale = std::max(static_cast<double>(width) / image.width, static_cast<double>(height) / image.height);
-    const double keepW = width / scale, keepH = height / scale;
-    const RegionF region{(image.width - keepW) / 2, (image.height - keepH) / 2, (image.width + keepW) / 2,
-                         (image.height + keepH) / 2};
-    if (width == image.width && height == image.height) return image;
-    Image result{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
-    if (!ResampleRegion(image.rgba, image.width, image.height, region, width, height, result.rgba.data())) return {};
-    return result;
-}
-
-bool ResampleRegion(std::span<const uint8_t> rgba, int width, int height, const RegionF& region, int outW, int outH,
-                    uint8_t* out) {
+bool Region(std::span<const uint8_t> rgba, int width, int height, const RegionF& region, int outW, int outH,
+            uint8_t* out, bool lanczos) {
     if (width <= 0 || height <= 0 || outW <= 0 || outH <= 0 ||
         rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return false;
@@ -177,7 +154,7 @@ bool ResampleRegion(std::span<const uint8_t> rgba, int width, int height, const 
     if (!std::isfinite(region.x0) || !std::isfinite(region.y0) || std::abs(region.x0) > kMaxImageSide ||
         std::abs(region.y0) > kMaxImageSide || spanX > 2.0 * kMaxImageSide || spanY > 2.0 * kMaxImageSide)
         return false;
-    if (FilterFor(outW, spanX) != STBIR_FILTER_BOX && FilterFor(outH, spanY) != STBIR_FILTER_BOX)
+    if (lanczos && FilterFor(outW, spanX) != STBIR_FILTER_BOX && FilterFor(outH, spanY) != STBIR_FILTER_BOX)
         return LanczosRegion(rgba, width, height, region, outW, outH, out);
     // Only the source pixels the filter reaches are read: a window around the region with room
     // for the cubic's reach (two source pixels, or two output pixels' worth when shrinking).
@@ -203,6 +180,36 @@ bool ResampleRegion(std::span<const uint8_t> rgba, int width, int height, const 
         }
     }
     return Resample(window.data(), ww, wh, ww * 4, out, outW, outH, inWindow.x0, inWindow.y0, inWindow.x1, inWindow.y1);
+}
+
+}  // namespace
+
+Image ResizeImage(const Image& image, int width, int height) {
+    if (!IsUsable(image) || !FitsLimits(width, height)) return {};
+    // Resampling would zero the colour of fully transparent pixels; a same-size copy must not.
+    if (width == image.width && height == image.height) return image;
+    Image result{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+    if (!Region(image.rgba, image.width, image.height, {0, 0, static_cast<double>(image.width), static_cast<double>(image.height)},
+                width, height, result.rgba.data(), true))
+        return {};
+    return result;
+}
+
+Image ResizeToCover(const Image& image, int width, int height) {
+    if (!IsUsable(image) || !FitsLimits(width, height)) return {};
+    const double scale = std::max(static_cast<double>(width) / image.width, static_cast<double>(height) / image.height);
+    const double keepW = width / scale, keepH = height / scale;
+    const RegionF region{(image.width - keepW) / 2, (image.height - keepH) / 2, (image.width + keepW) / 2,
+                         (image.height + keepH) / 2};
+    if (width == image.width && height == image.height) return image;
+    Image result{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+    if (!Region(image.rgba, image.width, image.height, region, width, height, result.rgba.data(), true)) return {};
+    return result;
+}
+
+bool ResampleRegion(std::span<const uint8_t> rgba, int width, int height, const RegionF& region, int outW, int outH,
+                    uint8_t* out) {
+    return Region(rgba, width, height, region, outW, outH, out, false);
 }
 
 }  // namespace eng
