@@ -155,6 +155,7 @@ void GameScene::LayOutControls() {
 void GameScene::LayOutIfChanged() {
     if (laidOutFor == LayoutKey()) return;
     LayOutControls();
+    PlaceTrayControls();
     MoveBoardBelowTopBar();
 }
 
@@ -182,6 +183,11 @@ void GameScene::MoveBoardBelowTopBar() {
 void GameScene::TextSize(int percent) {
     EventManager::Sound("touch", 1.0f);
     ui_scale::Store(percent);
+    // The pause label rests at a place given in screen pixels.
+    if (pauseLabel) {
+        const Vec3 p = pauseLabel->Position();
+        pauseLabel->SetPosition({p.x, (pause ? 0.5f : 1.5f) * Screen::Height(), p.z});
+    }
     ShowTextSize();
     LayOutIfChanged();
 }
