@@ -206,6 +206,7 @@ private:
         lock.unlock();
         if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem = false;
+        SDL_TLSCleanup();  // SDL's per-thread state (its error text), which only its own threads free
     }
 
     bool Open() {
