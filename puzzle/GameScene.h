@@ -164,6 +164,7 @@ private:
     void LayOutIfChanged();
     eng::Vec3 LayoutKey() const;
     void LayOutTopBar();
+    void PlaceTrayControls();  // the tray's scroll controls, as tall as the text size makes them
     void FitDialogs();
     void MoveBoardBelowTopBar();
     void ShowTextSize();

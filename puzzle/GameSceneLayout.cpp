@@ -155,6 +155,7 @@ void GameScene::LayOutControls() {
 void GameScene::LayOutIfChanged() {
     if (laidOutFor == LayoutKey()) return;
     LayOutControls();
+    PlaceTrayControls();
     MoveBoardBelowTopBar();
 }
 

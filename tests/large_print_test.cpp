@@ -11,6 +11,7 @@
 #include "config/StoredKeys.h"
 #include "config/TimeFormat.h"
 #include "config/UiScale.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -65,6 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
 // What the canvases that follow the text size measure now.
 float HudUnitsHigh(GameHarness& h) { return h.Object("HUD").Get<Canvas>()->RootSize().y; }
 
+float WorldHeight(GameHarness& h, const std::string& name) {
+    return h.Object(name).Get<MeshRenderer>()->WorldBounds().Size().y;
+}
+
+// Screen pixels, y up.
+float BoardTopOnScreen(GameHarness& h) { return h.ScreenOf(h.Object("Substrance").Get<MeshRenderer>()->WorldBounds().max).y; }
+
+float BarBottomOnScreen(GameHarness& h) {
+    for (const UiElement& e : CollectUi(h.World()))
+        if (e.object->Name() == "TopBar") return e.screenRect.y;
+    return 0;
+}
+
 bool ShownAsChosen(GameHarness& h, int percent) {
     const std::string name = "Text Size " + std::to_string(percent);
     return h.Object(name).Get<UiImage>()->color.a > 0.9f;
@@ -79,6 +93,7 @@ TEST(LargePrint, TheSizeChosenInThePuzzleIsKeptAndInForceAfterARestart) {
         h.Step();
         EXPECT_FLOAT_EQ(HudUnitsHigh(h), 720);
         EXPECT_TRUE(ShownAsChosen(h, 100));
+        const float arrowHigh = WorldHeight(h, "ScrollUp");
         h.Tap(h.ScreenOfUi("SettingsButton"));
         h.StepSeconds(0.3f);
         h.Tap(h.ScreenOfUi("Text Size 150"));
@@ -86,6 +101,17 @@ TEST(LargePrint, TheSizeChosenInThePuzzleIsKeptAndInForceAfterARestart) {
         EXPECT_FLOAT_EQ(HudUnitsHigh(h), 480) << "in force at once";
         EXPECT_TRUE(ShownAsChosen(h, 150));
         EXPECT_FALSE(ShownAsChosen(h, 100));
+        EXPECT_NEAR(WorldHeight(h, "ScrollUp"), 1.5f * arrowHigh, 1e-4f) << "the tray's controls grow too";
+        // The bar went on in a second row; the board moved down out of its way, pieces and all.
+        EXPECT_GT(h.Object("TopBar").Get<RectTransform>()->sizeDelta.y, 72);
+        EXPECT_LT(BoardTopOnScreen(h), BarBottomOnScreen(h));
+        GameScene& game = h.Logic<GameScene>();
+        h.Tap(h.ScreenOfUi("Settings Done"));
+        h.StepSeconds(0.3f);
+        PuzzlePlayer player(h);
+        ASSERT_TRUE(player.Solve()) << "the pieces still go home on the moved board";
+        h.StepSeconds(0.5f);  // the last snap is counted
+        EXPECT_EQ(game.PiecesCollected(), game.NeedCollect());
     }
     GameHarness h(data.Path(), 800, 480);
     EXPECT_EQ(h.Store().GetInt(keys::UI_SCALE, 0), 150) << "read back from the settings database";

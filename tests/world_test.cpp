@@ -91,7 +91,6 @@ protected:
         Resources::SetRoots(roots);
         journal.clear();
     }
-    void TearDown() override { Resources::SetRoots(Resources::DefaultRoots()); }
 
     WorldTestLife& Life(const std::string& name) { return *h.Object(name).Get<WorldTestLife>(); }
     // What frame `frame` noted.

@@ -24,6 +24,10 @@ std::string PersistentFolder(const AppOptions& options) {
 void OpenAppServices(SettingsStore& store) {
     AudioDevice::Init();
     MusicOutput::Enable(MusicOutput::Mode::Device);
+    OpenSettingsStore(store);
+}
+
+void OpenSettingsStore(SettingsStore& store) {
     store.Open(DataFolder::Path() + "/settings.db");
     Prefs::Attach(&store);
 }

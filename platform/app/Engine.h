@@ -30,6 +30,10 @@ public:
     }
     void SetScreenSize(float width, float height);
 
+    // The sound output is opened on the worker once the first frame has been presented, not
+    // before (the desktop's runner): streams wait for it. Before the first scene loads.
+    void OpenAudioAfterFirstFrame();
+
     // Loads a scene at once (the first one); later switches go through LoadScene requests.
     void LoadScene(const std::string& sceneName);
     // Asked before each requested scene switch (the browser's: has what the scene reads been
@@ -70,6 +74,7 @@ private:
     bool settling = false;      // the frame's last phases changed something the next frame shows
     bool unseen = false;        // the player can't see the window: nothing is drawn, the sound holds
     bool framePresented = false;  // a frame has been drawn since the engine began
+    std::shared_ptr<bool> audioReady;  // set: the output opens after the first frame, true once tried
 };
 
 }  // namespace eng

@@ -189,7 +189,9 @@ EM_JS(void, jigsaw_listen_pagehide, (), {
     window.addEventListener('pagehide', function() { _jigsaw_page_hidden(); });
 });
 
-// The desktop's start-up thread's steps, one per callback, then the frames.
+// The desktop's start-up thread's steps, then the frames. The steps run back to back in one
+// callback: before the first frame nothing else is on screen to keep moving, and a step per
+// animation frame only added a frame's wait to each.
 void Tick() {
     WebApp& a = *game;
     switch (a.phase) {
@@ -203,11 +205,11 @@ void Tick() {
             }
             OpenAppServices(a.store);
             a.phase = Phase::Prepare;
-            return;
+            return Tick();
         case Phase::Prepare:
             PrepareAppFirstScene(a.options);
             a.phase = Phase::Window;
-            return;
+            return Tick();
         case Phase::Window: {
             // The window takes the canvas's size on the page (CSS pixels; SDL multiplies by the
             // device pixel ratio and follows resizes).
@@ -221,7 +223,7 @@ void Tick() {
             if (!a.backend) return Stop(1);
             a.prefetched = Resources::PrefetchSceneTextures(a.options.firstScene);
             a.phase = Phase::Scene;
-            return;
+            return Tick();
         }
         case Phase::Scene:
             // A first scene that reads a resource not fetched yet waits for it (one that cannot
