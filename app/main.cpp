@@ -16,6 +16,7 @@
 #include "platform/core/EngineContext.h"
 #include "platform/net/WebClient.h"
 #include "platform/resources/ResourceRoots.h"
+#include "puzzle/BoardTemplate.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/app/WebLoop.h"
 #endif
@@ -44,5 +45,8 @@ int main(int argc, char** argv) {
     // The desktop build shows our own ads, from the content server.
     eng::ads::SetService(std::make_shared<eng::ads::HouseAdService>(FeedBaseUrl()));
     command.app.prepareFirstScene = PrepareFirstScene;
+    command.app.sceneResources = [](const std::string& scene) {
+        return scene == "GameScene" ? PuzzleSceneResources() : std::vector<std::string>{};
+    };
     return eng::RunApp(command.app, RegisterGameTypes);
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Wake-ups at rest: voluntary context switches a second of every thread of the game, left alone
 # in a 108-piece puzzle in a real 1280x720 window under Xvfb, with the music playing and again
-# with sound and music at 0, and at 0 with the clock hidden (relaxed, so nothing is presented);
+# with sound and music at 0, and each again with the clock hidden (relaxed, so nothing is presented);
 # beside it, the bare SDL2 window (bench/bare_sdl) held open as long.
-# Threads are grouped: the main thread, the sound mixer, the graphics driver's threads, the rest.
+# Threads are grouped: the main thread, OpenAL's mixer (the effects), the music's own output
+# (SDL's audio thread), the graphics driver's threads, the rest.
 # ROUNDS rounds taking turns; medians with min-max.
 #
 #   bash bench/wakeups.sh            (ROUNDS=3, SETTLE=4 s, IDLE=8 s)
@@ -21,7 +22,11 @@ settle=${SETTLE:-4}
 idle=${IDLE:-8}
 game=$build/jigsaw
 bare=$build/bench/bare_sdl
+# No sound card under Xvfb: OpenAL Soft's null output (it sleeps half a period at a time, so it
+# wakes about twice as often as a real device) and SDL's dummy output for the music (it sleeps a
+# whole buffer at a time, as a real device's thread waits for one).
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export SDL_VIDEODRIVER=x11
 
 # shellcheck source=bench/stats.sh
@@ -40,6 +45,7 @@ threads() {
         case $comm in
             "${t##*/}") group=main ;;
             llvmpipe* | *:gl* | *:sh* | *:disk*) group=graphics ;;
+            SDLAudio*) group=music ;;
             *) group=other ;;
         esac
         [[ ${t##*/} == "$main" ]] && group=main
@@ -49,7 +55,7 @@ threads() {
 
 # The thread that mixes the sound is the one that wakes most while nothing else moves; it is
 # told apart by its rate in the report, not by name (OpenAL Soft leaves it unnamed).
-# Prints "total main mixer graphics other" wake-ups a second for PID over IDLE s.
+# Prints "total main mixer music graphics other" wake-ups a second for PID over IDLE s.
 rates() {
     local pid=$1 before after
     before=$(threads "$pid")
@@ -59,8 +65,8 @@ rates() {
         { d = ($5 - $3) / s; g = $2 }
         g == "other" && d > top { if (top > 0) other += top; top = d; next }
         { sum[g] += d }
-        END { total = sum["main"] + sum["graphics"] + sum["other"] + other + top
-              printf "%.1f %.1f %.1f %.1f %.1f\n", total, sum["main"], top, sum["graphics"], sum["other"] + other }'
+        END { total = sum["main"] + sum["music"] + sum["graphics"] + sum["other"] + other + top
+              printf "%.1f %.1f %.1f %.1f %.1f %.1f\n", total, sum["main"], top, sum["music"], sum["graphics"], sum["other"] + other }'
 }
 
 # Starts "$@", lets it settle, prints its rates and stops it.
@@ -76,40 +82,42 @@ measure_run() {
     echo "$line"
 }
 
-# A settings store with both volumes at 0 (kind 1, a float), and the clock hidden when $2 is 1.
-silent_data() {
-    rm -rf "$1"
-    mkdir -p "$1"
-    sqlite3 "$1/settings.db" "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);
-        INSERT INTO settings VALUES ('soundvolume', 1, 0.0), ('musicvolume', 1, 0.0), ('Relaxed', 0, ${2:-0});"
+# A settings store at DIR with both volumes at VOLUME (kind 1, a float) and the clock hidden when
+# RELAXED is 1 (kind 0, an int).
+settings_data() {
+    local dir=$1 volume=$2 relaxed=$3
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    sqlite3 "$dir/settings.db" "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);
+        INSERT INTO settings VALUES ('soundvolume', 1, $volume), ('musicvolume', 1, $volume), ('Relaxed', 0, $relaxed);"
 }
 
 report() {
     local name=$1 file=$2 col
     printf '   %-34s' "$name"
-    for col in 1 2 3 4 5; do printf ' %16s' "$(cut -d' ' -f"$col" "$file" | spread 1)"; done
+    for col in 1 2 3 4 5 6; do printf ' %16s' "$(cut -d' ' -f"$col" "$file" | spread 1)"; done
     echo
 }
 
 measure() {
-    local work i
+    local work i case
     work=$(mktemp -d)
     trap 'rm -rf "$work"' RETURN
     echo "display $DISPLAY, 1280x720; ${settle} s to settle, then ${idle} s left alone; voluntary switches a second"
     for ((i = 1; i <= rounds; i++)); do
-        rm -rf "$work/music"
-        measure_run "$game" --scene GameScene --data "$work/music" >>"$work/music.txt"
-        silent_data "$work/silent"
-        measure_run "$game" --scene GameScene --data "$work/silent" >>"$work/silent.txt"
-        silent_data "$work/relaxed" 1
-        measure_run "$game" --scene GameScene --data "$work/relaxed" >>"$work/relaxed.txt"
+        for case in "music 1.0 0" "music-relaxed 1.0 1" "silent 0.0 0" "silent-relaxed 0.0 1"; do
+            set -- $case
+            settings_data "$work/$1" "$2" "$3"
+            measure_run "$game" --scene GameScene --data "$work/$1" >>"$work/$1.txt"
+        done
         measure_run "$bare" $((settle + idle + 2)) >>"$work/bare.txt"
         echo "   round $i done"
     done
-    printf '\n   %-34s %16s %16s %16s %16s %16s\n' "" total main mixer graphics other
+    printf '\n   %-34s %16s %16s %16s %16s %16s %16s\n' "" total main mixer music graphics other
     report "puzzle, music playing" "$work/music.txt"
+    report "  the same, clock hidden" "$work/music-relaxed.txt"
     report "puzzle, sound and music at 0" "$work/silent.txt"
-    report "  the same, clock hidden" "$work/relaxed.txt"
+    report "  the same, clock hidden" "$work/silent-relaxed.txt"
     report "bare SDL2 window (yardstick)" "$work/bare.txt"
 }
 

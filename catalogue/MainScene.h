@@ -105,6 +105,7 @@ private:
     // width, the dialogs kept within the screen (catalogue/MainSceneLayout.cpp).
     void LayOutMenu();
     void LayOutIfChanged();
+    void ShadeBehindDialogs();
     void ShowCachedPicture(const std::shared_ptr<ThumbContext>& context);
     static void ShowFailed(const std::shared_ptr<ThumbContext>& context);
     void Retry(const std::shared_ptr<ThumbContext>& context);

@@ -3,6 +3,8 @@
 // scrolls when it is taller than the room left of the grid, the title takes the width the grid
 // leaves it, and a dialog larger than the screen is drawn smaller until it fits.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "catalogue/MainScene.h"
 #include "config/UiScale.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr float DIALOG_MARGIN = 12;   // canvas units kept free around a dialog drawn smaller
 constexpr float TITLE_WIDTH = 600;    // the title's box where the screen is wide enough
+constexpr float SHADE_ALPHA = 0.6f;     // the menu behind a dialog, dimmed
 constexpr float TITLE_INSETS = 320;   // the grid's left inset and the title's right margin, both sides
 
 const Canvas* MenuCanvas(const SceneObject& any) {
@@ -72,8 +75,32 @@ void MainScene::LayOutIfChanged() {
     if (laidOutFor != Vec3(size.x, size.y, Canvas::UiScale())) LayOutMenu();
 }
 
+// The menu dims behind a dialog as it slides in, so that the dialog reads as the one thing in
+// front; the dimmed menu still takes presses as it did.
+void MainScene::ShadeBehindDialogs() {
+    SceneObject* shade = Find("Dialog Shade");
+    auto* image = shade ? shade->Get<UiImage>() : nullptr;
+    if (!image) return;
+    float shown = 0;
+    for (const Handle& dialog : {sizeDialog, rateDialog, connectionDialog}) {
+        if (!dialog) continue;
+        const float hidden = Hidden(dialog).y, at = Shown(dialog).y;
+        if (hidden != at) shown = std::max(shown, std::clamp((hidden - dialog->Position().y) / (hidden - at), 0.0f, 1.0f));
+    }
+    const float alpha = SHADE_ALPHA * shown;
+    if (image->color.a != alpha) image->color.a = alpha;
+    image->enabled = alpha > 0;
+}
+
 void MainScene::TextSize() {
     EventManager::Sound("touch", 1.0f);
+    // The dialogs rest at places given in screen pixels: each goes back to its own once the
+    // canvas has its new units.
+    FinishSlides();
+    std::vector<std::pair<Handle, bool>> dialogs;
+    for (const Handle& dialog : {sizeDialog, rateDialog, connectionDialog})
+        if (dialog) dialogs.emplace_back(dialog, DialogShown(dialog));
     ui_scale::Store(ui_scale::Next(ui_scale::Stored()));
+    for (const auto& [dialog, shown] : dialogs) dialog->SetPosition(shown ? Shown(dialog) : Hidden(dialog));
     LayOutMenu();
 }

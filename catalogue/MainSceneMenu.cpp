@@ -70,6 +70,7 @@ void MainScene::Start() {
 void MainScene::Update() {
     if (Input::BackDown()) BackKey();
     LayOutIfChanged();
+    ShadeBehindDialogs();
     TakeOwnPictures();
     KeepNearRowsLoaded();
     // Saves that cannot reach the disk are said once a run, not left for the player to find out.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/PictureCache.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Files.h"
 
@@ -16,7 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::atomic<uint64_t> budget{DEFAULT_BUDGET_BYTES};
+// Each game's own; trimmed on the worker.
+struct BudgetState {
+    std::atomic<uint64_t> bytes{DEFAULT_BUDGET_BYTES};
+};
+
+std::atomic<uint64_t>& HeldBudget() { return eng::EngineContext::Current().Own<BudgetState>().bytes; }
 
 struct Entry {
     std::string key;
@@ -46,8 +52,8 @@ std::vector<Entry> List(const std::string& folder) {
 
 }  // namespace
 
-uint64_t Budget() { return budget.load(); }
-void SetBudget(uint64_t bytes) { budget.store(bytes); }
+uint64_t Budget() { return HeldBudget().load(); }
+void SetBudget(uint64_t bytes) { HeldBudget().store(bytes); }
 
 void NoteUse(const std::string& path) {
     std::error_code error;

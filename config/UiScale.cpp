@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "config/StoredKeys.h"
+#include "platform/scene/World.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTree.h"
 
 namespace ui_scale {
 namespace {
@@ -25,7 +27,12 @@ void Store(int percent) {
     Apply();
 }
 
-void Apply() { eng::Canvas::SetUiScale(static_cast<float>(Stored()) / 100.0f); }
+void Apply() {
+    eng::Canvas::SetUiScale(static_cast<float>(Stored()) / 100.0f);
+    // At once, not with the next frame: what is placed in screen pixels now must land there.
+    if (eng::World* world = eng::World::Current())
+        for (const auto& c : world->Registered<eng::UiRegistry>().canvases) c.canvas->Fit();
+}
 
 int Next(int percent) {
     const auto at = std::find(STEPS.begin(), STEPS.end(), percent);

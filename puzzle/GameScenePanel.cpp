@@ -6,6 +6,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/RectTransform.h"
 #include "puzzle/GameScene.h"
 #include "puzzle/rules/LooseDepth.h"
 #include "puzzle/rules/Tray.h"
@@ -16,10 +17,10 @@ namespace {
 
 float RendererHeight(const SceneObject& object) { return object.Get<MeshRenderer>()->WorldBounds().Size().y; }
 
-// A scroll control spans the panel's width and sits against one end of the view.
+// A scroll control spans the panel's width and sits against one end of the view, as tall as
+// the player's text size makes the other controls.
 void PlaceControl(SceneObject& control, float panelScaleX, float panelX, float edgeY, float direction) {
-    const Vec3 s = control.LocalScale();
-    control.SetLocalScale({panelScaleX, 1, s.z});
+    control.SetLocalScale({panelScaleX, 1, Canvas::UiScale()});
     const float h = RendererHeight(control);
     control.SetPosition({panelX, edgeY + direction * h / 2, -2});
 }
@@ -36,6 +37,12 @@ void GameScene::SetupPanel() {
     panel->SetLocalScale({1.3f, 1, view.size.y / h});
     panel->SetPosition({right - w0 / 2, 0, 0});
 
+    PlaceTrayControls();
+}
+
+void GameScene::PlaceTrayControls() {
+    if (!panel) return;
+    const ViewRect view = CameraBounds();
     const float panelX = panel->Position().x;
     const float scaleX = panel->LocalScale().x;
     PlaceControl(Require("ScrollUp"), scaleX, panelX, view.Top(), -1);

@@ -1,5 +1,6 @@
 // How the pieces are drawn: raised, lit from the top left, with a soft shadow while loose, in
-// the tray or in the hand; at home only a faint seam, which fades out once the picture is whole.
+// the tray or in the hand; at home a faint seam and a lighter shadow, which fade out once the
+// picture is whole.
 #include <algorithm>
 
 #include "platform/core/Clock.h"
@@ -19,6 +20,10 @@ constexpr Vec2 LYING_SHADOW_OFFSET{0.03f, -0.04f};
 constexpr float LYING_SHADOW_ALPHA = 0.3f;
 constexpr Vec2 HELD_SHADOW_OFFSET{0.08f, -0.11f};
 constexpr float HELD_SHADOW_ALPHA = 0.35f;
+// At home a piece lies level with its neighbours: its shadow, lighter and nearer, shows only
+// beside a place still empty and along the board's edge.
+constexpr Vec2 HOME_SHADOW_OFFSET{0.02f, -0.027f};
+constexpr float HOME_SHADOW_ALPHA = 0.22f;
 // How far in front of the nearest piece the finished picture lies (the grown board brings its
 // pieces nearer than they rest during play).
 constexpr float FINISHED_PICTURE_LEAD = 0.25f;
@@ -40,10 +45,9 @@ void GameScene::ShowPieceLooks() {
         const bool seated = !held && home != startPosiitons.end() && AtHome(piece->Position(), home->second);
         r->seated = seated;
         r->relief = seated ? HOME_RELIEF : 1.0f;
-        // A piece at home casts none: its neighbours lie level with it.
-        r->shadow = !seated;
-        r->shadowOffset = held ? HELD_SHADOW_OFFSET : LYING_SHADOW_OFFSET;
-        r->shadowAlpha = held ? HELD_SHADOW_ALPHA : LYING_SHADOW_ALPHA;
+        r->shadow = true;
+        r->shadowOffset = held ? HELD_SHADOW_OFFSET : seated ? HOME_SHADOW_OFFSET : LYING_SHADOW_OFFSET;
+        r->shadowAlpha = held ? HELD_SHADOW_ALPHA : seated ? HOME_SHADOW_ALPHA : LYING_SHADOW_ALPHA;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "config/StoredKeys.h"
 #include "config/UiScale.h"
 #include "puzzle/BoardLayout.h"
+#include "puzzle/BoardTemplate.h"
 #include "puzzle/FittedPicture.h"
 #include "puzzle/GameScene.h"
 #include "puzzle/PicturePrefetch.h"
@@ -40,13 +41,14 @@ void SetY(SceneObject& object, float y) {
 
 std::shared_ptr<SceneObject> InstantiateBoard(int count) {
     const Quat turned = glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0));
-    const std::string path = "Prefabs/Puzzle" + std::to_string(count);
+    const std::string path = BoardTemplatePath(count);
     try {
         return Resources::Instantiate(path, Vec3(0), turned);
     } catch (const ResourceError& e) {
         // The menu only stores 12, 48 and 108; anything else gets the smallest board.
-        LogError(std::string(e.what()) + "; using Prefabs/Puzzle12");
-        return Resources::Instantiate("Prefabs/Puzzle12", Vec3(0), turned);
+        const std::string fallback = BoardTemplatePath(FALLBACK_BOARD_PIECES);
+        LogError(std::string(e.what()) + "; using " + fallback);
+        return Resources::Instantiate(fallback, Vec3(0), turned);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/core/EngineContext.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "config/PictureCache.h"
@@ -23,10 +24,8 @@ struct Slot {
     std::optional<Prefetched> held;
 };
 
-Slot& TheSlot() {
-    static Slot slot;
-    return slot;
-}
+// Filled while the window is made, taken by the game's first puzzle scene.
+Slot& TheSlot() { return EngineContext::Current().Own<Slot>(); }
 
 }  // namespace
 

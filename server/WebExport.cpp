@@ -25,6 +25,9 @@ constexpr const char* kWorker = "sw.js";
 constexpr const char* kManifest = "manifest.webmanifest";
 
 constexpr const char* kIcons = "icons";
+// What the game fetches after its first frame and keeps in its own storage: hashed like the
+// rest, but not the service worker's to keep.
+constexpr const char* kDeferred = "deferred";
 
 // What emscripten writes for the page to load: the loader, the module, the packed data (and
 // a worker's script where threads are used).
@@ -165,6 +168,16 @@ std::optional<WebExportSummary> ExportWebBuild(const fs::path& build, const fs::
                 names.push_back(std::string(kIcons) + "/" + name);
         }
     }
+    std::set<std::string> deferred;
+    if (!code && fs::is_directory(build / kDeferred, code)) {
+        for (auto it = fs::recursive_directory_iterator(build / kDeferred, code); !code && it != fs::recursive_directory_iterator();
+             it.increment(code)) {
+            const std::string name = it->path().filename().string();
+            if (!it->is_regular_file(code) || name.starts_with(".") || name.ends_with(".gz")) continue;
+            deferred.insert(fs::relative(it->path(), build, code).generic_string());
+        }
+        names.insert(names.end(), deferred.begin(), deferred.end());
+    }
     if (code) {
         error = build.string() + ": " + code.message();
         return std::nullopt;
@@ -191,7 +204,7 @@ std::optional<WebExportSummary> ExportWebBuild(const fs::path& build, const fs::
     nlohmann::json precache = nlohmann::json::array();
     for (const auto& [name, to] : hashed) {
         table[name] = to;
-        precache.push_back(to);
+        if (!deferred.count(name)) precache.push_back(to);
     }
     precache.push_back(kManifest);
     const std::string tableText = table.dump();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/app/FirstFrame.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/AudioSourcePart.h"
@@ -35,12 +36,15 @@ void SoundManager::Awake() {
     DontDestroyOnLoad();
     audio = SourceOn(audioObject);
     audioMusic = SourceOn(musicObject);
-    // Decoded on the worker, off the way to the first frame; a request before a clip is
-    // there plays nothing.
-    LoadEffect("Sounds/touch", {&SoundManager::touchSound});
-    LoadEffect("Sounds/win", {&SoundManager::winSound});
-    LoadEffect("Sounds/cursor", {&SoundManager::selectSound});
-    LoadEffect("Sounds/drop4", {&SoundManager::pieceSelectSound, &SoundManager::pieceDropSound});
+    // Decoded on the worker once the first frame is on screen (the output opens then too); a
+    // request before a clip is there plays nothing.
+    FirstFrame::After([this, alive = alive] {
+        if (!*alive) return;
+        LoadEffect("Sounds/touch", {&SoundManager::touchSound});
+        LoadEffect("Sounds/win", {&SoundManager::winSound});
+        LoadEffect("Sounds/cursor", {&SoundManager::selectSound});
+        LoadEffect("Sounds/drop4", {&SoundManager::pieceSelectSound, &SoundManager::pieceDropSound});
+    });
 }
 
 // A clip decoded after this manager was destroyed is dropped.

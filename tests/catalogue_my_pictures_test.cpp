@@ -38,7 +38,6 @@ std::string KeyOf(const std::vector<uint8_t>& bytes) {
 
 class OwnGames : public MenuFixture {
   protected:
-    ~OwnGames() override { WebClient::SetLimits(WebClient::Limits{}); }
 
     bool Framed(int i) { return BorderShown() && BorderParent() == Thumb(i); }
     bool InProgressBadge(int i) { return Thumb(i)->FindDescendant("Progress")->ActiveSelf(); }

@@ -480,7 +480,6 @@ Problems CheckMenu(const std::string& folder, const std::string& base, int store
         if (h.Logic<MainScene>().ConnectionDialogVisible() != !feedText)
             problems.push_back(std::string("the connection dialog is ") +
                                (feedText ? "shown with a cached feed" : "not shown without a cached feed"));
-        MainScene::ExecuteOnMainThread().clear();
         eng::Jobs::Drain();
         eng::WebClient::Shutdown();
     }
@@ -657,9 +656,7 @@ TEST(StaleTemps, TheGamesStartClearsOnlyTheTempFilesOfCutShortWrites) {
     fs::create_directories(folder.File("sub"));
     ASSERT_TRUE(eng::files::WriteAllAtomic(folder.File("sub/feed1.json.tmp-0123456789ab"), std::string_view("x")));
 
-    const std::string previous = eng::DataFolder::Path();
     eng::DataFolder::SetPath(folder.Path());
-    eng::DataFolder::SetPath(previous);
 
     for (const auto& c : cases) EXPECT_EQ(fs::exists(folder.File(c.file)), !c.removed) << c.file;
     EXPECT_TRUE(fs::exists(folder.File("sub/feed1.json.tmp-0123456789ab"))) << "only the folder itself is cleared";

@@ -178,7 +178,6 @@ TEST(Files, ABoundedReadRefusesALargerFile) {
 
 TEST(DataFolder, SetPathCreatesTheFolder) {
     TempFolder folder;
-    const std::string previous = DataFolder::Path();
     const std::string data = folder.File("a/b/data");
     DataFolder::SetPath(data);
     EXPECT_TRUE(std::filesystem::is_directory(data));
@@ -186,7 +185,6 @@ TEST(DataFolder, SetPathCreatesTheFolder) {
     EXPECT_EQ(DataFolder::FilePath("settings.db"), data + "/settings.db");
     DataFolder::SetPath(data + "/");  // as SDL hands it over
     EXPECT_EQ(DataFolder::FilePath("settings.db"), data + "/settings.db");
-    DataFolder::SetPath(previous);
 }
 
 TEST(TempFolder, IsUniqueAndRemovedWithEverythingInside) {

@@ -151,7 +151,6 @@ std::ostream& operator<<(std::ostream& out, const NumberCase& c) { return out <<
 
 class OutOfRangeNumber : public ::testing::TestWithParam<NumberCase> {
   protected:
-    void TearDown() override { Resources::SetRoots(Resources::DefaultRoots()); }
 };
 
 TEST_P(OutOfRangeNumber, RefusesTheFileByName) {

@@ -428,5 +428,56 @@ TEST(ResizeImage, InvalidSourceOrSizeGivesAnEmptyImage) {
     }
 }
 
+// The picture with its edge pixels repeated `margin` pixels out on every side.
+Image EdgePadded(const Image& image, int margin) {
+    Image padded{image.width + 2 * margin, image.height + 2 * margin, {}};
+    padded.rgba.resize(static_cast<size_t>(padded.width) * static_cast<size_t>(padded.height) * 4);
+    for (int y = 0; y < padded.height; ++y) {
+        for (int x = 0; x < padded.width; ++x) {
+            const int sx = std::clamp(x - margin, 0, image.width - 1), sy = std::clamp(y - margin, 0, image.height - 1);
+            std::copy_n(&image.rgba[(static_cast<size_t>(sy) * image.width + sx) * 4], 4,
+                        &padded.rgba[(static_cast<size_t>(y) * padded.width + x) * 4]);
+        }
+    }
+    return padded;
+}
+
+struct EdgeRegionCase {
+    const char* name;
+    int width, height;
+    RegionF region;
+    int outW, outH;
+};
+
+// A board's picture is cut from the whole decode, its window reaching past the picture's edges:
+// resampled (a band at a time) it is what the same region of a picture whose edges went on
+// would give.
+const EdgeRegionCase kEdgeRegions[] = {
+    {"ShrunkAcrossTheWholeWidth", 2000, 600, {0, 40, 2000, 560}, 500, 130},
+    {"EnlargedAcrossTheWholeHeight", 1000, 400, {100, 0, 900, 400}, 1600, 800},
+    {"ShrunkPastEveryEdge", 1800, 900, {-2.5, -1.5, 1801, 902}, 600, 301},
+};
+
+class EdgeRegion : public ::testing::TestWithParam<EdgeRegionCase> {};
+
+TEST_P(EdgeRegion, ResamplesAsIfTheEdgePixelsWentOn) {
+    const auto c = GetParam();
+    Image picture = Noise(c.width, c.height, 7);
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;  // opaque, as a photo is
+    std::vector<uint8_t> banded(static_cast<size_t>(c.outW) * c.outH * 4);
+    ASSERT_TRUE(ResampleRegion(picture.rgba, c.width, c.height, c.region, c.outW, c.outH, banded.data()));
+    constexpr int kMargin = 64;
+    const Image padded = EdgePadded(picture, kMargin);
+    const RegionF inside{c.region.x0 + kMargin, c.region.y0 + kMargin, c.region.x1 + kMargin, c.region.y1 + kMargin};
+    std::vector<uint8_t> whole(banded.size());
+    ASSERT_TRUE(ResampleRegion(padded.rgba, padded.width, padded.height, inside, c.outW, c.outH, whole.data()));
+    int worst = 0;
+    for (size_t i = 0; i < whole.size(); ++i) worst = std::max(worst, std::abs(int{banded[i]} - int{whole[i]}));
+    EXPECT_LE(worst, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, EdgeRegion, ::testing::ValuesIn(kEdgeRegions),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace eng

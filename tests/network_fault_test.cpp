@@ -133,12 +133,7 @@ bool IsMenuLine(const std::string& line) {
 class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Row> {
   protected:
     void SetUp() override {
-        saved = eng::WebClient::GetLimits();
         eng::WebClient::SetLimits(LimitsFor(GetParam().fault.fault));
-    }
-    void TearDown() override {
-        MenuFixture::TearDown();
-        eng::WebClient::SetLimits(saved);
     }
 
     // The cached feed names two pictures, the served one three others: the grid tells which was used.
@@ -287,7 +282,6 @@ class NetworkFault : public MenuFixture, public ::testing::WithParamInterface<Ro
     }
 
     FaultServer server;
-    eng::WebClient::Limits saved;
     std::vector<std::string> cachedUrls, servedUrls;
     std::string goodUrl, faultyUrl, servedBody, cachePath;
     std::vector<uint8_t> cachedBytes;

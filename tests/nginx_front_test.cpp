@@ -130,15 +130,13 @@ class NginxFront : public ::testing::Test {
             if (HasFatalFailure()) return;
         }
         ASSERT_TRUE(Started()) << ReadTestFile(prefix / "error.log");
-        limits = eng::WebClient::GetLimits();
-        auto trusting = limits;
+        auto trusting = eng::WebClient::GetLimits();
         trusting.caFile = (prefix / "tls" / "ca.pem").string();
         eng::WebClient::SetLimits(trusting);
         SetFeedBaseUrl(front);
     }
 
     void TearDown() override {
-        eng::WebClient::SetLimits(limits);
         eng::WebClient::Shutdown();
         if (nginxPid > 0) {
             ::kill(nginxPid, SIGTERM);
@@ -240,7 +238,6 @@ class NginxFront : public ::testing::Test {
     std::string nginx, openssl, front;
     int frontPort = 0;
     pid_t nginxPid = -1;
-    eng::WebClient::Limits limits;
     ExportSettings exported;
     ContentServerRunner server;
 };

@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 
 class PictureCacheBudget : public MenuFixture {
   protected:
-    void TearDown() override {
-        MenuFixture::TearDown();
-        picture_cache::SetBudget(picture_cache::DEFAULT_BUDGET_BYTES);
-    }
     // A cached picture under the key of `name`'s address, last used `hoursAgo`.
     std::string Cached(const std::string& name, int hoursAgo) {
         const std::string url = refused.BaseUrl() + "/p/" + name + ".jpg";

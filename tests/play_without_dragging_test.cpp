@@ -28,6 +28,7 @@ namespace {
 struct WindowSize {
     int width;
     int height;
+    int textSize = 100;  // percent: the largest print makes the controls and dialogs half as large again
 };
 
 // A 12-piece puzzle in a window of the given size.
@@ -35,6 +36,7 @@ class Puzzle {
 public:
     explicit Puzzle(WindowSize size, bool edgesFirst = false) : h(size.width, size.height), player(h) {
         Prefs::SetInt(keys::EDGES_FIRST, edgesFirst ? 1 : 0);
+        Prefs::SetInt(keys::UI_SCALE, size.textSize);
         h.CachePicture(12);
         h.Load("GameScene");
         h.Step();
@@ -66,10 +68,11 @@ public:
     PuzzlePlayer player;
 };
 
-const WindowSize SIZES[] = {{800, 480}, {2560, 1440}};
+const WindowSize SIZES[] = {{800, 480}, {2560, 1440}, {800, 480, 150}, {2560, 1440, 150}};
 
 std::string SizeName(const testing::TestParamInfo<WindowSize>& info) {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    const std::string print = info.param.textSize != 100 ? "At" + std::to_string(info.param.textSize) : "";
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + print;
 }
 
 class PlayWithoutDragging : public testing::TestWithParam<WindowSize> {};

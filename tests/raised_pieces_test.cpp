@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/image/Image.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/ui/Widgets.h"
@@ -184,7 +185,7 @@ TEST_F(RaisedPieces, TheBevelIsLitFromTheTopLeftAndTheShadowFallsBelowRight) {
     EXPECT_GT(shadow.X(), piece.X()) << "to the right";
     EXPECT_GT(shadow.Y(), piece.Y()) << "below";
 
-    // The same piece at home: its seam is there, fainter, and it casts no shadow.
+    // The same piece at home: its seam is there, fainter.
     player.DragPieceTo(loose, player.Game().HomePositions().at(loose->Name()));
     h.StepSeconds(0.3f);
     ASSERT_TRUE(loose->Get<MeshRenderer>()->seated);
@@ -196,6 +197,105 @@ TEST_F(RaisedPieces, TheBevelIsLitFromTheTopLeftAndTheShadowFallsBelowRight) {
             if (const uint8_t* p = At(home, x, y); p[0] > p[1] + 40) homeBrightest = std::max(homeBrightest, Luma(p) - base);
     EXPECT_GT(homeBrightest, 4) << "the seam still shows";
     EXPECT_LT(homeBrightest, 0.6f * brightest) << "faintly";
+}
+
+// A piece at home casts a lighter shadow, down and to the right, where its neighbours' places
+// are still empty; once they lie home too it falls nowhere to be seen, whichever of them is
+// drawn first (the home pieces' shadows go down before any of them).
+TEST_F(RaisedPieces, APieceAtHomeCastsALighterShadowOnlyWhereNoNeighbourLies) {
+    Start(12, FlatPicture(800, 600, 200, 60, 60));
+    PuzzlePlayer player(h);
+    GameScene& game = player.Game();
+    // The loose shadow, for its strength.
+    Handle first = player.PickablePanelPiece();
+    player.DragPieceTo(first, {-2.0f, 0.5f, 0});
+    h.StepSeconds(0.3f);
+    auto darkest = [&](const std::vector<uint8_t>& with, const std::vector<uint8_t>& without, const Box& box, int& count,
+                       double& cx, double& cy) {
+        float most = 0;
+        count = 0;
+        cx = cy = 0;
+        for (int y = std::max(0, box.y0 - 20); y < std::min(kHeight, box.y1 + 20); ++y)
+            for (int x = std::max(0, box.x0 - 20); x < std::min(kWidth, box.x1 + 20); ++x) {
+                const uint8_t* p = At(with, x, y);
+                if (p[0] > p[1] + 40) continue;  // the piece's own red
+                const float d = Luma(At(without, x, y)) - Luma(p);
+                if (d > 3) ++count, cx += x, cy += y;
+                most = std::max(most, d / std::max(Luma(At(without, x, y)), 1.0f));
+            }
+        if (count) cx /= count, cy /= count;
+        return most;
+    };
+    int n = 0;
+    double sx = 0, sy = 0;
+    Box box = BoxOf({first}, false);
+    auto with = Frame("shadow-loose");
+    first->Get<MeshRenderer>()->enabled = false;
+    auto without = Frame("shadow-loose-hidden");
+    first->Get<MeshRenderer>()->enabled = true;
+    const float loose = darkest(with, without, box, n, sx, sy);
+    ASSERT_GT(n, 20);
+
+    // Alone at home: its shadow shows on the empty board beside it, lighter.
+    player.DragPieceTo(first, game.HomePositions().at(first->Name()));
+    h.StepSeconds(0.3f);
+    ASSERT_TRUE(first->Get<MeshRenderer>()->seated);
+    box = BoxOf({first}, false);
+    with = Frame("shadow-home-alone");
+    first->Get<MeshRenderer>()->enabled = false;
+    without = Frame("shadow-home-alone-hidden");
+    first->Get<MeshRenderer>()->enabled = true;
+    const float home = darkest(with, without, box, n, sx, sy);
+    ASSERT_GT(n, 10) << "a shadow at home";
+    EXPECT_LT(home, 0.8f * loose) << "lighter than a loose piece's";
+    const Vec2 centre = h.ScreenOf(first->Position());
+    EXPECT_GT(sx, centre.x) << "to the right";
+    EXPECT_GT(sy, kHeight - centre.y) << "below";
+
+    // Every piece home: whatever differs with this piece shown lies on it or within its edge's
+    // reach (the seated edge, a pixel over its neighbours), never in a shadow on them.
+    for (const Handle& piece : game.Pieces()) {
+        piece->SetLocalScale(Vec3(1));
+        piece->SetPosition(game.HomePositions().at(piece->Name()));
+    }
+    h.StepSeconds(0.1f);
+    const Box board = BoxOf(game.Pieces(), false);
+    for (const Handle& piece : game.Pieces()) {
+        ASSERT_TRUE(piece->Get<MeshRenderer>()->seated) << piece->Name();
+        const std::vector<Vec2>& outline = piece->Get<PolygonCollider>()->points;
+        std::vector<Vec2> ring;
+        const Mat4 m = piece->LocalToWorld();
+        for (const Vec2& p : outline) {
+            const Vec2 s = h.ScreenOf(Vec3(m * Vec4(p, 0, 1)));
+            ring.push_back({s.x, static_cast<float>(kHeight) - s.y});  // rows from the top
+        }
+        with = Frame("home-all");
+        piece->Get<MeshRenderer>()->enabled = false;
+        without = Frame("home-all-hidden");
+        piece->Get<MeshRenderer>()->enabled = true;
+        int stray = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t *a = At(with, x, y), *b = At(without, x, y);
+                if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) continue;
+                const Vec2 q(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                bool inside = false;
+                float near = 1e9f;
+                for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+                    if ((ring[i].y > q.y) != (ring[j].y > q.y) &&
+                        q.x < ring[j].x + (q.y - ring[j].y) * (ring[i].x - ring[j].x) / (ring[i].y - ring[j].y))
+                        inside = !inside;
+                    const Vec2 e = ring[i] - ring[j];
+                    const float t = std::clamp(glm::dot(q - ring[j], e) / std::max(glm::dot(e, e), 1e-9f), 0.0f, 1.0f);
+                    near = std::min(near, glm::length(q - ring[j] - t * e));
+                }
+                // Its own pixels, its edge's reach; or the board's edge, where no neighbour lies.
+                const bool ownOrEdge = inside || near < 2.0f;
+                const bool offBoard = x < board.x0 || x >= board.x1 || y < board.y0 || y >= board.y1;
+                if (!ownOrEdge && !offBoard) ++stray;
+            }
+        EXPECT_EQ(stray, 0) << piece->Name() << "'s shadow shows on its neighbours";
+    }
 }
 
 // A grating of one-pixel stripes in the picture, shrunk in the tray to well under its pixels:

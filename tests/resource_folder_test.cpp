@@ -106,7 +106,6 @@ protected:
         ASSERT_TRUE(folder.has_value());
         Resources::SetRoots({*folder});
     }
-    void TearDown() override { Resources::SetRoots(Resources::DefaultRoots()); }
 
     static inline std::unique_ptr<TempFolder> moved;
 };

@@ -61,7 +61,6 @@ protected:
         roots.insert(roots.begin(), TEST_DATA);
         Resources::SetRoots(roots);
     }
-    void TearDown() override { Resources::SetRoots(Resources::DefaultRoots()); }
 };
 
 TEST_F(ResourceLoader, ATemplateInstantiatesItsWholeTree) {

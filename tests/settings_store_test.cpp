@@ -408,10 +408,7 @@ TEST_F(SettingsStoreTest, KillDuringSavesKeepsTheLastCompletedSave) {
               std::string(static_cast<size_t>(counter % 500), 'a') + std::to_string(counter));
 }
 
-class PrefsTest : public SettingsStoreTest {
-  protected:
-    void TearDown() override { Prefs::Attach(nullptr); }
-};
+class PrefsTest : public SettingsStoreTest {};
 
 TEST_F(PrefsTest, WithoutStoreReadsGiveDefaultsAndWritesAreDropped) {
     Prefs::Attach(nullptr);

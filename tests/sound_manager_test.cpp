@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/StreamQueue.h"
 #include "platform/core/Jobs.h"
@@ -59,9 +60,6 @@ protected:
     void SetUp() override {
         UseRoots({clips->Path(), TEST_DATA});
     }
-    void TearDown() override {
-        Resources::SetRoots(Resources::DefaultRoots());
-    }
 
     SoundManager& Manager() {
         SoundManager* m = SoundManager::GetInstance();
@@ -72,8 +70,8 @@ protected:
     AudioSource& Music() { return *Manager().audioMusic; }
     void LoadManager() {
         h.Load("SoundTestScene");
+        h.Step(2);      // the music starts, and the effects go to the worker, in the frame after the first one shown
         Jobs::Drain();  // the effects decode on the worker
-        h.Step(2);      // the music starts in the frame after the first one shown
         ASSERT_NE(SoundManager::GetInstance(), nullptr);
         ASSERT_NE(Manager().audio, nullptr);
         ASSERT_NE(Manager().audioMusic, nullptr);
@@ -112,7 +110,6 @@ TEST_F(SoundManagerTest, ASecondCopyDestroysItselfAndTheFirstKeepsServing) {
 
 TEST_F(SoundManagerTest, TheMusicStreamsOnceAFrameIsShownAndKeepsTheLoopWakingForIt) {
     h.Load("SoundTestScene");
-    Jobs::Drain();  // the effects, so that no job asks for frames of its own
     ASSERT_NE(SoundManager::GetInstance(), nullptr);
     EXPECT_TRUE(Music().Streaming().waiting) << "nothing decodes before the first frame";
     h.Step();
@@ -120,6 +117,8 @@ TEST_F(SoundManagerTest, TheMusicStreamsOnceAFrameIsShownAndKeepsTheLoopWakingFo
     EXPECT_EQ(h.SecondsUntilNextFrame(), 0) << "the frame after the first one starts it";
     h.Step();
     EXPECT_TRUE(Music().IsPlaying());
+    Jobs::Drain();  // the effects handed to the worker in that frame, so that no job asks for frames of its own
+    h.Step();
     const auto streaming = Music().Streaming();
     EXPECT_TRUE(streaming.streaming);
     EXPECT_EQ(streaming.queuedBuffers, StreamQueue::kBuffers);
@@ -132,6 +131,38 @@ TEST_F(SoundManagerTest, TheMusicStreamsOnceAFrameIsShownAndKeepsTheLoopWakingFo
     h.Step();
     EXPECT_TRUE(Music().IsPlaying());
     EXPECT_LE(h.SecondsUntilNextFrame(), StreamQueue::kRefillSeconds);
+}
+
+// What the first frame does not need waits for it: the effects are handed to the worker in the
+// frame after the first one shown, and play from then on.
+TEST_F(SoundManagerTest, TheEffectsDecodeOnceTheFirstFrameIsShown) {
+    h.Load("SoundTestScene");
+    EXPECT_EQ(Jobs::Pending(), 0u) << "nothing decodes for the scene's wake";
+    h.Step();
+    EXPECT_EQ(Jobs::Pending(), 0u) << "nor for its first frame";
+    h.Step();
+    EXPECT_GT(Jobs::Pending(), 0u) << "the frame after it hands the effects over";
+    Jobs::Drain();
+    EventManager::Sound("touch", 1.0f);
+    EXPECT_EQ(Effects().PlayingVoices(), 1);
+}
+
+// The desktop's runner opens the sound output only after the first frame: the music waits for it,
+// and the effects, decoded after it opened, play.
+TEST_F(SoundManagerTest, AnOutputOpenedAfterTheFirstFrameGetsTheMusicAndTheEffects) {
+    AudioDevice::Shutdown();
+    h.Engine().OpenAudioAfterFirstFrame();
+    h.Load("SoundTestScene");
+    h.Step();
+    EXPECT_FALSE(AudioDevice::IsOpen()) << "not for the first frame";
+    h.Step();
+    EXPECT_TRUE(Music().Streaming().waiting) << "the music waits for the output";
+    Jobs::Drain();
+    EXPECT_TRUE(AudioDevice::IsOpen());
+    h.Step();
+    EXPECT_TRUE(Music().IsPlaying());
+    EventManager::Sound("touch", 1.0f);
+    EXPECT_EQ(Effects().PlayingVoices(), 1) << "the effects were decoded for the open output";
 }
 
 struct EffectCase {
@@ -292,13 +323,8 @@ TEST_F(SoundManagerTest, AManagerEnabledDuringARaiseHearsTheNextOne) {
     toEnable = nullptr;
 }
 
-struct DefaultRootsAfterwards {
-    ~DefaultRootsAfterwards() { Resources::SetRoots(Resources::DefaultRoots()); }
-};
-
 TEST(SoundManagerClips, TheShippedEffectClipsAreAllFound) {
     GameHarness h;
-    const DefaultRootsAfterwards restore;
     UseRoots({TEST_DATA});
     h.Load("SoundTestScene");
     ASSERT_NE(SoundManager::GetInstance(), nullptr);

@@ -66,7 +66,6 @@ protected:
         h.Step();
         probe = &h.Logic<UiTestProbe>();
     }
-    void TearDown() override { Resources::SetRoots(Resources::DefaultRoots()); }
 
     Slider& Volume() { return *h.Object("Volume").Get<Slider>(); }
 

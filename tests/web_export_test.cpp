@@ -50,6 +50,8 @@ void MakeBuild(const fs::path& build, const std::string& moduleText) {
     std::string module = "\0asm" + moduleText;
     for (int i = 0; i < 200; ++i) module += moduleText;
     WriteTestFile(build / "jigsaw.wasm", module);
+    // A board template the game fetches after its first frame.
+    WriteTestFile(build / "deferred" / "Prefabs" / "Puzzle12.bin", "template " + std::string(4000, 't'));
     // The web build's folder is also its build tree.
     WriteTestFile(build / "CMakeCache.txt", "CMAKE_BUILD_TYPE:STRING=Release\n");
     WriteTestFile(build / "libgame.a", "!<arch>\n");
@@ -113,6 +115,15 @@ TEST(WebExport, NamesEachFileByItsContentAndFillsThoseNamesIn) {
     const auto kept = nlohmann::json::parse(files[1].str());
     for (const std::string& name : {wasm, js, icon, std::string("manifest.webmanifest")})
         EXPECT_NE(std::find(kept.begin(), kept.end(), name), kept.end()) << name << " is kept for playing offline";
+
+    // What the game fetches later is hashed and in the page's table too, but the game keeps it
+    // in its own storage: the worker's install must not fetch it before the menu shows.
+    const std::string board = OnlyMatch(out, R"(deferred/Prefabs/Puzzle12\.[0-9a-f]{16}\.bin)");
+    ASSERT_FALSE(board.empty());
+    EXPECT_EQ(ReadTestFile(out / board), ReadTestFile(build / "deferred" / "Prefabs" / "Puzzle12.bin"));
+    EXPECT_TRUE(fs::exists(out / (board + ".gz")));
+    EXPECT_NE(page.find("\"deferred/Prefabs/Puzzle12.bin\":\"" + board + "\""), std::string::npos);
+    EXPECT_EQ(std::find(kept.begin(), kept.end(), board), kept.end()) << "not the worker's to keep";
 
     // A new version: a new name for what changed, the old one gone, the same name for the rest.
     MakeBuild(build, "second version ");

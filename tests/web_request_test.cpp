@@ -185,7 +185,6 @@ bool PollUntilDone(const WebRequest& request) {
 class WebRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = WebClient::GetLimits();
         WebClient::Limits limits;
         limits.connectTimeoutMs = 2000;
         limits.transferTimeoutMs = 10000;
@@ -196,7 +195,6 @@ protected:
     void TearDown() override {
         WebClient::Shutdown();
         server.Stop();
-        WebClient::SetLimits(saved);
     }
 
     static void SetLimit(const std::function<void(WebClient::Limits&)>& change) {
@@ -252,7 +250,6 @@ protected:
     }
 
     static constexpr int DRIP_CHUNKS = 10;
-    WebClient::Limits saved;
     Gate drip;
     std::atomic<int> stalled{0};
     LoopbackServer server;

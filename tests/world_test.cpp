@@ -91,7 +91,6 @@ protected:
         Resources::SetRoots(roots);
         journal.clear();
     }
-    void TearDown() override { Resources::SetRoots(Resources::DefaultRoots()); }
 
     WorldTestLife& Life(const std::string& name) { return *h.Object(name).Get<WorldTestLife>(); }
     // What frame `frame` noted.
@@ -180,6 +179,20 @@ TEST_F(WorldTest, AnObjectTheGameRequiresAndTheSceneLacksFailsNamingIt) {
             EXPECT_EQ(std::string(e.what()), "Scene WorldTestScene has no active object \"" + name + "\"");
             EXPECT_TRUE(log.Contains(e.what()));
         }
+    }
+}
+
+TEST_F(WorldTest, ADescendantTheGameRequiresAndThePrefabLacksFailsNamingBoth) {
+    h.Load("WorldTestScene");
+    const SceneObject& sleeper = h.Object("Sleeper");
+    EXPECT_EQ(&sleeper.RequireDescendant("Sleeper Child"), sleeper.FindDescendant("Sleeper Child"));
+    LogCapture log;
+    try {
+        sleeper.RequireDescendant("Nobody");
+        ADD_FAILURE() << "no throw";
+    } catch (const std::logic_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Object \"Sleeper\" has no descendant \"Nobody\"");
+        EXPECT_TRUE(log.Contains(e.what()));
     }
 }
 

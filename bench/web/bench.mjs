@@ -88,13 +88,39 @@ const HOOKS = `
   window.__frames = 0;
   window.__countFrames = () => (function count() { window.__frames++; requestAnimationFrame(count); })();
   window.__firstDraw = 0;
+  // BENCH_TIMELINE: when the console lines and the module's compile came (where the time to
+  // the first frame goes). BENCH_PROFILE: the game's CPU profile up to its first frame.
+  window.__marks = [];
+  const mark = (text) => window.__marks.push(performance.now().toFixed(1) + ' ' + text);
+  if (${!!process.env.BENCH_TIMELINE}) {
+    const log = console.log;
+    console.log = (...a) => { mark(a.join(' ').slice(0, 100)); return log.apply(console, a); };
+    for (const name of ['instantiateStreaming', 'instantiate', 'compileStreaming']) {
+      const original = WebAssembly[name];
+      if (!original) continue;
+      WebAssembly[name] = (...a) => {
+        mark(name + ' begins');
+        return original.apply(WebAssembly, a).then((r) => { mark(name + ' done'); return r; });
+      };
+    }
+  }
+  window.__profiling = ${process.env.BENCH_PROFILE ? "location.pathname.startsWith('/play')" : 'false'};
+  if (window.__profiling) console.profile('start');
+  // Frames that drew: every draw call of one task is one frame.
+  window.__framesDrawn = 0;
+  let drawing = false;
   for (const proto of [self.WebGLRenderingContext && WebGLRenderingContext.prototype,
                        self.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
     if (!proto) continue;
     for (const name of ['clear', 'drawArrays', 'drawElements']) {
       const original = proto[name];
       proto[name] = function (...args) {
-        if (!window.__firstDraw) window.__firstDraw = performance.now();
+        if (!window.__firstDraw) { window.__firstDraw = performance.now(); if (window.__profiling) console.profileEnd('start'); }
+        if (!drawing) {
+          drawing = true;
+          window.__framesDrawn++;
+          queueMicrotask(() => { drawing = false; });
+        }
         return original.apply(this, args);
       };
     }
@@ -107,7 +133,7 @@ class Session {
   }
 
   // A tab in a fresh context: nothing cached, nothing stored.
-  async open(url, {width = 1280, height = 720, scale = 1} = {}) {
+  async open(url, {width = 1280, height = 720, scale = 1, profile = false} = {}) {
     const {browserContextId} = await this.browser.send('Target.createBrowserContext', {disposeOnDetach: true});
     this.contextId = browserContextId;
     const {targetId} = await this.browser.send('Target.createTarget', {url: 'about:blank', browserContextId});
@@ -127,6 +153,13 @@ class Session {
     await page.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: scale, mobile: false});
     await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
     await page.send('Page.addScriptToEvaluateOnNewDocument', {source: HOOKS});
+    if (profile) {
+      await page.send('Profiler.enable');
+      await page.send('Profiler.setSamplingInterval', {interval: 200});
+      this.startupProfile = new Promise((ok) => this.browser.on((m) => {
+        if (m.sessionId === sessionId && m.method === 'Profiler.consoleProfileFinished') ok(m.params.profile);
+      }));
+    }
     await page.send('Page.navigate', {url});
     return page;
   }
@@ -174,10 +207,31 @@ const rest = (seconds) => new Promise((r) => setTimeout(r, seconds * 1000));
 const figures = {};
 const add = (key, value) => (figures[key] ??= []).push(value);
 
+// The functions that took the most time up to the first frame, their callees included (a
+// function counted once a sample however often it recurs). The module's wasm names need a link
+// with --profiling-funcs.
+function printProfile(profile) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const inclusive = new Map();
+  profile.samples.forEach((sample, i) => {
+    const seen = new Set();
+    for (let id = sample; id !== undefined; id = parent.get(id)) {
+      const name = byId.get(id).callFrame.functionName || '(anonymous)';
+      if (seen.has(name)) continue;
+      seen.add(name);
+      inclusive.set(name, (inclusive.get(name) || 0) + profile.timeDeltas[i] / 1000);
+    }
+  });
+  const top = [...inclusive].sort((a, b) => b[1] - a[1]).filter(([name]) => !/^(invoke_|js-to-wasm|wasm-to-js)/.test(name));
+  console.log('  up to the first frame (ms, callees included):\n' + top.slice(0, 40).map(([k, v]) => `    ${v.toFixed(1)} ${k.slice(0, 120)}`).join('\n'));
+}
+
 // What a first visit downloads, compressed, in the requests begun before the first frame was
 // drawn (the menu's, for the game), and when that frame came.
 async function firstVisit(session, url, isGame) {
-  const page = await session.open(url);
+  const page = await session.open(url, {profile: !!process.env.BENCH_PROFILE && isGame});
   if (isGame) {
     await page.until('the menu shows', async () => (await probe(page))?.scene === 'MainScene', {timeoutMs: STEP_MS});
   } else {
@@ -191,6 +245,14 @@ async function firstVisit(session, url, isGame) {
     if (r.at > drawnAt) continue;
     bytes += r.bytes;
     if (process.env.BENCH_VERBOSE) console.log(`  ${r.bytes} ${r.url}`);
+  }
+  if (process.env.BENCH_PROFILE && isGame) printProfile(await session.startupProfile);
+  if (process.env.BENCH_TIMELINE) {
+    console.log('  ' + url + ': first draw at ' + firstDraw.toFixed(1) + ' ms');
+    for (const m of await page.evaluate('window.__marks')) console.log('  ' + m);
+    const files = await page.evaluate(`performance.getEntriesByType('resource')
+      .map((e) => e.name.split('/').pop() + ' ' + e.startTime.toFixed(1) + '-' + e.responseEnd.toFixed(1) + ' ms')`);
+    for (const f of files) console.log('  file ' + f);
   }
   return {bytes, firstDraw};
 }
@@ -229,6 +291,15 @@ async function main() {
         add('bare resident, renderer+GPU (MiB)', residentMiB(processInfo.filter((p) => p.type === 'renderer' || p.type === 'GPU').map((p) => p.id)));
         await bare.close();
 
+        // The floor: a tab with a page that runs nothing, left alone.
+        const blank = new Session(browser);
+        const bpage = await blank.open(front.yard + 'blank.html');
+        await bpage.until('the blank page', () => bpage.evaluate('document.readyState === "complete"'), {timeoutMs: STEP_MS});
+        await rest(1);
+        const blankIdle = await idleCpu(browser, blank);
+        add('blank page idle CPU, renderer+GPU (% of a core)', blankIdle.tab);
+        await blank.close();
+
         const quad = new Session(browser);
         const qpage = await quad.open(front.yard + 'quad.html');
         await qpage.waitForLine(/One-quad loop: started/, {timeoutMs: STEP_MS});
@@ -252,7 +323,9 @@ async function main() {
           const page = game.page;
           await startPuzzle(page, 12);
           await rest(2);  // the pieces' last moves end
+          const drawn = await page.evaluate('window.__framesDrawn');
           const idle = await idleCpu(browser, game);
+          add('still puzzle frames drawn per second', (await page.evaluate('window.__framesDrawn') - drawn) / IDLE_SECONDS);
           add('still puzzle CPU, all processes (% of a core)', idle.all);
           add('still puzzle CPU, renderer+GPU (% of a core)', idle.tab);
           add('still puzzle CPU, page main thread (%)', idle.main);

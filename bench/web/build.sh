@@ -19,4 +19,6 @@ for page in bare quad; do
     -o "$out/$page.js"
   sed "s/@PAGE@/$page/g" bench/web/page.html > "$out/$page.html"
 done
+# The floor: a page that runs nothing at all.
+cp bench/web/blank.html "$out/blank.html"
 echo "[web-bench] built $out/bare and $out/quad with $(basename "$sdl")"

@@ -2,6 +2,8 @@
 # The web build's figures in headless Chromium against its yardsticks (bench/web/bench.mjs):
 # builds the yardstick pages, and the web build and jigsaw-content-server when they are missing.
 # RUNS=5 IDLE_SECONDS=10 DRAG_FRAMES=180 by default; ONLY=visit,idle,drag,memory,yardsticks.
+# BENCH_TIMELINE=1 prints when each first visit's files, log lines and compile came; BENCH_PROFILE=1
+# the game's CPU profile up to its first frame (wasm names with a --profiling-funcs link).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 [ -f build/web/jigsaw.wasm ] || bash scripts/build-web.sh

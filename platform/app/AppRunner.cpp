@@ -11,11 +11,13 @@
 #include "platform/app/AppServices.h"
 #include "platform/app/AppStartup.h"
 #include "platform/app/Engine.h"
+#include "platform/app/FirstFrame.h"
 #include "platform/app/FramePacer.h"
 #include "platform/app/SdlWindow.h"
 #include "platform/app/Visibility.h"
 #include "platform/app/WindowIcon.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/MusicOutput.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineContext.h"
 #include "platform/core/Jobs.h"
@@ -70,13 +72,14 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     DataFolder::SetPath(PersistentFolder(options));
     SettingsStore store;
     // While the window and its renderer are made, another thread does what needs neither: opens
-    // the sound output (a sound server may take its time) and the settings store, lets the game
-    // prepare its first scene (a picture to decode, the network library to load), decodes the
-    // scene's pictures and the window's icon. Nothing else touches these until it is joined.
+    // the settings store, lets the game prepare its first scene (a picture to make, the network
+    // library to load), decodes the scene's pictures and the window's icon. Nothing else touches
+    // these until it is joined. The sound output waits for the first frame on screen (the engine
+    // opens it on the worker then: a sound server may take its time).
     std::vector<std::shared_ptr<Texture>> prefetched;
     IconPicture icon;
     std::thread preparing([&prefetched, &icon, &store, &options] {
-        OpenAppServices(store);
+        OpenSettingsStore(store);
         PrepareAppFirstScene(options);
         prefetched = Resources::PrefetchSceneTextures(options.firstScene);
         if (!options.appId.empty())
@@ -104,6 +107,10 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     int exitCode = 0;
     {
         Engine engine(backend.get());
+        engine.OpenAudioAfterFirstFrame();
+        FirstFrame::After(OpenGamePads);
+        // The music's own output opens its device with the first track, after the first frame.
+        MusicOutput::Enable(MusicOutput::Mode::Device);
         try {
             engine.LoadScene(options.firstScene);
         } catch (const std::exception& e) {
@@ -143,7 +150,6 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             untilDue = engine.NextFrameDue() - Clock::Time();
             // Out of sight, what still runs (a motion ending, a download) runs at a few frames a second.
             pacer.SetMinimumInterval(Visibility::Seen() ? refresh : UNSEEN_FRAME_INTERVAL);
-            if (frame == 0) OpenGamePads();
             if (frame == 0 && options.exitAfterFrames > 0)
                 std::printf("first frame presented after %.1f ms\n", Seconds(launched, SDL_GetPerformanceCounter()) * 1000.0);
             if (last) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -21,6 +22,9 @@ struct AppOptions {
     // made, with the settings store open: nothing that needs the window, the renderer or the
     // scene. Given the first scene's name and the window's size.
     std::function<void(const std::string& scene, int width, int height)> prepareFirstScene;
+    // The resources a scene reads as it starts, beyond its own file (the puzzle's board): the
+    // browser build fetches some after its first frame, and a switch to the scene waits for them.
+    std::function<std::vector<std::string>(const std::string& scene)> sceneResources;
 };
 
 // The folder the game keeps its settings and caches in.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/MusicOutput.h"
 #include "platform/core/Jobs.h"
 #include "platform/net/WebClient.h"
 #include "platform/storage/Files.h"
@@ -22,6 +23,11 @@ std::string PersistentFolder(const AppOptions& options) {
 
 void OpenAppServices(SettingsStore& store) {
     AudioDevice::Init();
+    MusicOutput::Enable(MusicOutput::Mode::Device);
+    OpenSettingsStore(store);
+}
+
+void OpenSettingsStore(SettingsStore& store) {
     store.Open(DataFolder::Path() + "/settings.db");
     Prefs::Attach(&store);
 }

@@ -10,6 +10,8 @@ class SettingsStore;
 
 // Opens the sound output and the settings store in the data folder, and attaches the store to Prefs.
 void OpenAppServices(SettingsStore& store);
+// The settings store alone (the desktop opens the sound output after the first frame).
+void OpenSettingsStore(SettingsStore& store);
 // Lets the game prepare its first scene: nothing that needs the window or the renderer.
 void PrepareAppFirstScene(const AppOptions& options);
 // Finishes the jobs and requests and closes what OpenAppServices opened.

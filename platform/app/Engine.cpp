@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ads/AdService.h"
+#include "platform/app/FirstFrame.h"
 #include "platform/app/Screen.h"
 #include "platform/app/Visibility.h"
 #include "platform/audio/AudioDevice.h"
@@ -37,6 +38,14 @@ Engine::~Engine() {
 
 void Engine::SetScreenSize(float width, float height) { Screen::Set(width, height); }
 
+void Engine::OpenAudioAfterFirstFrame() {
+    audioReady = std::make_shared<bool>(false);
+    FirstFrame::After([ready = audioReady] {
+        // Effects handed over after this decode after it on the one worker, and find it open.
+        Jobs::Submit([] { AudioDevice::Init(); }, [ready] { *ready = true; });
+    });
+}
+
 void Engine::LoadScene(const std::string& sceneName) {
     world.SwitchScene(sceneName, Resources::LoadSceneObjects(sceneName));
 }
@@ -55,6 +64,7 @@ void Engine::FitCanvases() {
 void Engine::Frame(float deltaSeconds, const InputState& raw) {
     Clock::Advance(deltaSeconds);
     NextTick::Clear();
+    FirstFrame::RunWaiting();
     pointerHeld = raw.pointerHeld;
     if (raw.exposed) redrawRequested = true;
     // Out of sight (minimised, hidden, a phone's home screen) or out of focus: the scene keeps what it must.
@@ -79,16 +89,22 @@ void Engine::Frame(float deltaSeconds, const InputState& raw) {
     world.ApplyDestroys();
     if (!world.PendingScene().empty()) {
         const std::string next = world.PendingScene();
-        LoadScene(next);
-        settling = true;
+        const SceneSwitch go = sceneCheck ? sceneCheck(next) : SceneSwitch::Go;
+        if (go == SceneSwitch::Go) {
+            LoadScene(next);
+            settling = true;
+        } else if (go == SceneSwitch::Drop) {
+            world.RequestScene("");
+        }
     }
     AskForServicePolls();
 }
 
-// The music waits for the first frame on screen, so it never delays it, then stays ahead of
-// the speaker by a few buffers: the loop wakes for it about once a buffer.
+// The music waits for the first frame on screen, so it never delays it, and for the output
+// opened after it, then stays ahead of the speaker by a few buffers: the loop wakes for it about
+// once a buffer.
 void Engine::FeedStreams() const {
-    const double within = AudioSource::ServiceStreams(framePresented);
+    const double within = AudioSource::ServiceStreams(framePresented && (!audioReady || *audioReady));
     if (std::isfinite(within)) NextTick::Within(within);
 }
 
@@ -112,6 +128,7 @@ void Engine::DrawIfChanged() {
     if (!lastFrameDrawn) return;
     redrawRequested = false;
     framePresented = true;
+    FirstFrame::Presented();
     drawnHash = hash;
     if (backend) renderer.Draw(drawList, *backend);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,17 @@ public:
     }
     void SetScreenSize(float width, float height);
 
+    // The sound output is opened on the worker once the first frame has been presented, not
+    // before (the desktop's runner): streams wait for it. Before the first scene loads.
+    void OpenAudioAfterFirstFrame();
+
     // Loads a scene at once (the first one); later switches go through LoadScene requests.
     void LoadScene(const std::string& sceneName);
+    // Asked before each requested scene switch (the browser's: has what the scene reads been
+    // fetched yet?). Wait keeps the request for a later frame; Drop forgets it and the scene
+    // stays. Without a check every switch goes ahead.
+    enum class SceneSwitch { Go, Wait, Drop };
+    void SetSceneCheck(std::function<SceneSwitch(const std::string&)> check) { sceneCheck = std::move(check); }
     // One frame that lasted `deltaSeconds`.
     void Frame(float deltaSeconds, const InputState& raw);
     // The player closes the app: the scene may keep what it must before it goes.
@@ -55,6 +65,7 @@ private:
     UiInput ui;
     SceneRenderer renderer;
     RenderBackend* backend = nullptr;
+    std::function<SceneSwitch(const std::string&)> sceneCheck;
     DrawList drawList;  // this frame's, kept for its storage
     uint64_t drawnHash = 0;
     bool redrawRequested = true;
@@ -63,6 +74,7 @@ private:
     bool settling = false;      // the frame's last phases changed something the next frame shows
     bool unseen = false;        // the player can't see the window: nothing is drawn, the sound holds
     bool framePresented = false;  // a frame has been drawn since the engine began
+    std::shared_ptr<bool> audioReady;  // set: the output opens after the first frame, true once tried
 };
 
 }  // namespace eng

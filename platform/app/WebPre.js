@@ -14,4 +14,21 @@
     document.addEventListener(type, resumeAudio, true);
   });
   Module['resumeAudio'] = resumeAudio;
+
+  // Opening the browser's sound output takes a while: the page makes its audio context while
+  // the module downloads (Module.audioContext), and OpenAL's first context is that one.
+  var early = Module['audioContext'];
+  var Native = window.AudioContext || window.webkitAudioContext;
+  if (early && Native) {
+    var Handed = function (options) {
+      if (early) {
+        var context = early;
+        early = null;
+        return context;
+      }
+      return new Native(options);
+    };
+    Handed.prototype = Native.prototype;
+    window.AudioContext = Handed;
+  }
 })();

@@ -26,6 +26,7 @@
 #include "platform/net/WebClient.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/render/Texture.h"
+#include "platform/resources/DeferredResources.h"
 #include "platform/resources/Resources.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SettingsStore.h"
@@ -61,9 +62,14 @@ struct WebApp {
     double rested = 0;  // seconds paused since the last frame began
     int wakeTimer = 0;
     bool unseenTiming = false;
+    bool deferredStarted = false;
 };
 
 WebApp* game = nullptr;  // the page's one game
+
+std::vector<std::string> SceneResources(const AppOptions& options, const std::string& scene) {
+    return options.sceneResources ? options.sceneResources(scene) : std::vector<std::string>{};
+}
 
 double Now() { return emscripten_get_now() / 1000.0; }
 
@@ -153,6 +159,11 @@ void RunFrame() {
         return Stop(1);
     }
     ++a.frame;
+    // The menu is on screen: what it did not need comes now, behind it.
+    if (!a.deferredStarted && a.engine->LastFrameDrawn()) {
+        a.deferredStarted = true;
+        DeferredResources::FetchAll();
+    }
     if (Jobs::Pending() > 0 && !a.input.pointerHeld) return;  // the next frame runs the next slice
     double untilDue = a.engine->NextFrameDue() - Clock::Time();
     if (WebClient::Outstanding() > 0) untilDue = std::min(untilDue, REQUEST_CHECK_SECONDS);
@@ -178,7 +189,9 @@ EM_JS(void, jigsaw_listen_pagehide, (), {
     window.addEventListener('pagehide', function() { _jigsaw_page_hidden(); });
 });
 
-// The desktop's start-up thread's steps, one per callback, then the frames.
+// The desktop's start-up thread's steps, then the frames. The steps run back to back in one
+// callback: before the first frame nothing else is on screen to keep moving, and a step per
+// animation frame only added a frame's wait to each.
 void Tick() {
     WebApp& a = *game;
     switch (a.phase) {
@@ -192,11 +205,11 @@ void Tick() {
             }
             OpenAppServices(a.store);
             a.phase = Phase::Prepare;
-            return;
+            return Tick();
         case Phase::Prepare:
             PrepareAppFirstScene(a.options);
             a.phase = Phase::Window;
-            return;
+            return Tick();
         case Phase::Window: {
             // The window takes the canvas's size on the page (CSS pixels; SDL multiplies by the
             // device pixel ratio and follows resizes).
@@ -210,11 +223,30 @@ void Tick() {
             if (!a.backend) return Stop(1);
             a.prefetched = Resources::PrefetchSceneTextures(a.options.firstScene);
             a.phase = Phase::Scene;
-            return;
+            return Tick();
         }
         case Phase::Scene:
+            // A first scene that reads a resource not fetched yet waits for it (one that cannot
+            // be fetched fails as it loads, with the resource's name).
+            if (DeferredResources::NeedAll(SceneResources(a.options, a.options.firstScene)) ==
+                DeferredResources::State::Waiting) {
+                Rest(INFINITY);  // woken when it is in
+                return;
+            }
             a.registerTypes();
             a.engine = std::make_unique<Engine>(a.backend.get());
+            a.engine->SetSceneCheck([&a](const std::string& scene) {
+                switch (DeferredResources::NeedAll(SceneResources(a.options, scene))) {
+                    case DeferredResources::State::Ready:
+                        return Engine::SceneSwitch::Go;
+                    case DeferredResources::State::Waiting:
+                        return Engine::SceneSwitch::Wait;
+                    case DeferredResources::State::Unavailable:
+                        break;
+                }
+                LogError("Cannot open " + scene + ": what it needs could not be fetched; staying");
+                return Engine::SceneSwitch::Drop;
+            });
             try {
                 a.engine->LoadScene(a.options.firstScene);
             } catch (const std::exception& e) {
@@ -239,6 +271,7 @@ void OnStorageLoaded() {
     if (game->phase != Phase::LoadingStorage) return;
     // Now that the folder holds what was saved: the folder's start-up clean-up runs on it.
     DataFolder::SetPath(DataFolder::Path());
+    DeferredResources::Start(DataFolder::Path());
     game->phase = Phase::Services;
     Wake();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio/MixerAttributes.h"
+#include "platform/audio/MusicOutput.h"
 #include "platform/audio/SilentOutput.h"
 #include "platform/core/Log.h"
 
@@ -148,6 +149,7 @@ void AudioDevice::Advance(double seconds) {
 }
 
 void AudioDevice::Shutdown() {
+    MusicOutput::Disable();
     std::lock_guard lock(DeviceMutex());
     currentGeneration = 0;
     outputPaused = false;
@@ -170,6 +172,7 @@ void Hold(bool& flag, bool value) {
 }  // namespace
 
 void AudioDevice::SetPaused(bool paused) {
+    MusicOutput::SetPaused(paused);
     std::lock_guard lock(DeviceMutex());
     Hold(outputPaused, paused);
 }

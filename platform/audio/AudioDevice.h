@@ -18,11 +18,13 @@ public:
     static bool InitStepped();
     // Plays `seconds` of a stepped output (nothing while paused); a no-op on any other output.
     static void Advance(double seconds);
+    // Closes the music's own output too.
     static void Shutdown();
     static bool IsOpen();
 
     // Holds every voice where it is, music and effects alike (the game is out of sight), or
-    // lets them go on. Stays set over a reopened device; Shutdown clears it.
+    // lets them go on; the music's own output (MusicOutput) with them. Stays set over a reopened
+    // device; Shutdown clears it.
     static void SetPaused(bool paused);
     static bool Paused();
 

@@ -52,6 +52,7 @@ AudioSource::AudioSource(int oneShotVoices)
 AudioSource::~AudioSource() {
     std::erase(AllSources(), this);
     UnlistStreamer(this);
+    track.reset();
     Release(main);
     for (auto& voice : pool) Release(voice);
 }
@@ -118,9 +119,17 @@ void AudioSource::Start(Voice& voice, const std::shared_ptr<AudioClip>& clip, bo
     WakeIfHeard();
 }
 
-bool AudioSource::Heard() const {
+bool AudioSource::HeardOnMixer(bool waitingHeard) const {
     if (EffectiveGain() <= 0) return false;
-    return waiting || main.stream || PlayingVoices() > 0;
+    // A stream waiting to start is heard where it will play, once it may start.
+    if (waiting && waitingHeard && !MusicOutput::Enabled()) return true;
+    if (main.stream || Playing(main)) return true;
+    return std::any_of(pool.begin(), pool.end(), [this](const Voice& v) { return Playing(v); });
+}
+
+bool AudioSource::HeardOnMusicOutput(bool waitingHeard) const {
+    if (EffectiveGain() <= 0) return false;
+    return (waiting && waitingHeard && MusicOutput::Enabled()) || (track && !track->Ended());
 }
 
 double AudioSource::EffectEndsWithin() const {
@@ -140,8 +149,10 @@ double AudioSource::EffectEndsWithin() const {
     return last < 0 ? NO_REFILL : last + EFFECT_END_MARGIN;
 }
 
+// A stream still waiting wakes its output when it starts.
 void AudioSource::WakeIfHeard() const {
-    if (Heard()) AudioDevice::SetIdle(false);
+    if (HeardOnMixer(false)) AudioDevice::SetIdle(false);
+    if (HeardOnMusicOutput(false)) MusicOutput::SetIdle(false);
 }
 
 bool AudioSource::Playing(const Voice& voice) const {
@@ -165,11 +176,13 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip) {
 
 void AudioSource::Play(const std::shared_ptr<AudioClip>& clip, bool loop) {
     waiting.reset();
+    track.reset();
     if (Live(main)) Silence(main);
     if (clip) Start(main, clip, loop);
 }
 
 void AudioSource::Stream(const std::string& path, bool loop) {
+    track.reset();
     if (Live(main)) Silence(main);
     waiting = std::make_unique<WaitingStream>(WaitingStream{path, loop});
     ListStreamer(this);
@@ -177,6 +190,7 @@ void AudioSource::Stream(const std::string& path, bool loop) {
 
 void AudioSource::Stop() {
     waiting.reset();
+    track.reset();
     ForEachLive([](Voice& voice) { Silence(voice); });
 }
 
@@ -184,7 +198,12 @@ void AudioSource::StartStream() {
     const auto asked = std::move(waiting);
     std::string error;
     auto reader = SoundStreamReader::Open(asked->path, asked->loop, error);
-    if (reader && Ready(main)) {
+    if (reader) track = MusicOutput::Play(reader, EffectiveGain());
+    if (track) {
+        if (Live(main)) Silence(main);
+        main.startedAt = ++starts;
+        WakeIfHeard();
+    } else if (reader && Ready(main)) {
         alSourceStop(main.source);
         alSourcei(main.source, AL_BUFFER, 0);
         alSourcei(main.source, AL_LOOPING, AL_FALSE);  // the queue loops, not the source
@@ -192,9 +211,14 @@ void AudioSource::StartStream() {
         main.startedAt = ++starts;
         WakeIfHeard();
     }
-    if (!main.stream && !error.empty()) LogError("Audio: cannot stream '" + asked->path + "': " + error);
+    if (!main.stream && !track && !error.empty()) LogError("Audio: cannot stream '" + asked->path + "': " + error);
     streamPath = asked->path;
     streamLoops = asked->loop;
+}
+
+void AudioSource::EndTrack() {
+    if (!track->Error().empty()) LogError("Audio: '" + streamPath + "' stops streaming: " + track->Error());
+    track.reset();
 }
 
 void AudioSource::EndStream() {
@@ -208,6 +232,8 @@ double AudioSource::ServiceStream(bool mayStart) {
         if (!mayStart) return 0;
         StartStream();
     }
+    if (track && track->Ended()) EndTrack();
+    if (track) return NO_REFILL;  // decoded on the music's output as it plays: the loop never wakes for it
     if (main.stream && !Live(main)) main.stream.reset();  // its device is gone, and its buffers with it
     if (main.stream && !main.stream->Refill(main.source)) EndStream();
     if (!main.stream) {
@@ -222,15 +248,17 @@ double AudioSource::ServiceStreams(bool mayStart) {
     double within = NO_REFILL;
     const std::vector<AudioSource*> sources = Streamers();  // a source may leave the list as it is served
     for (AudioSource* source : sources) within = std::min(within, source->ServiceStream(mayStart));
-    return std::min(within, SettleOutput());
+    return std::min(within, SettleOutput(mayStart));
 }
 
 // Lets the output sleep while nothing is heard; while effects play, asks to be called again
 // once the last of them has ended, not before.
-double AudioSource::SettleOutput() {
+double AudioSource::SettleOutput(bool mayStart) {
     const auto& all = AllSources();
-    const bool heard = std::any_of(all.begin(), all.end(), [](const AudioSource* s) { return s->Heard(); });
-    AudioDevice::SetIdle(!heard);
+    // Before streams may start (the first frame), nothing is opened for them.
+    AudioDevice::SetIdle(std::none_of(all.begin(), all.end(), [mayStart](const AudioSource* s) { return s->HeardOnMixer(mayStart); }));
+    MusicOutput::SetIdle(
+        std::none_of(all.begin(), all.end(), [mayStart](const AudioSource* s) { return s->HeardOnMusicOutput(mayStart); }));
     double last = -1;
     for (const AudioSource* source : all) {
         const double ends = source->EffectEndsWithin();
@@ -242,6 +270,14 @@ double AudioSource::SettleOutput() {
 AudioSource::StreamState AudioSource::Streaming() const {
     StreamState state;
     state.waiting = waiting != nullptr;
+    if (track) {
+        state.streaming = !track->Ended();
+        state.ownOutput = true;
+        state.heldBytes = track->HeldBytes();
+        state.framesDecoded = track->FramesDecoded();
+        state.loops = track->Loops();
+        return state;
+    }
     if (!main.stream || !Live(main)) return state;
     state.streaming = true;
     ALint queued = 0;
@@ -270,17 +306,19 @@ void AudioSource::SetMute(bool mute) {
 
 void AudioSource::ApplyGain() {
     const float gain = EffectiveGain();
+    if (track) track->SetGain(gain);
     ForEachLive([gain](Voice& voice) { alSourcef(voice.source, AL_GAIN, gain); });
     WakeIfHeard();
 }
 
+// A track on the music's output keeps its own pitch.
 void AudioSource::ApplyPitch() {
     const float value = pitch;
     ForEachLive([value](Voice& voice) { alSourcef(voice.source, AL_PITCH, value); });
 }
 
 int AudioSource::PlayingVoices() const {
-    int count = Playing(main) ? 1 : 0;
+    int count = Playing(main) || (track && !track->Ended()) ? 1 : 0;
     for (const auto& voice : pool) count += Playing(voice) ? 1 : 0;
     return count;
 }
@@ -302,7 +340,17 @@ std::vector<AudioSource::VoiceState> AudioSource::Voices() const {
         s.playing = Playing(voice);
         states.push_back(s);
     };
-    read(main);
+    if (track) {
+        VoiceState s;
+        s.playing = !track->Ended();
+        s.looping = streamLoops;
+        s.gain = track->Gain();
+        s.pitch = 1;
+        s.unpanned = true;
+        states.push_back(s);
+    } else {
+        read(main);
+    }
     for (const auto& voice : pool) read(voice);
     return states;
 }

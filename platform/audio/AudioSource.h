@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/MusicOutput.h"
+
 namespace eng {
 
 class AudioClip;
@@ -30,7 +32,8 @@ public:
     // Replaces what the main voice plays; a null clip just stops it.
     void Play(const std::shared_ptr<AudioClip>& clip, bool loop);
     // Replaces what the main voice plays with the sound file at `path`, decoded a piece at a
-    // time as it plays (the music). It starts in the first ServiceStreams that allows it.
+    // time as it plays (the music). It starts in the first ServiceStreams that allows it, on the
+    // music's own output where that is enabled (and then at its own pitch), else through OpenAL.
     void Stream(const std::string& path, bool loop);
     // Stops every voice.
     void Stop();
@@ -61,6 +64,7 @@ public:
     struct StreamState {
         bool waiting = false;  // asked for, not started yet
         bool streaming = false;
+        bool ownOutput = false;  // on the music's output, decoded there: no buffers queued here
         int queuedBuffers = 0;
         size_t heldBytes = 0;
         int64_t framesDecoded = 0;
@@ -74,8 +78,11 @@ public:
     // stream waits to start, infinity when none plays or the output is paused).
     static double ServiceStreams(bool mayStart);
 
-    // Something of this source can be heard: a voice or a stream playing at a volume above 0.
-    bool Heard() const;
+    // Something of this source can be heard on OpenAL's mixer: a voice or a stream queued on it,
+    // playing at a volume above 0 (or, when `waitingHeard`, a stream waiting to start there).
+    bool HeardOnMixer(bool waitingHeard = true) const;
+    // Its stream plays (or, when `waitingHeard`, waits to play) on the music's output at a volume above 0.
+    bool HeardOnMusicOutput(bool waitingHeard = true) const;
 
     static constexpr float kMinPitch = 0.05f;
     static constexpr float kMaxPitch = 8.0f;
@@ -108,13 +115,15 @@ private:
     double ServiceStream(bool mayStart);
     void StartStream();
     void EndStream();
+    void EndTrack();
     // Seconds until the last clip playing once on a voice of this source has been played out
     // (infinity when none plays, or none is heard).
     double EffectEndsWithin() const;
     void WakeIfHeard() const;
-    static double SettleOutput();
+    static double SettleOutput(bool mayStart);
 
     Voice main;
+    std::unique_ptr<MusicOutput::Track> track;  // the main voice's stream, on the music's output
     std::unique_ptr<WaitingStream> waiting;
     std::string streamPath;  // for the log
     bool streamLoops = false;

@@ -32,7 +32,10 @@ public:
     EngineContext& operator=(const EngineContext&) = delete;
 
     // The newest context alive, or the process's own when nobody owns one (a test of one part).
-    static EngineContext& Current() { return current ? *current : Unowned(); }
+    static EngineContext& Current() {
+        EngineContext* c = current.load(std::memory_order_acquire);  // the worker asks too
+        return c ? *c : Unowned();
+    }
 
     struct ClockState {
         double now = 0;
@@ -61,9 +64,10 @@ public:
     std::string contentServer;                          // empty: the address the game was built with
     std::function<bool(const std::string&)> urlOpener;  // empty: the system's
 
-    // The context's one `T`, made on first use: the state of the game's own parts that the
-    // engine does not know (its managers, its sound events). Gone with the context, the newest
-    // first.
+    // The context's one `T`, made on first use: the state of a part of the engine or the game
+    // (the worker, the resource roots, the game's managers, its sound events). Gone with the
+    // context, the newest first. A `T` with `static constexpr bool passedOn = true` is
+    // configuration: a new context starts with a copy of the one around it.
     template <class T>
     T& Own() {
         static const size_t slot = TakeSlot();
@@ -75,17 +79,24 @@ public:
 private:
     struct Held {
         virtual ~Held() = default;
+        virtual Held* PassOn() const = 0;  // null: not passed on
     };
     template <class T>
     struct HeldOf : Held {
         T value{};
+        Held* PassOn() const override {
+            if constexpr (requires { T::passedOn; }) {
+                if constexpr (T::passedOn) return new HeldOf<T>(*this);
+            }
+            return nullptr;
+        }
     };
     // Enough for the game's few parts; a type beyond it is refused where it first asks.
     static constexpr size_t OWNED_SLOTS = 16;
     static size_t TakeSlot();
     Held* Make(size_t slot, Held* (*make)());
     std::atomic<Held*> owned[OWNED_SLOTS] = {};
-    std::atomic<int> madeCount{0};
+    int madeCount = 0;  // guarded by `making`
     std::mutex making;
     Held* madeOrder[OWNED_SLOTS] = {};
 
@@ -94,7 +105,7 @@ private:
     void DestroyOwned();
     static EngineContext& Unowned();
 
-    static inline EngineContext* current = nullptr;
+    static inline std::atomic<EngineContext*> current{nullptr};
     EngineContext* previous = nullptr;
 };
 

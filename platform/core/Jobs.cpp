@@ -1,5 +1,7 @@
 #include "platform/core/Jobs.h"
 
+#include "platform/core/EngineContext.h"
+
 #include <deque>
 #include <vector>
 
@@ -125,10 +127,8 @@ private:
 };
 #endif
 
-Worker& TheWorker() {
-    static Worker worker;
-    return worker;
-}
+// Each game has its own, ended (after its last job) with the game.
+Worker& TheWorker() { return EngineContext::Current().Own<Worker>(); }
 
 }  // namespace
 

@@ -2,13 +2,17 @@
 
 #include <random>
 
+#include "platform/core/EngineContext.h"
+
 namespace eng {
 namespace {
 
-std::mt19937& Generator() {
-    static std::mt19937 gen{std::random_device{}()};
-    return gen;
-}
+struct RandomState {
+    std::mt19937 gen{std::random_device{}()};
+};
+
+// Each game draws from its own: a seeded game (a test) is not shifted by another one.
+std::mt19937& Generator() { return EngineContext::Current().Own<RandomState>().gen; }
 
 }  // namespace
 

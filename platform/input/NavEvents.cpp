@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
@@ -46,11 +47,12 @@ struct StickState {
     bool x = false;
     bool y = false;
 };
-StickState stick;
+StickState& Stick() { return EngineContext::Current().Own<StickState>(); }
 
 void ApplyStick(const SDL_ControllerAxisEvent& axis, InputState& input) {
     const bool horizontal = axis.axis == SDL_CONTROLLER_AXIS_LEFTX;
     if (!horizontal && axis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+    StickState& stick = Stick();
     bool& pushed = horizontal ? stick.x : stick.y;
     const int value = axis.value;
     if (pushed) {

@@ -1,14 +1,18 @@
 #include "platform/input/PhotoPicker.h"
 
+#include "platform/core/EngineContext.h"
 #include "platform/input/Input.h"
 
 namespace eng {
 namespace {
 
-std::shared_ptr<PhotoPicker>& Installed() {
-    static std::shared_ptr<PhotoPicker> picker = std::make_shared<DroppedFilesPicker>();
-    return picker;
-}
+// Installed by the app before its game starts: a game started inside passes it on.
+struct InstalledPicker {
+    static constexpr bool passedOn = true;
+    std::shared_ptr<PhotoPicker> picker = std::make_shared<DroppedFilesPicker>();
+};
+
+std::shared_ptr<PhotoPicker>& Installed() { return EngineContext::Current().Own<InstalledPicker>().picker; }
 
 }  // namespace
 

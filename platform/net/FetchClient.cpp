@@ -38,7 +38,6 @@ struct Transfer {
 
 struct ClientState {
     std::unordered_map<emscripten_fetch_t*, Transfer> running;
-    WebClient::Limits limits;
 };
 
 ClientState& State() {
@@ -96,7 +95,7 @@ void OnReadyState(emscripten_fetch_t* fetch) {
     transfer->windowStart = emscripten_get_now();
     // Refuses an announced body over the cap before any of it arrives.
     const long long announced = AnnouncedLength(fetch);
-    if (announced >= 0 && static_cast<unsigned long long>(announced) > State().limits.maxBodyBytes)
+    if (announced >= 0 && static_cast<unsigned long long>(announced) > WebClient::GetLimits().maxBodyBytes)
         Stop(fetch, *transfer, "Maximum file size exceeded");
 }
 
@@ -104,7 +103,7 @@ void OnProgress(emscripten_fetch_t* fetch) {
     Transfer* transfer = Find(fetch);
     if (!transfer || transfer->finished) return;
     transfer->bytes = fetch->dataOffset + fetch->numBytes;
-    if (transfer->bytes > State().limits.maxBodyBytes) Stop(fetch, *transfer, "Failure writing output to destination");
+    if (transfer->bytes > WebClient::GetLimits().maxBodyBytes) Stop(fetch, *transfer, "Failure writing output to destination");
 }
 
 void OnDone(emscripten_fetch_t* fetch) {
@@ -121,7 +120,7 @@ std::string Milliseconds(double ms) { return std::to_string(static_cast<long lon
 
 // The desktop's time-outs and low-speed check, which the browser's request does not have.
 void CheckLimits(emscripten_fetch_t* fetch, Transfer& transfer, double now) {
-    const WebClient::Limits& limits = State().limits;
+    const WebClient::Limits& limits = WebClient::GetLimits();
     const double elapsed = now - transfer.started;
     if (!transfer.headers && limits.connectTimeoutMs > 0 && elapsed > static_cast<double>(limits.connectTimeoutMs))
         return Stop(fetch, transfer, "Connection timed out after " + Milliseconds(elapsed) + " milliseconds");
@@ -174,10 +173,6 @@ void WebClient::Shutdown() {
 }
 
 void WebClient::Prepare() {}
-
-void WebClient::SetLimits(const Limits& limits) { State().limits = limits; }
-
-const WebClient::Limits& WebClient::GetLimits() { return State().limits; }
 
 size_t WebClient::Outstanding() { return State().running.size(); }
 

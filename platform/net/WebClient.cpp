@@ -16,7 +16,6 @@ struct ClientState {
     // Running requests by easy handle: a completion is only delivered to a request
     // still listed here, so one that was destroyed is never touched.
     std::unordered_map<CURL*, WebRequest*> running;
-    WebClient::Limits limits;
 };
 
 // Left alive at exit on purpose: requests held by other statics may outlive it.
@@ -80,10 +79,6 @@ void WebClient::Shutdown() {
 }
 
 void WebClient::Prepare() { Curl(); }
-
-void WebClient::SetLimits(const Limits& limits) { State().limits = limits; }
-
-const WebClient::Limits& WebClient::GetLimits() { return State().limits; }
 
 size_t WebClient::Outstanding() { return State().running.size(); }
 

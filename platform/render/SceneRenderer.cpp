@@ -30,6 +30,10 @@ TextDraw TextOf(const DrawList& list, const UiDraw& d) {
     return t;
 }
 
+// Pieces lying level side by side (at home) cast their shadows before any of them is drawn: a
+// shadow then shows only where no neighbour lies, whichever of them is drawn first.
+bool CastsShadowFirst(const MeshDraw& d) { return d.raised && d.seated && d.shadow; }
+
 }  // namespace
 
 void SceneRenderer::Draw(const World& world, RenderBackend& backend) {
@@ -48,7 +52,34 @@ void SceneRenderer::DrawMeshes(const DrawList& list, RenderBackend& backend) {
     if (!list.hasCamera) return;
     sprites.Prepare(list.meshes, list.view, backend);
     const size_t backdrop = DrawBackdrop(list, backend);
-    for (size_t i = backdrop; i < list.meshes.size(); ++i) EmitItem(list.meshes[i], list.view, backend);
+    const auto& meshes = list.meshes;
+    for (size_t i = backdrop; i < meshes.size(); ++i) {
+        if (CastsShadowFirst(meshes[i]) && (i == backdrop || !CastsShadowFirst(meshes[i - 1])))
+            for (size_t j = i; j < meshes.size() && CastsShadowFirst(meshes[j]); ++j) EmitShadow(meshes[j], list.view, backend);
+        EmitItem(meshes[i], list.view, backend);
+    }
+}
+
+namespace {
+
+Rect ScreenClip(const MeshDraw& d, const DrawView& view) {
+    const Rect& clip = d.clip;
+    if (!(clip.w > 0 && clip.h > 0)) return {};
+    const Vec3 low = view.WorldToScreen({clip.x, clip.y, 0});
+    const Vec3 high = view.WorldToScreen({clip.x + clip.w, clip.y + clip.h, 0});
+    return {low.x, low.y, high.x - low.x, high.y - low.y};
+}
+
+}  // namespace
+
+void SceneRenderer::EmitShadow(const MeshDraw& d, const DrawView& view, RenderBackend& backend) {
+    const Rect screenClip = ScreenClip(d, view);
+    const bool clipped = screenClip.w > 0 && screenClip.h > 0;
+    const PixelBox spriteClip = RoundedPixels(screenClip);
+    if (d.sprite && sprites.CastShadow(d, view, clipped ? &spriteClip : nullptr, backend)) return;
+    if (clipped) backend.SetClip(screenClip);
+    EmitMesh(d, view, backend, true);
+    if (clipped) backend.SetClip({});
 }
 
 // The still meshes at the back go out as one cached layer: the background, the substrate and
@@ -79,7 +110,7 @@ void SceneRenderer::EmitItem(const MeshDraw& d, const DrawView& view, RenderBack
     const PixelBox spriteClip = RoundedPixels(screenClip);
     if (d.sprite && sprites.Draw(d, clipped ? &spriteClip : nullptr, backend)) return;
     if (clipped) backend.SetClip(screenClip);
-    if (d.shadow) EmitMesh(d, view, backend, true);
+    if (d.shadow && !CastsShadowFirst(d)) EmitMesh(d, view, backend, true);
     EmitMesh(d, view, backend, false);
     if (clipped) backend.SetClip({});
 }

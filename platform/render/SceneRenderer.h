@@ -25,6 +25,7 @@ private:
     void DrawMeshes(const DrawList& list, RenderBackend& backend);
     size_t DrawBackdrop(const DrawList& list, RenderBackend& backend);  // the number of meshes it drew
     void EmitItem(const MeshDraw& d, const DrawView& view, RenderBackend& backend);
+    void EmitShadow(const MeshDraw& d, const DrawView& view, RenderBackend& backend);
     void EmitMesh(const MeshDraw& d, const DrawView& view, RenderBackend& backend, bool asShadow);
     void DrawUi(const DrawList& list, RenderBackend& backend);
     void DrawUiItem(const DrawList& list, const UiDraw& d, RenderBackend& backend);

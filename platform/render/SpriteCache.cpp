@@ -25,6 +25,10 @@ Vec2 OnScreen(const DrawView& view, const Vec3& world) { return Vec2(view.WorldT
 
 bool Finite(const Vertex2D& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// A raised piece's shadow is in its own sprite, but for one at home: that one's is cast by the
+// renderer before all its neighbours are drawn (see CastsShadowFirst).
+bool ShadowInSprite(const MeshDraw& d) { return d.raised && d.shadow && !d.seated; }
+
 }  // namespace
 
 bool SpriteCache::Look::Matches(const Look& o) const {
@@ -49,7 +53,7 @@ SpriteCache::Look SpriteCache::LookOf(const MeshDraw& d, const DrawView& view) {
     look.raised = d.raised != 0;
     look.relief = d.relief;
     look.seated = d.seated != 0;
-    if (d.raised && d.shadow) {
+    if (ShadowInSprite(d)) {
         look.shadowOffset = d.shadowOffset;
         look.shadowAlpha = d.shadowAlpha;
     }
@@ -227,7 +231,7 @@ bool SpriteCache::Build(const Key& key, const MeshDraw& d, Entry& e, const DrawV
     Vec2 shadowShift{0, 0};
     if (d.raised) {
         pad = 3;
-        if (d.shadow) {
+        if (ShadowInSprite(d)) {
             shadowShift = OnScreen(view, Vec3(d.toWorld[3]) + Vec3(d.shadowOffset, 0)) - OnScreen(view, Vec3(d.toWorld[3]));
             const auto reach = static_cast<float>(2 + ShadowReach(BevelWidth((maxX - minX) * (maxY - minY))));
             minX = std::min(minX, minX + shadowShift.x - reach);
@@ -273,7 +277,7 @@ bool SpriteCache::MakeRaised(const Key& key, const MeshDraw& d, const Entry& e, 
     look.relief = d.relief;
     look.seated = d.seated != 0;
     look.shadow = key.shadow;
-    if (d.shadow && !key.shadow) {
+    if (ShadowInSprite(d) && !key.shadow) {
         look.shadowShift = shadowShift;
         look.shadowAlpha = d.shadowAlpha;
     }
@@ -321,6 +325,19 @@ bool SpriteCache::Draw(const MeshDraw& d, const PixelBox* clip, RenderBackend& b
     const Color c = d.color;
     if (shadow) DrawAt(*shadow, shadow->origin, {1, 1, 1, c.a * d.shadowAlpha}, clip, backend);
     DrawAt(*sprite, sprite->origin, c, clip, backend);
+    return true;
+}
+
+bool SpriteCache::CastShadow(const MeshDraw& d, const DrawView& view, const PixelBox* clip, RenderBackend& backend) const {
+    const Entry* sprite = Ready({d.renderer, false});
+    if (!sprite) return false;
+    // The piece's own sprite in black, where its shadow falls: twice, the nearer half as far, so
+    // the shadow's edge steps off softly. No sprite of its own, nothing for the atlas to hold.
+    const Vec3 world(d.toWorld[3]);
+    const Vec2 shift = OnScreen(view, world + Vec3(d.shadowOffset, 0)) - OnScreen(view, world);
+    const float alpha = 0.5f * d.color.a * d.shadowAlpha;
+    DrawAt(*sprite, sprite->origin + shift, {0, 0, 0, alpha}, clip, backend);
+    DrawAt(*sprite, sprite->origin + 0.5f * shift, {0, 0, 0, alpha}, clip, backend);
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/core/EngineContext.h"
+
 #ifndef JIGSAW_DATA_NAME
 #define JIGSAW_DATA_NAME "jigsaw"
 #endif
@@ -14,10 +16,12 @@ namespace {
 
 constexpr const char* kShareFolder = "share/" JIGSAW_DATA_NAME;
 
-std::optional<std::string>& OverrideFolder() {
-    static std::optional<std::string> folder;
-    return folder;
-}
+struct ResourceFolderOverride {
+    static constexpr bool passedOn = true;
+    std::optional<std::string> folder;
+};
+
+std::optional<std::string>& OverrideFolder() { return EngineContext::Current().Own<ResourceFolderOverride>().folder; }
 
 bool IsFolder(const std::string& path) {
     struct stat info {};

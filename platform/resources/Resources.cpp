@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/SoundFileDecoder.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/image/Image.h"
@@ -19,21 +20,23 @@
 namespace eng {
 namespace {
 
-std::vector<std::string>& RootList() {
-    static std::vector<std::string> roots = Resources::DefaultRoots();
-    return roots;
-}
-
 // Touched on the main thread only: clips decode on the worker but are cached when they come back.
 struct Cache {
     std::map<std::string, std::shared_ptr<const std::vector<ObjectPrototype>>> prototypes;
     std::map<std::string, std::weak_ptr<Texture>> textures;
     std::map<std::string, std::weak_ptr<AudioClip>> clips;
 };
-Cache& TheCache() {
-    static Cache cache;
-    return cache;
-}
+
+// Where a game looks for its resources, and what it found there; a game started inside
+// another (the app's run in `main`, a harness in a test) starts with the same.
+struct ResourceState {
+    static constexpr bool passedOn = true;
+    std::vector<std::string> roots = Resources::DefaultRoots();
+    Cache cache;
+};
+
+std::vector<std::string>& RootList() { return EngineContext::Current().Own<ResourceState>().roots; }
+Cache& TheCache() { return EngineContext::Current().Own<ResourceState>().cache; }
 
 const std::vector<std::string> CLIP_EXTENSIONS = {".ogg", ".wav", ".flac"};
 

@@ -10,6 +10,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/FileHandle.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/storage/WebStorage.h"
@@ -112,10 +113,13 @@ size_t RemoveStaleTemps(const std::string& folder) {
 
 namespace {
 
-std::string& DataFolderPath() {
-    static std::string path;
-    return path;
-}
+// Each game's own; one started inside another starts in the same folder.
+struct DataFolderState {
+    static constexpr bool passedOn = true;
+    std::string path;
+};
+
+std::string& DataFolderPath() { return EngineContext::Current().Own<DataFolderState>().path; }
 
 }  // namespace
 

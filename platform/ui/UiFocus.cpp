@@ -224,7 +224,10 @@ bool UiFocus::Step(World& world, std::vector<UiElement>& elements, NavKey key, b
     if (Slide(*current->object, key)) return true;
     const Vec2 dir = *Direction(key);
     const UiElement* next = Nearest(elements, *current, dir);
-    if (!next && ScrollOn(elements, *current, dir)) {
+    // Within a list that scrolls on, the arrow goes on down the list before it leaves it.
+    const ScrollView* view = ViewOf(current->object);
+    const bool leaves = !next || (view && ViewOf(next->object) != view);
+    if (leaves && ScrollOn(elements, *current, dir)) {
         SceneObject* from = current->object;
         elements = CollectUi(world);
         current = Find(elements, from);

@@ -79,7 +79,6 @@ void PromoFixture::TearDown() {
     h.World().UnloadAll();
     // Closes the connections curl keeps alive, so the server stops at once.
     WebClient::Shutdown();
-    Resources::SetRoots(Resources::DefaultRoots());
 }
 
 std::string PromoFixture::PromoTarget(const std::string& packageId) const {

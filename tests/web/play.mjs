@@ -153,6 +153,11 @@ async function main() {
     check('the game asks the front for its feed', page.lines[urlAt].includes(front.origin + '/feed.php?cat=1'), page.lines[urlAt]);
     await page.waitForLine(/JSON File saved to storage: /, {from: urlAt, timeoutMs: STEP_MS});
     check('the menu fills from the export', true);
+    // The board templates are not in the first download: each comes after the menu is up.
+    const boards = [];
+    for (const size of [12, 48, 108]) boards.push(await page.waitForLine(new RegExp(`Fetched Prefabs/Puzzle${size}\\.`), {timeoutMs: STEP_MS}));
+    check('the board templates are fetched into storage after the menu shows', boards.every((at) => at > urlAt),
+      boards.map((at) => page.lines[at]).join('; '));
 
     // Play -> 12, and one piece dragged home by a finger.
     let scene = await startPuzzle(page, 12, STEP_MS);
@@ -290,6 +295,12 @@ async function main() {
     await page.waitForLine(/Resuming the stored game /, {from, timeoutMs: STEP_MS});
     const broken = page.lines.slice(from).filter((l) => /does not decode|Cannot write/.test(l));
     check('offline, the page starts again and the cached category plays', broken.length === 0, broken.join('; '));
+    // Another board than the first one played: its template was kept, not only the one used.
+    await page.evaluate('history.back()');
+    await page.until('back in the menu', async () => (await probe(page))?.scene === 'MainScene', {timeoutMs: STEP_MS});
+    await startPuzzle(page, 48, STEP_MS);
+    check('offline, a board never played before starts from the kept templates',
+      !page.lines.slice(from).some((l) => /Cannot fetch|Cannot open/.test(l)));
     check('no script errors', page.exceptions.length === 0, page.exceptions.join('; '));
   } finally {
     await browser.close();
