@@ -47,12 +47,6 @@ bool Resample(const uint8_t* rgba, int w, int h, int stride, uint8_t* out, int o
                                static_cast<float>(s1), static_cast<float>(t1)) != 0;
 }
 
-bool Resample(const uint8_t* rgba, int w, int h, int stride, uint8_t* out, int outW, int outH, double s0, double t0,
-              double s1, double t1) {
-    return Resample(rgba, w, h, stride, out, outW, outH, s0, t0, s1, t1,
-                    {FilterFor(outW, (s1 - s0) * w), FilterFor(outH, (t1 - t0) * h)});
-}
-
 constexpr double kLobes = 3;
 
 double Lanczos(double x) {
