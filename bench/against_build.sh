@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# This release build against another build folder (the build before a change), in one run, the
-# two taking turns: the frame tick bench (108 and 1000 pieces, its median per run), idle CPU
+# This release build against one or more other build folders (the builds before a change), in
+# one run, all taking turns: the frame tick bench (108 and 1000 pieces, its median per run), idle CPU
 # (bench/idle_cpu.sh, one round per turn: menu and puzzle, both served by this build's content server) and the launch (bench/cold_start.sh,
 # its game median per turn). Medians with min-max over the turns, and the median of the
-# same-turn ratios (this build / the other: below 1 is faster).
+# same-turn ratios (this build / the other: below 1 is faster), for each other build.
 #
-#   bash bench/against_build.sh OTHER_BUILD_DIR     (TURNS=5 frame tick, IDLE_TURNS=3, LAUNCH_TURNS=3)
+#   bash bench/against_build.sh OTHER_BUILD_DIR...  (TURNS=5 frame tick, IDLE_TURNS=3, LAUNCH_TURNS=3)
 #
 # Builds nothing: both folders are measured as they are (cmake --build --preset release).
 set -euo pipefail
@@ -14,7 +14,8 @@ export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/.." && pwd)
 new=${BUILD:-$repo/build/release}
-old=${1:?usage: against_build.sh OTHER_BUILD_DIR}
+[[ $# -ge 1 ]] || { echo "usage: against_build.sh OTHER_BUILD_DIR..." >&2; exit 1; }
+others=("$@")
 turns=${TURNS:-5}
 idle_turns=${IDLE_TURNS:-3}
 launch_turns=${LAUNCH_TURNS:-3}
@@ -23,7 +24,7 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} ALSOFT_DRIVERS=${ALSOFT_DRIVERS
 # shellcheck source=bench/stats.sh
 source "$here/stats.sh"
 
-for b in "$new" "$old"; do
+for b in "$new" "${others[@]}"; do
     [[ -x $b/bench/frame_tick_bench && -x $b/jigsaw ]] || { echo "against_build: no release build in $b" >&2; exit 1; }
 done
 
@@ -33,7 +34,7 @@ frame_tick() {
         awk '$5 ~ /^[0-9.]+$/ && /^  frame tick, 108 pieces / { a = $5 } $5 ~ /^[0-9.]+$/ && /^  frame tick, 1000 pieces / { b = $5 } END { print a, b }'
 }
 
-# One content server serves the menu for both (an older build's has another name).
+# One content server serves the menu for all (an older build's has another name).
 server=${SERVER:-$new/server/jigsaw-content-server}
 [[ -x $server ]] || server=$new/server/content_server
 
@@ -54,43 +55,72 @@ declare -A v
 add() { v[$1]+="$2"$'\n'; }
 
 echo "this build: $new"
-echo "the other:  $old"
+for k in "${!others[@]}"; do echo "other $((k + 1)):    ${others[$k]}"; done
 for ((i = 1; i <= turns; i++)); do
     read -r n108 n1000 < <(frame_tick "$new")
-    read -r o108 o1000 < <(frame_tick "$old")
-    add new108 "$n108"; add old108 "$o108"; add r108 "$(ratio "$n108" "$o108")"
-    add new1000 "$n1000"; add old1000 "$o1000"; add r1000 "$(ratio "$n1000" "$o1000")"
-    printf '  frame tick turn %d: 108 pieces %s / %s ms, 1000 pieces %s / %s ms\n' "$i" "$n108" "$o108" "$n1000" "$o1000"
+    add new108 "$n108"; add new1000 "$n1000"
+    line="  frame tick turn $i (108 / 1000 pieces, ms): this $n108 / $n1000"
+    for k in "${!others[@]}"; do
+        read -r o108 o1000 < <(frame_tick "${others[$k]}")
+        add "old108_$k" "$o108"; add "r108_$k" "$(ratio "$n108" "$o108")"
+        add "old1000_$k" "$o1000"; add "r1000_$k" "$(ratio "$n1000" "$o1000")"
+        line+=", other $((k + 1)) $o108 / $o1000"
+    done
+    echo "$line"
 done
 for ((i = 1; i <= idle_turns; i++)); do
-    nm="" np="" om="" op=""
+    nm="" np=""
     read -r nm np < <(idle_cpu "$new") || true
-    read -r om op < <(idle_cpu "$old") || true
-    # A turn in which either could not run (the display taken, say) counts for neither.
-    if [[ -z $nm || -z $om ]]; then
+    declare -a om=() op=()
+    ok=1
+    for k in "${!others[@]}"; do
+        a="" b=""
+        read -r a b < <(idle_cpu "${others[$k]}") || true
+        om[$k]=$a; op[$k]=$b
+        [[ -n $a ]] || ok=0
+    done
+    # A turn in which any could not run (the display taken, say) counts for none.
+    if [[ -z $nm || $ok == 0 ]]; then
         echo "  idle turn $i: not measured"
         continue
     fi
-    add newMenu "$nm"; add oldMenu "$om"; add newPuzzle "$np"; add oldPuzzle "$op"
-    printf '  idle turn %d: menu %s / %s %%, puzzle %s / %s %%\n' "$i" "$nm" "$om" "$np" "$op"
+    add newMenu "$nm"; add newPuzzle "$np"
+    line="  idle turn $i (menu / puzzle, %): this $nm / $np"
+    for k in "${!others[@]}"; do
+        add "oldMenu_$k" "${om[$k]}"; add "oldPuzzle_$k" "${op[$k]}"
+        line+=", other $((k + 1)) ${om[$k]} / ${op[$k]}"
+    done
+    echo "$line"
 done
 for ((i = 1; i <= launch_turns; i++)); do
     nl=$(launch "$new" || true)
-    ol=$(launch "$old" || true)
-    if [[ -z $nl || -z $ol ]]; then
+    declare -a ol=()
+    ok=1
+    for k in "${!others[@]}"; do
+        ol[$k]=$(launch "${others[$k]}" || true)
+        [[ -n ${ol[$k]} ]] || ok=0
+    done
+    if [[ -z $nl || $ok == 0 ]]; then
         echo "  launch turn $i: not measured"
         continue
     fi
-    add newLaunch "$nl"; add oldLaunch "$ol"; add rLaunch "$(ratio "$nl" "$ol")"
-    printf '  launch turn %d: %s / %s ms\n' "$i" "$nl" "$ol"
+    add newLaunch "$nl"
+    line="  launch turn $i (ms): this $nl"
+    for k in "${!others[@]}"; do
+        add "oldLaunch_$k" "${ol[$k]}"; add "rLaunch_$k" "$(ratio "$nl" "${ol[$k]}")"
+        line+=", other $((k + 1)) ${ol[$k]}"
+    done
+    echo "$line"
 done
 
 row() { printf '  %-34s %-24s %-24s %s\n' "$1" "$2" "$3" "$4"; }
 s() { printf '%s' "${v[$1]:-}" | sed '/^$/d' | spread "$2"; }
-echo
-echo "Median (min-max) over the turns: this build, the other, this / the other in the same turn"
-row "frame tick, 108 pieces (ms)" "$(s new108 3)" "$(s old108 3)" "$(s r108 2) x"
-row "frame tick, 1000 pieces (ms)" "$(s new1000 3)" "$(s old1000 3)" "$(s r1000 2) x"
-row "idle CPU, menu (% of a core)" "$(s newMenu 2)" "$(s oldMenu 2)" ""
-row "idle CPU, puzzle (% of a core)" "$(s newPuzzle 2)" "$(s oldPuzzle 2)" ""
-row "launch to first frame (ms)" "$(s newLaunch 1)" "$(s oldLaunch 1)" "$(s rLaunch 2) x"
+for k in "${!others[@]}"; do
+    echo
+    echo "Median (min-max) over the turns: this build, other $((k + 1)), this / the other in the same turn"
+    row "frame tick, 108 pieces (ms)" "$(s new108 3)" "$(s "old108_$k" 3)" "$(s "r108_$k" 2) x"
+    row "frame tick, 1000 pieces (ms)" "$(s new1000 3)" "$(s "old1000_$k" 3)" "$(s "r1000_$k" 2) x"
+    row "idle CPU, menu (% of a core)" "$(s newMenu 2)" "$(s "oldMenu_$k" 2)" ""
+    row "idle CPU, puzzle (% of a core)" "$(s newPuzzle 2)" "$(s "oldPuzzle_$k" 2)" ""
+    row "launch to first frame (ms)" "$(s newLaunch 1)" "$(s "oldLaunch_$k" 1)" "$(s "rLaunch_$k" 2) x"
+done

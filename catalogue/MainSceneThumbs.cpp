@@ -96,14 +96,14 @@ Task MainScene::DownloadImages(std::vector<std::string> urls) {
 }
 
 void MainScene::ShowBestTimes(SceneObject& thumb, const std::string& pictureKey) {
-    SceneObject* panel = thumb.FindDescendant("TimePanel");
+    SceneObject* panel = &thumb.RequireDescendant("TimePanel");
     bool any = false;
     const std::pair<const char*, int> badges[] = {{"Icon1", 12}, {"Icon2", 48}, {"Icon3", 108}};
     for (const auto& [name, count] : badges) {
-        SceneObject* badge = panel->FindDescendant(name);
+        SceneObject* badge = &panel->RequireDescendant(name);
         const float best = Prefs::GetFloat(keys::BestTime(pictureKey, count), 0);
         if (best != 0) {
-            badge->FindDescendant("Time")->Get<TextLabel>()->text = BadgeText(best);
+            badge->RequireDescendant("Time").Get<TextLabel>()->text = BadgeText(best);
             any = true;
         } else {
             badge->SetActive(false);

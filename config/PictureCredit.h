@@ -3,14 +3,10 @@
 #include <optional>
 #include <string>
 
-// Who made a picture and under which licence, as the feed names them. The menu
-// stores the chosen picture's credit beside its key (config/ChosenCredit.h) and
-// the puzzle shows it under the hint.
-struct PictureCredit {
-    std::string author;
-    std::string license;
-    bool operator==(const PictureCredit&) const = default;
-};
+#include "common/wire/PictureCredit.h"
+
+// The menu stores the chosen picture's credit beside its key (config/ChosenCredit.h) and the
+// puzzle shows it under the hint.
 
 // Each field is cut to this many characters; a longer credit would not fit its label anyway.
 inline constexpr size_t MAX_CREDIT_CHARS = 120;

@@ -164,7 +164,8 @@ private:
     void LayOutIfChanged();
     eng::Vec3 LayoutKey() const;
     void LayOutTopBar();
-    void PlaceTrayControls();  // the tray's scroll controls, as tall as the text size makes them
+    void PlaceTrayControls();
+    float TrayLeftEdge() const;  // as PanelLeftEdge, also before the tray is set up  // the tray's scroll controls, as tall as the text size makes them
     void FitDialogs();
     void MoveBoardBelowTopBar();
     void ShowTextSize();

@@ -72,9 +72,31 @@ GameScene::BoardPlace GameScene::FinishedBoardPlace(const SceneObject& board, fl
     const float w = b.max.x - b.min.x, h = b.max.y - b.min.y;
     if (h > 0) k = std::min(k, (top - bottom) / h);
     if (w > 0) k = std::min(k, (right - left) / w);
+    // A whole number of pixels wide and high (a 4:3 picture: a width in fours), so that the
+    // picture made for the grown board lies pixel for pixel on the screen's.
+    const Camera* cam = Camera::Main();
+    const float perPixel = cam && Screen::Height() > 0 ? cam->ViewHeight() / Screen::Height() : 0;
+    if (perPixel > 0 && w > 0 && h > 0) {
+        const int widest = static_cast<int>(std::floor(w * k / perPixel + 1e-3f));
+        int pixels = widest;
+        for (int c = widest; c > 0 && c > widest - 64; --c) {
+            const float high = static_cast<float>(c) * h / w;
+            if (std::abs(high - std::round(high)) < 0.01f) {
+                pixels = c;
+                break;
+            }
+        }
+        if (pixels > 0) k = static_cast<float>(pixels) * perPixel / w;
+    }
     // Where the picture's middle goes once grown, and where it should be.
     const Vec3 middle = (b.min + b.max) * 0.5f;
     const Vec3 grown = at + (middle - at) * k;
-    const Vec3 wantedMiddle{(left + right) / 2, (top + bottom) / 2, grown.z};
+    Vec3 wantedMiddle{(left + right) / 2, (top + bottom) / 2, grown.z};
+    if (perPixel > 0) {
+        // Its corner on a whole pixel.
+        const Vec2 corner = Vec2(wantedMiddle) - Vec2(w, h) * (k / 2);
+        const Vec2 fromEye = (corner - Vec2(view.center)) / perPixel + Vec2(Screen::Width(), Screen::Height()) * 0.5f;
+        wantedMiddle += Vec3((glm::round(fromEye) - fromEye) * perPixel, 0);
+    }
     return {now * k, at + (wantedMiddle - grown)};
 }

@@ -18,7 +18,7 @@ constexpr float SETTINGS_HIDDEN_Y = -35;
 constexpr float SETTINGS_SLIDE = 0.2f;
 
 void StoreVolume(const std::string& sliderName, const std::string& key) {
-    const float v = Find(sliderName)->Get<Slider>()->Value();
+    const float v = Require(sliderName).Get<Slider>()->Value();
     Prefs::SetFloat(key, v);
     Prefs::Save();
     EventManager::Sound(key, v);

@@ -54,8 +54,15 @@ void GameScene::ShowPictureCredit() {
     // Two lines where the room below the frame allows them (the scene's height), one at least.
     const float room = left.y - GAP;
     const float designedHeight = rect->sizeDelta.y;
-    rect->sizeDelta = {right.x - left.x, std::clamp(room, ONE_LINE, designedHeight)};
-    line->SetLocalPosition({(left.x + right.x) / 2, std::max(room, rect->sizeDelta.y), 0});
+    // Larger print needs more room than the frame is wide: the line may reach out on both sides
+    // as far as the screen's edge and the tray allow.
+    const float middle = (left.x + right.x) / 2;
+    const Vec2 trayEdge = InCanvasRoot(*line, {TrayLeftEdge(), b.min.y, 0});
+    const Vec2 screenEdge = InCanvasRoot(*line, {CameraBounds().center.x - CameraBounds().size.x / 2, b.min.y, 0});
+    const float reach = std::min(middle - screenEdge.x, trayEdge.x - middle) - GAP * 8;
+    const float width = std::max(right.x - left.x, std::min(2 * reach, (right.x - left.x) * Canvas::UiScale()));
+    rect->sizeDelta = {width, std::clamp(room, ONE_LINE, designedHeight)};
+    line->SetLocalPosition({middle, std::max(room, rect->sizeDelta.y), 0});
 }
 
 namespace {

@@ -80,6 +80,12 @@ float ShownTop(const SceneObject& dialog, float designed) {
 
 }  // namespace
 
+float GameScene::TrayLeftEdge() const {
+    const SceneObject* tray = panel ? panel.Get() : Find("Panel");
+    const auto* collider = tray ? tray->Get<Collider>() : nullptr;
+    return CameraBounds().Right() - (collider ? collider->WorldBounds().Size().x : 0);
+}
+
 float GameScene::SettingsShownY() const { return settingsDialog ? ShownTop(*settingsDialog, SETTINGS_SHOWN_Y) : SETTINGS_SHOWN_Y; }
 
 float GameScene::FinishShownY() const { return finishDialog ? ShownTop(*finishDialog, FINISH_SHOWN_Y) : FINISH_SHOWN_Y; }
@@ -93,8 +99,7 @@ void GameScene::LayOutTopBar() {
     auto* rect = bar->Get<RectTransform>();
     if (!canvas || !rect) return;
     // The room from the bar's left edge to the tray, in the bar's units.
-    const float trayLeft = CameraBounds().Right() - tray->Get<Collider>()->WorldBounds().Size().x;
-    const float trayScreenX = cam->WorldToScreen({trayLeft, 0, 0}).x;
+    const float trayScreenX = cam->WorldToScreen({TrayLeftEdge(), 0, 0}).x;
     const float unitsPerPixel = canvas->ReferenceHeight() / std::max(1.0f, Screen::Height());
     const float room = trayScreenX * unitsPerPixel - BAR_LEFT - TRAY_GAP - BAR_PAD_LEFT - BAR_PAD_RIGHT;
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/wire/PictureCredit.h"
+
 namespace content {
 
 // The records are a hand-kept Markdown file: a bigger one, or longer lines and
@@ -17,11 +19,7 @@ inline constexpr size_t kMaxCreditFieldBytes = 120;
 
 inline constexpr std::string_view kCreditsFile = "CREDITS.md";
 
-struct PictureCredit {
-    std::string author;
-    std::string license;
-    bool operator==(const PictureCredit&) const = default;
-};
+using ::PictureCredit;
 
 // Keyed by "<category folder>/<file name>", as CreditKey spells it.
 using PictureCredits = std::map<std::string, PictureCredit, std::less<>>;

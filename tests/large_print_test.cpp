@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/MainScene.h"
+#include "config/ChosenCredit.h"
 #include "config/StoredKeys.h"
 #include "config/TimeFormat.h"
 #include "config/UiScale.h"
@@ -119,6 +120,19 @@ TEST(LargePrint, TheSizeChosenInThePuzzleIsKeptAndInForceAfterARestart) {
     h.Step();
     EXPECT_FLOAT_EQ(HudUnitsHigh(h), 480);
     EXPECT_TRUE(ShownAsChosen(h, 150));
+    // A finger does what the mouse did.
+    const auto fingerTap = [&h](const std::string& name) {
+        const Vec2 at = h.ScreenOfUi(name);
+        h.FingerDown(at);
+        h.Step();
+        h.FingerUp(at);
+        h.Step();
+    };
+    fingerTap("SettingsButton");
+    h.StepSeconds(0.3f);
+    fingerTap("Text Size 125");
+    EXPECT_EQ(h.Store().GetInt(keys::UI_SCALE, 0), 125);
+    EXPECT_FLOAT_EQ(HudUnitsHigh(h), 576);
 }
 
 TEST(LargePrint, AStoredSizeThatIsNoStepReadsAsTheSmallest) {
@@ -297,6 +311,8 @@ TEST_P(LargePrintScreens, EveryScreenAndDialogFitsAndEveryControlIsWithinReach) 
     h.StepSeconds(0.4f);
 
     Tap("Thumb 0");
+    // A credit as long as a feed gives, for the line under the board.
+    StoreChosenCredit(PictureCredit{"Anna-Maria Example-Photographer", "CC BY-SA 4.0"});
     Tap("Play");
     h.StepSeconds(0.4f);
     EXPECT_TRUE(WhollyShown("SizeDialog"));

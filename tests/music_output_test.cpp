@@ -66,6 +66,21 @@ TEST_F(MusicOutputTest, TheMusicPlaysOnItsOwnOutputAndNothingElseWakesForIt) {
     EXPECT_TRUE(AudioDevice::Idle());
 }
 
+// The first frame opens no output for the music that waits for it: the output wakes in the frame
+// the music may start in, and not before, whatever is set on the source meanwhile.
+TEST_F(MusicOutputTest, OpensForAWaitingStreamOnlyOnceItMayStart) {
+    AudioSource music;
+    music.Stream(Tone("music.wav", 1.3), true);
+    music.SetVolume(0.8f);
+    AudioSource::ServiceStreams(false);
+    EXPECT_FALSE(MusicOutput::Playing()) << "opened for music that may not start yet";
+    music.SetVolume(0.9f);
+    EXPECT_FALSE(MusicOutput::Playing());
+    AudioSource::ServiceStreams(true);
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_TRUE(MusicOutput::Playing());
+}
+
 // A file in the output's own format is played sample for sample, at the source's volume; the
 // volume changes the next samples played.
 TEST_F(MusicOutputTest, WhatItPlaysIsTheFileAtTheSourcesVolume) {

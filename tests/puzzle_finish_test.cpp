@@ -1,11 +1,13 @@
 // The clock, the finish sequence and the best times.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <ostream>
 
 #include "config/StoredKeys.h"
 #include "config/TimeFormat.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
+#include "platform/render/Texture.h"
 #include "support/FinishedBoard.h"
 #include "support/PuzzleFixture.h"
 
@@ -149,5 +151,41 @@ TEST_P(FinishBoardGrowth, BoardGrowsTowardScaleThreeAndStaysWhollyInViewBelowThe
     ExpectFinishedBoardInView(h);
 }
 INSTANTIATE_TEST_SUITE_P(Counts, FinishBoardGrowth, ::testing::Values(12, 48, 108));
+
+// The grown board's picture stands on whole pixels, a whole number of them wide and high, and
+// the picture made for it is exactly that size: it lies pixel for pixel on the screen's, so
+// nothing resamples it again on the way.
+struct GrownCase {
+    int width, height, pieces;
+};
+class FinishedBoardPixels : public ::testing::TestWithParam<GrownCase> {};
+TEST_P(FinishedBoardPixels, LieOnTheScreensPixelsOneForOne) {
+    const GrownCase c = GetParam();
+    GameHarness h(c.width, c.height);
+    h.CachePicture(c.pieces);
+    h.Load("GameScene");
+    h.Step();
+    auto& game = h.Logic<GameScene>();
+    game.StartCoroutine(game.ShowFinishDialog());
+    h.StepSeconds(1.5f);
+    const SceneObject* board = h.World().FindWithTag("Puzzle");
+    const SceneObject& hint = h.Object("Hint");
+    const Bounds first = hint.Get<MeshRenderer>()->WorldBounds();
+    const float k = board->LocalScale().x / hint.LocalScale().x;
+    const Vec2 low = h.ScreenOf(board->Position() + (first.min - hint.Position()) * k);
+    const Vec2 high = h.ScreenOf(board->Position() + (first.max - hint.Position()) * k);
+    for (float v : {low.x, low.y, high.x, high.y}) EXPECT_NEAR(v, std::round(v), 0.02f) << "on whole pixels";
+    const Texture& picture = *hint.Get<MeshRenderer>()->material.mainTexture;
+    EXPECT_NEAR(static_cast<float>(picture.Width()), std::abs(high.x - low.x), 0.02f);
+    EXPECT_NEAR(static_cast<float>(picture.Height()), std::abs(high.y - low.y), 0.02f);
+    ExpectFinishedBoardInView(h);
+}
+INSTANTIATE_TEST_SUITE_P(Screens, FinishedBoardPixels,
+                         ::testing::Values(GrownCase{1280, 720, 12}, GrownCase{1366, 768, 48}, GrownCase{2560, 1440, 12},
+                                           GrownCase{2560, 1440, 108}, GrownCase{800, 480, 48}),
+                         [](const auto& test) {
+                             return std::to_string(test.param.pieces) + "At" + std::to_string(test.param.width) + "x" +
+                                    std::to_string(test.param.height);
+                         });
 
 }  // namespace

@@ -182,6 +182,20 @@ TEST_F(WorldTest, AnObjectTheGameRequiresAndTheSceneLacksFailsNamingIt) {
     }
 }
 
+TEST_F(WorldTest, ADescendantTheGameRequiresAndThePrefabLacksFailsNamingBoth) {
+    h.Load("WorldTestScene");
+    const SceneObject& sleeper = h.Object("Sleeper");
+    EXPECT_EQ(&sleeper.RequireDescendant("Sleeper Child"), sleeper.FindDescendant("Sleeper Child"));
+    LogCapture log;
+    try {
+        sleeper.RequireDescendant("Nobody");
+        ADD_FAILURE() << "no throw";
+    } catch (const std::logic_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Object \"Sleeper\" has no descendant \"Nobody\"");
+        EXPECT_TRUE(log.Contains(e.what()));
+    }
+}
+
 TEST_F(WorldTest, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesThenReadFalse) {
     h.Load("WorldTestScene");
     const Handle beta(&h.Object("Beta"));

@@ -11,6 +11,7 @@
 #include "platform/app/AppServices.h"
 #include "platform/app/AppStartup.h"
 #include "platform/app/Engine.h"
+#include "platform/app/FirstFrame.h"
 #include "platform/app/FramePacer.h"
 #include "platform/app/SdlWindow.h"
 #include "platform/app/Visibility.h"
@@ -107,6 +108,7 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
     {
         Engine engine(backend.get());
         engine.OpenAudioAfterFirstFrame();
+        FirstFrame::After(OpenGamePads);
         // The music's own output opens its device with the first track, after the first frame.
         MusicOutput::Enable(MusicOutput::Mode::Device);
         try {
@@ -148,7 +150,6 @@ int RunApp(const AppOptions& options, const std::function<void()>& registerTypes
             untilDue = engine.NextFrameDue() - Clock::Time();
             // Out of sight, what still runs (a motion ending, a download) runs at a few frames a second.
             pacer.SetMinimumInterval(Visibility::Seen() ? refresh : UNSEEN_FRAME_INTERVAL);
-            if (frame == 0) OpenGamePads();
             if (frame == 0 && options.exitAfterFrames > 0)
                 std::printf("first frame presented after %.1f ms\n", Seconds(launched, SDL_GetPerformanceCounter()) * 1000.0);
             if (last) {

@@ -119,17 +119,17 @@ void AudioSource::Start(Voice& voice, const std::shared_ptr<AudioClip>& clip, bo
     WakeIfHeard();
 }
 
-bool AudioSource::HeardOnMixer() const {
+bool AudioSource::HeardOnMixer(bool waitingHeard) const {
     if (EffectiveGain() <= 0) return false;
-    // A stream waiting to start is heard where it will play.
-    if (waiting && !MusicOutput::Enabled()) return true;
+    // A stream waiting to start is heard where it will play, once it may start.
+    if (waiting && waitingHeard && !MusicOutput::Enabled()) return true;
     if (main.stream || Playing(main)) return true;
     return std::any_of(pool.begin(), pool.end(), [this](const Voice& v) { return Playing(v); });
 }
 
-bool AudioSource::HeardOnMusicOutput() const {
+bool AudioSource::HeardOnMusicOutput(bool waitingHeard) const {
     if (EffectiveGain() <= 0) return false;
-    return (waiting && MusicOutput::Enabled()) || (track && !track->Ended());
+    return (waiting && waitingHeard && MusicOutput::Enabled()) || (track && !track->Ended());
 }
 
 double AudioSource::EffectEndsWithin() const {
@@ -149,9 +149,10 @@ double AudioSource::EffectEndsWithin() const {
     return last < 0 ? NO_REFILL : last + EFFECT_END_MARGIN;
 }
 
+// A stream still waiting wakes its output when it starts.
 void AudioSource::WakeIfHeard() const {
-    if (HeardOnMixer()) AudioDevice::SetIdle(false);
-    if (HeardOnMusicOutput()) MusicOutput::SetIdle(false);
+    if (HeardOnMixer(false)) AudioDevice::SetIdle(false);
+    if (HeardOnMusicOutput(false)) MusicOutput::SetIdle(false);
 }
 
 bool AudioSource::Playing(const Voice& voice) const {
@@ -247,15 +248,17 @@ double AudioSource::ServiceStreams(bool mayStart) {
     double within = NO_REFILL;
     const std::vector<AudioSource*> sources = Streamers();  // a source may leave the list as it is served
     for (AudioSource* source : sources) within = std::min(within, source->ServiceStream(mayStart));
-    return std::min(within, SettleOutput());
+    return std::min(within, SettleOutput(mayStart));
 }
 
 // Lets the output sleep while nothing is heard; while effects play, asks to be called again
 // once the last of them has ended, not before.
-double AudioSource::SettleOutput() {
+double AudioSource::SettleOutput(bool mayStart) {
     const auto& all = AllSources();
-    AudioDevice::SetIdle(std::none_of(all.begin(), all.end(), [](const AudioSource* s) { return s->HeardOnMixer(); }));
-    MusicOutput::SetIdle(std::none_of(all.begin(), all.end(), [](const AudioSource* s) { return s->HeardOnMusicOutput(); }));
+    // Before streams may start (the first frame), nothing is opened for them.
+    AudioDevice::SetIdle(std::none_of(all.begin(), all.end(), [mayStart](const AudioSource* s) { return s->HeardOnMixer(mayStart); }));
+    MusicOutput::SetIdle(
+        std::none_of(all.begin(), all.end(), [mayStart](const AudioSource* s) { return s->HeardOnMusicOutput(mayStart); }));
     double last = -1;
     for (const AudioSource* source : all) {
         const double ends = source->EffectEndsWithin();

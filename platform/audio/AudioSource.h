@@ -79,10 +79,10 @@ public:
     static double ServiceStreams(bool mayStart);
 
     // Something of this source can be heard on OpenAL's mixer: a voice or a stream queued on it,
-    // playing at a volume above 0.
-    bool HeardOnMixer() const;
-    // Its stream plays on the music's output at a volume above 0.
-    bool HeardOnMusicOutput() const;
+    // playing at a volume above 0 (or, when `waitingHeard`, a stream waiting to start there).
+    bool HeardOnMixer(bool waitingHeard = true) const;
+    // Its stream plays (or, when `waitingHeard`, waits to play) on the music's output at a volume above 0.
+    bool HeardOnMusicOutput(bool waitingHeard = true) const;
 
     static constexpr float kMinPitch = 0.05f;
     static constexpr float kMaxPitch = 8.0f;
@@ -120,7 +120,7 @@ private:
     // (infinity when none plays, or none is heard).
     double EffectEndsWithin() const;
     void WakeIfHeard() const;
-    static double SettleOutput();
+    static double SettleOutput(bool mayStart);
 
     Voice main;
     std::unique_ptr<MusicOutput::Track> track;  // the main voice's stream, on the music's output

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/SoundStreamReader.h"
@@ -103,14 +105,18 @@ struct Output {
     MusicOutput::Mode mode = MusicOutput::Mode::Device;
     bool paused = false;
     bool idle = true;
-    bool subsystem = false;
-    bool failed = false;
-    SDL_AudioDeviceID device = 0;
+    // Nothing to be heard: the device's thread gives silence and decodes nothing until it is
+    // closed, which happens on the device thread's own time.
+    std::atomic<bool> silent{true};
 
     // Mixes every track into `out` (kRate stereo), each at its gain.
     void Render(int16_t* out, int frames) {
-        std::lock_guard lock(mutex);
         const size_t samples = static_cast<size_t>(frames) * kChannels;
+        if (silent) {
+            std::fill(out, out + samples, int16_t{0});
+            return;
+        }
+        std::lock_guard lock(mutex);
         sum.assign(samples, 0);
         piece.resize(samples);
         for (const auto& track : tracks) {
@@ -130,56 +136,137 @@ Output& TheOutput() {
     return output;
 }
 
+// Whether the device opened for the first track (the main thread's).
+enum class Probed { No, Works, Fails };
+Probed probed = Probed::No;
+
 #ifndef __EMSCRIPTEN__
 void Callback(void*, Uint8* stream, int len) { TheOutput().Render(reinterpret_cast<int16_t*>(stream), len / kFrameBytes); }
 
-bool OpenDevice(Output& out) {
-    if (!out.subsystem) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            LogError(std::string("Audio: no output for the music of its own (") + SDL_GetError() + "); it plays through the mixer");
-            out.failed = true;
+// The SDL device is opened and closed on a thread of its own, never the game's: closing waits for
+// SDL's audio thread, which may wait for the sound server's next request (on a PulseAudio null
+// sink that took 1.9 s), and the game must not stop for it when the music is turned down.
+class DeviceKeeper {
+public:
+    ~DeviceKeeper() { Stop(); }
+
+    // Opens the device once, waiting for the answer: whether the music can have an output at all.
+    bool Probe() {
+        std::unique_lock lock(mutex);
+        if (!thread.joinable()) {
+            stopping = false;
+            answer = Answer::Asked;
+            thread = std::thread([this] { Run(); });
+        }
+        changed.wait(lock, [this] { return answer != Answer::Asked; });
+        return answer == Answer::Works;
+    }
+    // Whether the device should be open; it follows soon after.
+    void Want(bool open) {
+        std::lock_guard lock(mutex);
+        wanted = open;
+        if (!open) refused = false;
+        changed.notify_all();
+    }
+    void Stop() {
+        {
+            std::lock_guard lock(mutex);
+            if (!thread.joinable()) return;
+            stopping = true;
+            changed.notify_all();
+        }
+        thread.join();
+        thread = std::thread();
+        answer = Answer::Unknown;
+        wanted = false;
+        refused = false;
+    }
+
+private:
+    enum class Answer { Unknown, Asked, Works, Fails };
+
+    void Run() {
+        const bool works = Open();
+        std::unique_lock lock(mutex);
+        answer = works ? Answer::Works : Answer::Fails;
+        changed.notify_all();
+        for (;;) {
+            // A device that refused to open again is not asked again until the music is next held.
+            changed.wait(lock, [this, works] {
+                return stopping || (works && wanted != (device != 0) && !(wanted && refused));
+            });
+            const bool open = wanted && !stopping;
+            lock.unlock();
+            const bool failed = open && device == 0 && !Open();
+            if (!open && device != 0) Close();
+            lock.lock();
+            if (failed) refused = true;
+            if (stopping) break;
+        }
+        lock.unlock();
+        if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem = false;
+        SDL_TLSCleanup();  // SDL's per-thread state (its error text), which only its own threads free
+    }
+
+    bool Open() {
+        if (!subsystem) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                LogError(std::string("Audio: no output of its own for the music (") + SDL_GetError() + "); it plays through the mixer");
+                return false;
+            }
+            subsystem = true;
+        }
+        SDL_AudioSpec want{};
+        want.freq = MusicOutput::kRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = kChannels;
+        want.samples = MusicOutput::kBufferFrames;
+        want.callback = Callback;
+        SDL_AudioSpec have{};
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device == 0) {
+            LogError(std::string("Audio: cannot open an output for the music (") + SDL_GetError() + "); it plays through the mixer");
             return false;
         }
-        out.subsystem = true;
+        if (!told) LogInfo(std::string("Audio: the music plays on ") + SDL_GetCurrentAudioDriver() + ", " +
+                           std::to_string(have.samples) + " frames a buffer");
+        told = true;
+        SDL_PauseAudioDevice(device, 0);
+        return true;
     }
-    SDL_AudioSpec want{};
-    want.freq = MusicOutput::kRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = kChannels;
-    want.samples = MusicOutput::kBufferFrames;
-    want.callback = Callback;
-    SDL_AudioSpec have{};
-    out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (out.device == 0) {
-        LogError(std::string("Audio: cannot open an output for the music (") + SDL_GetError() + "); it plays through the mixer");
-        out.failed = true;
-        return false;
+    void Close() {
+        SDL_CloseAudioDevice(device);
+        device = 0;
     }
-    static bool told = false;
-    if (!told) LogInfo(std::string("Audio: the music plays on ") + SDL_GetCurrentAudioDriver() + ", " +
-                       std::to_string(have.samples) + " frames a buffer");
-    told = true;
-    SDL_PauseAudioDevice(out.device, 0);
-    return true;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread thread;
+    Answer answer = Answer::Unknown;
+    bool wanted = false;
+    bool refused = false;
+    bool stopping = false;
+    // The keeper thread's alone.
+    SDL_AudioDeviceID device = 0;
+    bool subsystem = false;
+    bool told = false;
+};
+
+DeviceKeeper& Keeper() {
+    static DeviceKeeper keeper;
+    return keeper;
 }
 #endif
 
-void CloseDevice(Output& out) {
-#ifndef __EMSCRIPTEN__
-    // Joins the device's thread, which takes the tracks' mutex: never called holding it.
-    if (out.device != 0) SDL_CloseAudioDevice(out.device);
-#endif
-    out.device = 0;
-}
-
-// Opens or closes the device to match what should be heard.
+// What should be heard: the device's thread gives silence at once when nothing is, and the
+// device is opened or closed to match.
 void Apply(Output& out) {
-    if (out.mode != MusicOutput::Mode::Device) return;
     const bool play = out.enabled && !out.paused && !out.idle;
+    out.silent = !play;
 #ifndef __EMSCRIPTEN__
-    if (play && out.device == 0 && !out.failed) OpenDevice(out);
+    if (out.enabled && out.mode == MusicOutput::Mode::Device) Keeper().Want(play);
 #endif
-    if (!play && out.device != 0) CloseDevice(out);
 }
 
 }  // namespace
@@ -198,27 +285,26 @@ bool MusicOutput::Enable(Mode mode) {
 
 void MusicOutput::Disable() {
     Output& out = TheOutput();
-    CloseDevice(out);
+    out.silent = true;
+#ifndef __EMSCRIPTEN__
+    Keeper().Stop();
+#endif
     {
         std::lock_guard lock(out.mutex);
         for (const auto& track : out.tracks) track->ended = true;
         out.tracks.clear();
     }
-    if (out.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    out.subsystem = false;
-    out.failed = false;
     out.enabled = false;
     out.paused = false;
     out.idle = true;
+    probed = Probed::No;
 }
 
 bool MusicOutput::Enabled() { return TheOutput().enabled; }
 
 bool MusicOutput::Playing() {
     const Output& out = TheOutput();
-    if (!out.enabled) return false;
-    if (out.mode == Mode::Stepped) return !out.paused && !out.idle;
-    return out.device != 0;
+    return out.enabled && probed != Probed::Fails && !out.paused && !out.idle;
 }
 
 void MusicOutput::SetPaused(bool paused) {
@@ -251,12 +337,13 @@ std::unique_ptr<MusicOutput::Track> MusicOutput::Play(std::unique_ptr<SoundStrea
     Output& out = TheOutput();
     if (!out.enabled || !reader) return nullptr;
 #ifndef __EMSCRIPTEN__
-    // The first track finds out whether there is a device at all, heard or not.
-    if (out.mode == Mode::Device && out.device == 0) {
-        if (out.failed || !OpenDevice(out)) return nullptr;
-        Apply(out);
+    // The first track finds out whether there is a device at all.
+    if (out.mode == Mode::Device && probed == Probed::No) {
+        Keeper().Want(gain > 0 && !out.paused);  // kept open if the track is heard at once
+        probed = Keeper().Probe() ? Probed::Works : Probed::Fails;
     }
 #endif
+    if (probed == Probed::Fails) return nullptr;
     auto state = std::make_shared<Track::State>();
     if (reader->Channels() != kChannels || reader->SampleRate() != kRate) {
         state->convert = true;

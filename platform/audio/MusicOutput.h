@@ -16,7 +16,8 @@ class SoundStreamReader;
 // keep OpenAL's short period, so they are heard as soon as they are played.
 //
 // The output exists only once enabled; without it (the browser, no audio device) the music
-// streams through OpenAL as before. Every call but the output's own thread is the main thread's.
+// streams through OpenAL as before. Every call here is the main thread's; the device is opened
+// and closed on a thread of its own, since closing may wait for the sound server.
 class MusicOutput {
 public:
     static constexpr int kRate = 44100;
@@ -32,13 +33,14 @@ public:
     // Closes the device and drops every track (they read as ended).
     static void Disable();
     static bool Enabled();
-    // The device is open and its thread plays: enabled, something heard on it, not paused.
+    // The output plays: enabled, with a device (or stepped), something heard on it, not paused.
+    // The device opens or closes to match soon after; while it should not play it gives silence.
     static bool Playing();
 
     // Out of sight: every track holds where it is. Set along with AudioDevice::SetPaused.
     static void SetPaused(bool paused);
     // No track is heard (all at volume 0, or none): held like paused, so the device is closed
-    // and its thread gone until a track is heard again.
+    // and its threads gone until a track is heard again.
     static void SetIdle(bool idle);
 
     // Stepped only: plays `seconds` of the tracks, as a speaker would have, unless held; what

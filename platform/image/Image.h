@@ -83,13 +83,15 @@ private:
     struct State;
     std::unique_ptr<State> state;
 };
-// A copy at another size, through a sharp cubic filter (Catmull-Rom) both ways; an area
-// average for an axis shrunk to less than a quarter.
+// A copy at another size, through a Lanczos-3 filter both ways; an area average (and a
+// Catmull-Rom cubic along the other axis) for an axis shrunk to less than a quarter.
 // An empty Image for an invalid source or size.
 Image ResizeImage(const Image& image, int width, int height);
 // A part of a picture, in its pixels (fractions allowed; past the edges the edge pixels go
-// on), resampled to outW x outH into `out` (RGBA8, rows top to bottom), with the filter of
-// ResizeImage. False for an unusable source, region or size.
+// on), resampled to outW x outH into `out` (RGBA8, rows top to bottom) by a Catmull-Rom cubic
+// (an area average for an axis shrunk past a quarter): for sprites made from a picture already
+// at the board's pixels, where the softer cubic lets less of a grating finer than a tray
+// piece's pixels through. False for an unusable source, region or size.
 // The picture cropped around its centre to the aspect of width x height and resampled to
 // exactly that size (the filter of ResizeImage). Empty for an invalid source or size.
 Image ResizeToCover(const Image& image, int width, int height);

@@ -1,9 +1,11 @@
 #include "platform/scene/SceneObject.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/Log.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/World.h"
 #include "platform/ui/RectTransform.h"
@@ -101,6 +103,13 @@ SceneObject* SceneObject::FindDescendant(const std::string& descendantName) cons
         if (SceneObject* found = child->FindDescendant(descendantName)) return found;
     }
     return nullptr;
+}
+
+SceneObject& SceneObject::RequireDescendant(const std::string& descendantName) const {
+    if (SceneObject* found = FindDescendant(descendantName)) return *found;
+    const std::string what = "Object \"" + name + "\" has no descendant \"" + descendantName + "\"";
+    LogError(what);
+    throw std::logic_error(what);
 }
 
 void SceneObject::AddChild(std::shared_ptr<SceneObject> child) {

@@ -56,6 +56,9 @@ public:
     const std::vector<std::shared_ptr<SceneObject>>& Children() const { return children; }
     SceneObject* FindChild(const std::string& childName) const;  // direct child, active or not
     SceneObject* FindDescendant(const std::string& descendantName) const;
+    // One the prefab or scene must hold: missing, it throws a std::logic_error naming both (and
+    // logs it) rather than hand back null.
+    SceneObject& RequireDescendant(const std::string& descendantName) const;
     void AddChild(std::shared_ptr<SceneObject> child);  // keeps the child's local transform
     std::shared_ptr<SceneObject> DetachChild(SceneObject* child);
 
