@@ -166,7 +166,7 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality) 
 }
 
 std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> bytes, int quality) {
-    const auto decoded = DecodeForReencode(bytes);
+    const auto decoded = DecodeForReencode(bytes, quality);
     return decoded ? EncodeDecoded(*decoded, quality) : std::nullopt;
 }
 
@@ -223,13 +223,13 @@ bool SteppedReencode::Step() {
     }
     if (s.next == 1) {
         s.next = 2;
-        s.decoded = DecodeForReencode(s.bytes);
+        s.decoded = DecodeForReencode(s.bytes, s.quality);
         return s.decoded.has_value();
     }
 #else
     if (s.next == 0) {
         s.next = 1;
-        s.decoded = DecodeForReencode(s.bytes);
+        s.decoded = DecodeForReencode(s.bytes, s.quality);
         return s.decoded.has_value();
     }
 #endif
@@ -240,7 +240,7 @@ bool SteppedReencode::Step() {
 
 std::optional<std::vector<uint8_t>> SteppedReencode::TakeResult() { return std::move(state->result); }
 
-std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes) {
+std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes, int quality) {
     const auto header = CheckedHeader(bytes);
     if (!header) return std::nullopt;
     if (header->format == ImageFormat::Png || !WithinLimits(header->width, header->height)) {
@@ -253,12 +253,13 @@ std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes) 
         return decoded;
     }
     std::string error;
-    auto decoded = jpeg::DecodeForReencode(bytes, error);
+    auto decoded = jpeg::DecodeForReencode(bytes, quality, error);
     if (!decoded) LogError("image: cannot re-encode JPEG: " + error);
     return decoded;
 }
 
 std::optional<std::vector<uint8_t>> EncodeDecoded(const DecodedForJpeg& decoded, int quality) {
+    if (decoded.encoded) return decoded.encoded;
     if (decoded.pixels) return EncodeJpeg(*decoded.pixels, quality);
     std::string error;
     auto encoded = jpeg::EncodeDecoded(decoded, quality, error);

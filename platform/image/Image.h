@@ -62,8 +62,11 @@ struct DecodedForJpeg {
     int subsampling = -1;         // the planes' TurboJPEG subsampling, -1 with pixels
     std::vector<uint8_t> planes;  // Y, then Cb and Cr, each row padded to 4 bytes
     std::optional<Image> pixels;
+    // A source whose planes the encoder cannot take as they are (4:4:4, 4:2:2, 4:4:0) is
+    // brought to 4:2:0 and encoded in the first half already.
+    std::optional<std::vector<uint8_t>> encoded;
 };
-std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes);
+std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes, int quality);
 std::optional<std::vector<uint8_t>> EncodeDecoded(const DecodedForJpeg& decoded, int quality);
 // ReencodeAsJpeg as steps: the browser's build re-encodes a baseline JPEG a band of rows a step
 // (none long, however large the photo); anything else, and every file on the desktop, goes in

@@ -33,7 +33,7 @@ std::optional<Image> DecodeWithin(std::span<const uint8_t> bytes, std::string& e
 
 std::optional<std::vector<uint8_t>> Reencode(std::span<const uint8_t> bytes, int quality, std::string& error);
 // Its two halves: the source's planes where they serve (else its RGBA pixels), and their encode.
-std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes, std::string& error);
+std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes, int quality, std::string& error);
 std::optional<std::vector<uint8_t>> EncodeDecoded(const DecodedForJpeg& decoded, int quality, std::string& error);
 
 }  // namespace eng::jpeg

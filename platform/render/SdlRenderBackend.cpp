@@ -274,6 +274,7 @@ void SdlRenderBackend::ClearIfPending() const {
 
 bool SdlRenderBackend::DrawCachedLayer(uint64_t key) {
     if (!layer || !layerReady || key != layerKey || layerWidth != frameWidth || layerHeight != frameHeight) return false;
+    layerUsedFrame = frame;
     CopyLayer();
     return true;
 }
@@ -298,6 +299,7 @@ bool SdlRenderBackend::BeginLayer(uint64_t key) {
         layerHeight = frameHeight;
     }
     layerReady = false;
+    layerUsedFrame = frame;
     if (SDL_SetRenderTarget(renderer, layer) != 0) {
         LogError(fmt::format("Render: can't draw into the layer: {}", SDL_GetError()));
         return false;
@@ -437,11 +439,13 @@ SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
         MakeSmooth(entry.texture);
     }
     SDL_UpdateTexture(entry.texture, nullptr, texture.Pixels().data(), w * 4);
+    texture.NoteUploaded();  // its end frees this copy at once
     if (texture.UploadOnly()) {
         texture.ReleasePixelsAfterUpload();
         entry.soleCopy = true;
         entry.rereadable = texture.Rereadable();
     }
+    entry.remakeable = !entry.soleCopy || entry.rereadable;
     return entry.texture;
 }
 
@@ -499,6 +503,12 @@ void SdlRenderBackend::End() {
     lastFrameDrawCalls = drawCalls;
     DropCopiesOnlyTheLayerUsed();
     EvictUnused();
+    // The scene drawing none (the menu after the puzzle) needs no screen-sized copy of another's.
+    if (layer && frame - layerUsedFrame >= kDropLayerAfterFrames) {
+        SDL_DestroyTexture(layer);
+        layer = nullptr;
+        layerReady = false;
+    }
     if (presents) SDL_RenderPresent(renderer);
 }
 
@@ -518,11 +528,13 @@ std::string SdlRenderBackend::RendererName() const {
 }
 
 // The background and the rest of the backdrop live on in the cached layer: their own copies
-// would only wait for the next time the layer is made, and are read again then.
+// would only wait for the next time the layer is made, and are read (or uploaded) again then.
+// So does the board's picture, which the hint draws there: the pieces' sprites are made from
+// the picture's own pixels.
 void SdlRenderBackend::DropCopiesOnlyTheLayerUsed() {
     for (auto it = textures.begin(); it != textures.end();) {
         const CachedTexture& entry = it->second;
-        if (entry.rereadable && entry.lastUseInLayer && entry.lastUsedFrame == frame) {
+        if (entry.remakeable && entry.lastUseInLayer && entry.lastUsedFrame == frame) {
             if (entry.texture) SDL_DestroyTexture(entry.texture);
             it = textures.erase(it);
         } else {
