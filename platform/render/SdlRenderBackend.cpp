@@ -1,7 +1,6 @@
 #include "platform/render/SdlRenderBackend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string_view>
 
 #include "platform/core/Log.h"
+#include "platform/image/Png.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/render/Texture.h"
@@ -575,26 +575,13 @@ bool SdlRenderBackend::SavePng(const std::string& path) const {
     const int w = Width();
     const int h = Height();
     if (pixels.empty()) return false;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        LogError(fmt::format("Render: screenshot surface failed: {}", SDL_GetError()));
+    std::string error;
+    const auto png = png::Encode(pixels.data(), w, h, error);
+    if (!png) {
+        LogError(fmt::format("Render: can't encode screenshot {}: {}", path, error));
         return false;
     }
-    // Room for the picture stored uncompressed, which no PNG of it exceeds; written whole by the one atomic writer.
-    std::vector<uint8_t> png(static_cast<size_t>(w) * h * 4 + static_cast<size_t>(h) * 8 + 65536);
-    SDL_RWops* out = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
-    const bool encoded = out && IMG_SavePNG_RW(surface, out, 0) == 0;
-    if (out) {
-        png.resize(static_cast<size_t>(std::max<Sint64>(SDL_RWtell(out), 0)));
-        SDL_RWclose(out);
-    }
-    SDL_FreeSurface(surface);
-    if (!encoded) {
-        LogError(fmt::format("Render: can't encode screenshot {}: {}", path, SDL_GetError()));
-        return false;
-    }
-    return files::WriteAllAtomic(path, png);
+    return files::WriteAllAtomic(path, *png);
 }
 
 }  // namespace eng
