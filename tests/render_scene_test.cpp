@@ -140,7 +140,8 @@ TEST_F(RenderScene, TheBackdropsPicturesAreKeptOnlyInTheLayerAndReadAgainForANew
     ASSERT_NE(background, nullptr);
     EXPECT_FALSE(backend->HoldsCopyOf(*background));
     const std::shared_ptr<Texture> picture = h.Object("Hint").Get<MeshRenderer>()->material.mainTexture;
-    EXPECT_TRUE(backend->HoldsCopyOf(*picture)) << "the pieces draw the picture on the screen";
+    EXPECT_FALSE(backend->HoldsCopyOf(*picture)) << "the hint drew it into the layer, the pieces' sprites come from its pixels";
+    EXPECT_FALSE(picture->Pixels().empty()) << "which the picture keeps";
 
     h.Logic<GameScene>().Hint();
     Snapshot("hint-hidden");
@@ -149,6 +150,24 @@ TEST_F(RenderScene, TheBackdropsPicturesAreKeptOnlyInTheLayerAndReadAgainForANew
     Snapshot("hint-shown-again");
     EXPECT_EQ(backend->ReadPixels(), shown);
     EXPECT_FALSE(backend->HoldsCopyOf(*background));
+}
+
+// What the puzzle holds beyond its picture, the backdrop's layer and the sprites' atlas, goes with
+// it: the menu after it holds neither.
+TEST_F(RenderScene, LeavingThePuzzleGivesUpItsLayerAndItsAtlas) {
+    Snapshot("puzzle");
+    ASSERT_TRUE(backend->HoldsLayer());
+    ASSERT_NE(backend->SpriteAtlasId(), 0u);
+
+    h.Load("MainScene");
+    for (int i = 0; i < 4; ++i) Snapshot("menu");
+    EXPECT_FALSE(backend->HoldsLayer()) << "the menu draws no cached layer";
+    EXPECT_EQ(backend->SpriteAtlasId(), 0u) << "nor any sprite";
+
+    h.Load("GameScene");
+    Snapshot("puzzle-again");
+    EXPECT_TRUE(backend->HoldsLayer()) << "made again for the puzzle";
+    EXPECT_NE(backend->SpriteAtlasId(), 0u);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "platform/image/Image.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,24 +12,11 @@
 #include "platform/core/Log.h"
 #include "platform/image/ImageHeader.h"
 #include "platform/image/Jpeg.h"
+#include "platform/image/Png.h"
 #include "platform/render/Texture.h"
 
 namespace eng {
 namespace {
-
-using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-
-// IMG_Init is not thread-safe; a function-local static runs it exactly once.
-// SDL_image reads PNG; JPEG goes through TurboJPEG (Jpeg.h).
-void EnsureCodecs() {
-    static const bool ready = [] {
-        const int wanted = IMG_INIT_PNG;
-        const int got = IMG_Init(wanted);
-        if ((got & wanted) != wanted) LogError(std::string("image: codecs missing: ") + IMG_GetError());
-        return (got & wanted) == wanted;
-    }();
-    (void)ready;
-}
 
 bool WithinLimits(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
@@ -44,27 +28,9 @@ bool IsValid(const Image& image) {
            image.rgba.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
 }
 
-// Converted straight into the Image's own pixels: no second full-size copy.
+// PNG through libpng; JPEG goes through TurboJPEG (Jpeg.h).
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes, std::string& error) {
-    EnsureCodecs();
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    const Surface decoded(rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr, &SDL_FreeSurface);
-    if (!decoded) {
-        error = IMG_GetError();
-        return std::nullopt;
-    }
-    if (!WithinLimits(decoded->w, decoded->h)) {
-        error = "decoded picture is too large";
-        return std::nullopt;
-    }
-    Image image{decoded->w, decoded->h, {}};
-    image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
-    if (SDL_ConvertPixels(image.width, image.height, decoded->format->format, decoded->pixels, decoded->pitch,
-                          SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4) != 0) {
-        error = SDL_GetError();
-        return std::nullopt;
-    }
-    return image;
+    return png::Decode(bytes, error);
 }
 
 std::optional<Image> Refuse(const std::string& why) {

@@ -72,6 +72,8 @@ public:
     // drawn and DrawSprite later blends them as the triangles would have been.
     virtual uint64_t MakeSpriteAtlas(int width, int height) = 0;
     virtual uint64_t SpriteAtlasId() const = 0;
+    // The atlas given up (a scene without sprites): its memory goes, SpriteAtlasId is 0.
+    virtual void ReleaseSpriteAtlas() {}
     virtual bool BeginSprite(const PixelBox& region) = 0;
     virtual void EndSprite() = 0;
     virtual void DrawSprite(const SpriteDraw& sprite) = 0;

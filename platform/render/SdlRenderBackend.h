@@ -46,6 +46,7 @@ class SdlRenderBackend final : public RenderBackend {
     void EndLayer() override;
     uint64_t MakeSpriteAtlas(int width, int height) override;
     uint64_t SpriteAtlasId() const override { return atlasId; }
+    void ReleaseSpriteAtlas() override;
     bool BeginSprite(const PixelBox& region) override;
     void EndSprite() override;
     void DrawSprite(const SpriteDraw& sprite) override;
@@ -68,9 +69,13 @@ class SdlRenderBackend final : public RenderBackend {
     bool HoldsCopyOf(const Texture& texture) const;
     // Bytes held by the uploaded text labels (four a pixel): what a long text costs.
     size_t CachedTextBytes() const;
+    // Whether the cached layer is held (it goes a few frames after the last that drew it).
+    bool HoldsLayer() const { return layer != nullptr; }
 
     // Cache entries not used for this many frames are destroyed.
     static constexpr uint64_t kEvictAfterFrames = 120;
+    // A layer no frame drew for this many frames (the scene has none) is given up.
+    static constexpr uint64_t kDropLayerAfterFrames = 3;
 
   private:
     struct CachedTexture {
@@ -81,6 +86,7 @@ class SdlRenderBackend final : public RenderBackend {
         uint64_t lastUsedFrame = 0;
         bool soleCopy = false;  // the picture's pixels were freed: kept until the picture ends
         bool rereadable = false;  // ... but can be read again from the picture's file
+        bool remakeable = false;  // the picture still has its pixels, or can read them again
         bool lastUseInLayer = false;  // last drawn into the cached layer, not onto the screen
     };
     struct Batch;  // geometry waiting for one SDL_RenderGeometry call
@@ -125,6 +131,7 @@ class SdlRenderBackend final : public RenderBackend {
     SDL_Texture* layer = nullptr;
     uint64_t layerKey = 0;
     bool layerReady = false;
+    uint64_t layerUsedFrame = 0;
     bool drawingLayer = false;  // between BeginLayer and EndLayer
     int layerWidth = 0;
     int layerHeight = 0;
