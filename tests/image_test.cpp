@@ -251,6 +251,7 @@ const ReencodeCase kReencodes[] = {
     {"Jpeg420", [](const Image& i) { return TurboJpeg(i, TJSAMP_420); }, false, TJSAMP_420},
     {"Jpeg444", [](const Image& i) { return TurboJpeg(i, TJSAMP_444); }, false, TJSAMP_420},
     {"Jpeg422", [](const Image& i) { return TurboJpeg(i, TJSAMP_422); }, false, TJSAMP_420},
+    {"Jpeg440", [](const Image& i) { return TurboJpeg(i, TJSAMP_440); }, false, TJSAMP_420},
     {"JpegGrey", [](const Image& i) { return TurboJpeg(i, TJSAMP_GRAY); }, true, TJSAMP_GRAY},
     {"Png", [](const Image& i) { return SaveWithSdl(i, Codec::Png); }, false, TJSAMP_420},
 };

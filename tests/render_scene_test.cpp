@@ -3,9 +3,12 @@
 // frames are also saved as PNG files to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneRenderer.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "puzzle/GameScene.h"
 #include "support/GameHarness.h"
@@ -140,7 +143,8 @@ TEST_F(RenderScene, TheBackdropsPicturesAreKeptOnlyInTheLayerAndReadAgainForANew
     ASSERT_NE(background, nullptr);
     EXPECT_FALSE(backend->HoldsCopyOf(*background));
     const std::shared_ptr<Texture> picture = h.Object("Hint").Get<MeshRenderer>()->material.mainTexture;
-    EXPECT_TRUE(backend->HoldsCopyOf(*picture)) << "the pieces draw the picture on the screen";
+    EXPECT_FALSE(backend->HoldsCopyOf(*picture)) << "the hint drew it into the layer, the pieces' sprites come from its pixels";
+    EXPECT_FALSE(picture->Pixels().empty()) << "which the picture keeps";
 
     h.Logic<GameScene>().Hint();
     Snapshot("hint-hidden");
@@ -151,4 +155,129 @@ TEST_F(RenderScene, TheBackdropsPicturesAreKeptOnlyInTheLayerAndReadAgainForANew
     EXPECT_FALSE(backend->HoldsCopyOf(*background));
 }
 
+// What the puzzle holds beyond its picture, the backdrop's layer and the sprites' atlas, goes with
+// it: the menu after it holds neither.
+TEST_F(RenderScene, LeavingThePuzzleGivesUpItsLayerAndItsAtlas) {
+    Snapshot("puzzle");
+    ASSERT_TRUE(backend->HoldsLayer());
+    ASSERT_NE(backend->SpriteAtlasId(), 0u);
+
+    h.Load("MainScene");
+    for (int i = 0; i < 4; ++i) Snapshot("menu");
+    EXPECT_FALSE(backend->HoldsLayer()) << "the menu draws no cached layer";
+    EXPECT_EQ(backend->SpriteAtlasId(), 0u) << "nor any sprite";
+
+    h.Load("GameScene");
+    Snapshot("puzzle-again");
+    EXPECT_TRUE(backend->HoldsLayer()) << "made again for the puzzle";
+    EXPECT_NE(backend->SpriteAtlasId(), 0u);
+}
+
 }  // namespace
+
+namespace {
+
+// Draws through another backend but cannot say where a label goes, so the scene renderer draws
+// the interface strictly item by item: the picture batched shapes must match.
+class ItemByItem : public RenderBackend {
+public:
+    explicit ItemByItem(RenderBackend& inner) : inner(inner) {}
+    int Width() const override { return inner.Width(); }
+    int Height() const override { return inner.Height(); }
+    void Begin(Color clear) override { inner.Begin(clear); }
+    void DrawTriangles(const Texture* texture, std::span<const Vertex2D> vertices, std::span<const int> indices) override {
+        inner.DrawTriangles(texture, vertices, indices);
+    }
+    void DrawText(const TextDraw& text) override { inner.DrawText(text); }
+    void SetClip(const Rect& rect) override { inner.SetClip(rect); }
+    bool DrawCachedLayer(uint64_t key) override { return inner.DrawCachedLayer(key); }
+    bool BeginLayer(uint64_t key) override { return inner.BeginLayer(key); }
+    void EndLayer() override { inner.EndLayer(); }
+    uint64_t MakeSpriteAtlas(int width, int height) override { return inner.MakeSpriteAtlas(width, height); }
+    uint64_t SpriteAtlasId() const override { return inner.SpriteAtlasId(); }
+    bool BeginSprite(const PixelBox& region) override { return inner.BeginSprite(region); }
+    void EndSprite() override { inner.EndSprite(); }
+    void DrawSprite(const SpriteDraw& sprite) override { inner.DrawSprite(sprite); }
+    bool WriteSprite(const PixelBox& region, std::span<const uint8_t> rgba) override { return inner.WriteSprite(region, rgba); }
+    void End() override { inner.End(); }
+    int DrawCallsLastFrame() const override { return inner.DrawCallsLastFrame(); }
+
+private:
+    RenderBackend& inner;
+};
+
+}  // namespace
+
+// A piece held under the top bar while the clock runs: the bar's panel and the button faces go
+// out in one batch past the labels between them, and the frame is the same pixel for pixel;
+// then with the settings dialog over it all, whose panels must stay above the bar's labels.
+TEST_F(RenderScene, TheInterfaceBatchedLooksAsDrawnItemByItemWithAPieceHeldUnderIt) {
+    PuzzlePlayer player(h);
+    Handle held = player.PickablePanelPiece();
+    ASSERT_TRUE(held);
+    h.PointerDown(h.ScreenOf(held->Position()));
+    h.Step();
+    const struct {
+        Vec2 at;
+        bool dialog;
+    } cases[] = {{{700, 400}, false}, {{520, 670}, false}, {{300, 660}, false}, {{300, 660}, true}};
+    for (const auto& [at, dialog] : cases) {
+        if (dialog) {
+            h.PointerUp(at);
+            h.StepSeconds(0.5f);
+            h.Tap({452, 668});  // the settings button
+            h.StepSeconds(1.0f);
+        } else {
+            h.PointerMove(at);
+            h.Step(3);
+        }
+        DrawList list;
+        BuildDrawList(h.World(), 1280, 720, list);
+        ASSERT_FALSE(list.ui.empty());
+        SceneRenderer batched;
+        batched.Draw(list, *backend);
+        const auto pixels = backend->ReadPixels();
+        const int batchedCalls = backend->DrawCallsLastFrame();
+
+        auto plain = SdlRenderBackend::Offscreen(1280, 720);
+        ItemByItem inOrder(*plain);
+        SceneRenderer itemByItem;
+        itemByItem.Draw(list, inOrder);
+        EXPECT_EQ(pixels, plain->ReadPixels()) << "held at " << at.x << ", " << at.y << (dialog ? ", dialog shown" : "");
+        EXPECT_LT(batchedCalls, plain->DrawCallsLastFrame()) << "held at " << at.x << ", " << at.y;
+    }
+}
+
+// Batching never lifts a shape past a label it covers: a panel, the clock's label on it, then a
+// shape laid over the label and one beside it (which may go out with the panel). Drawn item by
+// item the label is hidden; so it must be when the shapes are batched.
+TEST_F(RenderScene, AShapeLaidOverALabelStaysOverItWhenTheShapesAreBatched) {
+    DrawList scene;
+    BuildDrawList(h.World(), 1280, 720, scene);
+    const auto label = std::find_if(scene.ui.begin(), scene.ui.end(), [&](const UiDraw& d) {
+        return d.kind == UiDraw::Kind::Text && scene.Text(d.textStart, d.textLength).find(':') != std::string_view::npos;
+    });
+    ASSERT_NE(label, scene.ui.end()) << "the clock's label";
+    UiDraw panel;
+    panel.rect = {0, 600, 1280, 120};
+    panel.color = {0.2f, 0.3f, 0.4f, 1};
+    UiDraw cover = panel;
+    cover.rect = label->rect;
+    cover.color = {0.9f, 0.5f, 0.1f, 1};
+    UiDraw beside = cover;
+    beside.rect.x += 400;
+
+    DrawList list;
+    list.text = scene.text;
+    list.ui = {panel, *label, cover, beside};
+    SceneRenderer batched;
+    batched.Draw(list, *backend);
+    const auto pixels = backend->ReadPixels();
+    auto plain = SdlRenderBackend::Offscreen(1280, 720);
+    ItemByItem inOrder(*plain);
+    SceneRenderer itemByItem;
+    itemByItem.Draw(list, inOrder);
+    EXPECT_EQ(pixels, plain->ReadPixels());
+    const Pixel covered = At({label->rect.x + label->rect.w / 2, label->rect.y + label->rect.h / 2});
+    EXPECT_EQ(covered.r, 230) << "the cover's colour, not the label's";
+}

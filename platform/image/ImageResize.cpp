@@ -92,20 +92,23 @@ Taps TapsFor(double from, double to, int outSize) {
     return taps;
 }
 
-// The region resampled by Lanczos-3: rows first into a premultiplied float copy (only the rows
-// the columns' taps reach), then columns.
+// The region resampled by Lanczos-3: rows first into premultiplied floats, then columns. The
+// rows go through a ring only as deep as one output row's taps, each source row filtered once
+// as the columns come to need it: never a float copy of the whole picture (16 bytes a pixel).
 bool LanczosRegion(std::span<const uint8_t> rgba, int width, int height, const RegionF& region, int outW, int outH,
                    uint8_t* out) {
     const Taps across = TapsFor(region.x0, region.x1, outW);
     const Taps down = TapsFor(region.y0, region.y1, outH);
-    const int rowFirst = down.first.front();
-    const int rowLast = down.first.back() + down.count.back() - 1;
-    const int rows = rowLast - rowFirst + 1;
-    if (static_cast<int64_t>(rows) * outW > 4 * static_cast<int64_t>(kMaxImagePixels)) return false;
+    const int depth = *std::max_element(down.count.begin(), down.count.end());
+    if (static_cast<int64_t>(depth) * outW > 4 * static_cast<int64_t>(kMaxImagePixels)) return false;
     std::vector<float> premultiplied(static_cast<size_t>(width) * 4);
-    std::vector<float> wide(static_cast<size_t>(rows) * static_cast<size_t>(outW) * 4);
-    for (int r = 0; r < rows; ++r) {
-        const auto sy = static_cast<size_t>(std::clamp(rowFirst + r, 0, height - 1));
+    std::vector<float> ring(static_cast<size_t>(depth) * static_cast<size_t>(outW) * 4);
+    const auto slot = [&](int row) {
+        const int k = ((row % depth) + depth) % depth;
+        return ring.data() + static_cast<size_t>(k) * static_cast<size_t>(outW) * 4;
+    };
+    const auto filterRow = [&](int row) {
+        const auto sy = static_cast<size_t>(std::clamp(row, 0, height - 1));
         const uint8_t* src = rgba.data() + sy * static_cast<size_t>(width) * 4;
         for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
             const float a = src[4 * x + 3] * (1.0f / 255);
@@ -114,7 +117,7 @@ bool LanczosRegion(std::span<const uint8_t> rgba, int width, int height, const R
             premultiplied[4 * x + 2] = src[4 * x + 2] * a;
             premultiplied[4 * x + 3] = src[4 * x + 3];
         }
-        float* dst = wide.data() + static_cast<size_t>(r) * static_cast<size_t>(outW) * 4;
+        float* dst = slot(row);
         const float* weight = across.weights.data();
         for (int i = 0; i < outW; ++i) {
             float acc[4] = {0, 0, 0, 0};
@@ -127,14 +130,17 @@ bool LanczosRegion(std::span<const uint8_t> rgba, int width, int height, const R
             weight += n;
             std::copy_n(acc, 4, dst + static_cast<size_t>(i) * 4);
         }
-    }
+    };
+    int filtered = down.first.front();  // the next source row to filter; the taps only move down
     std::vector<float> acc(static_cast<size_t>(outW) * 4);
     const float* weight = down.weights.data();
     for (int j = 0; j < outH; ++j) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
         const int first = down.first[static_cast<size_t>(j)], n = down.count[static_cast<size_t>(j)];
+        filtered = std::max(filtered, first);
+        for (; filtered < first + n; ++filtered) filterRow(filtered);
+        std::fill(acc.begin(), acc.end(), 0.0f);
         for (int k = 0; k < n; ++k) {
-            const float* row = wide.data() + static_cast<size_t>(first + k - rowFirst) * static_cast<size_t>(outW) * 4;
+            const float* row = slot(first + k);
             const float wk = weight[k];
             for (size_t i = 0; i < acc.size(); ++i) acc[i] += wk * row[i];
         }

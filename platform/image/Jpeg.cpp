@@ -81,6 +81,63 @@ std::vector<uint8_t> Take(unsigned char* buffer, unsigned long size) {
     return std::vector<uint8_t>(buffer, buffer + size);
 }
 
+// A colour JPEG with fuller chroma (4:4:4, 4:2:2, 4:4:0) re-encoded at 4:2:0 from its own
+// planes: three bytes a pixel at most while it is done, where going through RGBA takes four
+// (8 MB for a 1920x1080 picture). The chroma is averaged down in place, 2x2 (or 2x1) to one.
+std::optional<std::vector<uint8_t>> ReencodeAs420(tjhandle decoder, tjhandle encoder, std::span<const uint8_t> bytes,
+                                                  const Frame& f, int quality, std::string& error) {
+    const int w = f.width, h = f.height, from = f.subsampling;
+    // The luma plane as the 4:2:0 encoder reads it: whole 2x2 blocks, the last column and row repeated.
+    const int yStride = tjPlaneWidth(0, w, TJSAMP_420), yRows = tjPlaneHeight(0, h, TJSAMP_420);
+    const int cw = tjPlaneWidth(1, w, from), ch = tjPlaneHeight(1, h, from);
+    const int ow = tjPlaneWidth(1, w, TJSAMP_420), oh = tjPlaneHeight(1, h, TJSAMP_420);
+    if (yStride <= 0 || yRows <= 0 || cw <= 0 || ch <= 0 || ow <= 0 || oh <= 0) {
+        error = tjGetErrorStr2(nullptr);
+        return std::nullopt;
+    }
+    const size_t lumaSize = static_cast<size_t>(yStride) * static_cast<size_t>(yRows);
+    const size_t chromaSize = static_cast<size_t>(cw) * static_cast<size_t>(ch);
+    std::vector<uint8_t> buffer(lumaSize + 2 * chromaSize);
+    unsigned char* planes[3] = {buffer.data(), buffer.data() + lumaSize, buffer.data() + lumaSize + chromaSize};
+    int strides[3] = {yStride, cw, cw};
+    const int decoded = tjDecompressToYUVPlanes(decoder, bytes.data(), static_cast<unsigned long>(bytes.size()), planes,
+                                                w, strides, h, kDecodeFlags);
+    if (!Succeeded(decoded, decoder)) {
+        error = Reason(decoder);
+        return std::nullopt;
+    }
+    uint8_t* luma = planes[0];
+    for (int y = 0; y < h; ++y)
+        for (int x = w; x < yStride; ++x) luma[static_cast<size_t>(y) * yStride + x] = luma[static_cast<size_t>(y) * yStride + w - 1];
+    for (int y = h; y < yRows; ++y)
+        std::copy_n(luma + static_cast<size_t>(h - 1) * yStride, yStride, luma + static_cast<size_t>(y) * yStride);
+    const int fx = cw > ow ? 2 : 1, fy = ch > oh ? 2 : 1;
+    for (int c = 1; c < 3; ++c) {
+        uint8_t* plane = planes[c];
+        // Each value written lies at or before every value still to be read.
+        for (int y = 0; y < oh; ++y) {
+            for (int x = 0; x < ow; ++x) {
+                int sum = 0;
+                for (int j = 0; j < fy; ++j)
+                    for (int i = 0; i < fx; ++i)
+                        sum += plane[static_cast<size_t>(std::min(y * fy + j, ch - 1)) * cw + std::min(x * fx + i, cw - 1)];
+                const int n = fx * fy;
+                plane[static_cast<size_t>(y) * ow + x] = static_cast<uint8_t>((sum + n / 2) / n);
+            }
+        }
+    }
+    const unsigned char* source[3] = {planes[0], planes[1], planes[2]};
+    const int sourceStrides[3] = {yStride, ow, ow};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (tjCompressFromYUVPlanes(encoder, source, w, sourceStrides, h, TJSAMP_420, &out, &size, quality, kEncodeFlags) != 0) {
+        error = Reason(encoder);
+        tjFree(out);
+        return std::nullopt;
+    }
+    return Take(out, size);
+}
+
 }  // namespace
 
 std::optional<std::pair<int, int>> FrameSize(std::span<const uint8_t> bytes, std::string& error) {
@@ -145,31 +202,62 @@ std::optional<std::vector<uint8_t>> Encode(const Image& image, int quality, std:
 }
 
 std::optional<std::vector<uint8_t>> Reencode(std::span<const uint8_t> bytes, int quality, std::string& error) {
+    const auto decoded = DecodeForReencode(bytes, quality, error);
+    return decoded ? EncodeDecoded(*decoded, quality, error) : std::nullopt;
+}
+
+std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes, int quality, std::string& error) {
     const Handle decoder(tjInitDecompress());
-    const Handle encoder(tjInitCompress());
-    if (!decoder || !encoder) {
+    if (!decoder) {
         error = tjGetErrorStr2(nullptr);
         return std::nullopt;
     }
     const auto frame = ReadFrame(decoder.get(), bytes, error);
     if (!frame) return std::nullopt;
-    const bool planes = (frame->subsampling == TJSAMP_420 || frame->subsampling == TJSAMP_GRAY) &&
-                        (frame->colorspace == TJCS_YCbCr || frame->colorspace == TJCS_GRAY);
-    if (!planes) {
-        const auto pixels = Decode(bytes, error);
-        return pixels ? Encode(*pixels, quality, error) : std::nullopt;
+    DecodedForJpeg decoded;
+    decoded.width = frame->width;
+    decoded.height = frame->height;
+    const bool ycc = frame->colorspace == TJCS_YCbCr || frame->colorspace == TJCS_GRAY;
+    const bool planes = ycc && (frame->subsampling == TJSAMP_420 || frame->subsampling == TJSAMP_GRAY);
+    if (ycc && (frame->subsampling == TJSAMP_444 || frame->subsampling == TJSAMP_422 || frame->subsampling == TJSAMP_440)) {
+        // Brought to 4:2:0 in its own planes: decoded and encoded in this half.
+        const Handle encoder(tjInitCompress());
+        if (!encoder) {
+            error = tjGetErrorStr2(nullptr);
+            return std::nullopt;
+        }
+        decoded.encoded = ReencodeAs420(decoder.get(), encoder.get(), bytes, *frame, quality, error);
+        if (!decoded.encoded) return std::nullopt;
+        return decoded;
     }
-    std::vector<uint8_t> yuv(tjBufSizeYUV2(frame->width, kPlaneAlign, frame->height, frame->subsampling));
-    const int decoded = tjDecompressToYUV2(decoder.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
-                                           yuv.data(), frame->width, kPlaneAlign, frame->height, kDecodeFlags);
-    if (!Succeeded(decoded, decoder.get())) {
+    if (!planes) {
+        decoded.pixels = DecodeScaled(decoder.get(), bytes, frame->width, frame->height, error);
+        if (!decoded.pixels) return std::nullopt;
+        return decoded;
+    }
+    decoded.subsampling = frame->subsampling;
+    decoded.planes.resize(tjBufSizeYUV2(frame->width, kPlaneAlign, frame->height, frame->subsampling));
+    const int result = tjDecompressToYUV2(decoder.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
+                                          decoded.planes.data(), frame->width, kPlaneAlign, frame->height, kDecodeFlags);
+    if (!Succeeded(result, decoder.get())) {
         error = Reason(decoder.get());
+        return std::nullopt;
+    }
+    return decoded;
+}
+
+std::optional<std::vector<uint8_t>> EncodeDecoded(const DecodedForJpeg& decoded, int quality, std::string& error) {
+    if (decoded.encoded) return decoded.encoded;
+    if (decoded.pixels) return Encode(*decoded.pixels, quality, error);
+    const Handle encoder(tjInitCompress());
+    if (!encoder) {
+        error = tjGetErrorStr2(nullptr);
         return std::nullopt;
     }
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    if (tjCompressFromYUV(encoder.get(), yuv.data(), frame->width, kPlaneAlign, frame->height, frame->subsampling,
-                          &out, &size, quality, kEncodeFlags) != 0) {
+    if (tjCompressFromYUV(encoder.get(), decoded.planes.data(), decoded.width, kPlaneAlign, decoded.height,
+                          decoded.subsampling, &out, &size, quality, kEncodeFlags) != 0) {
         error = Reason(encoder.get());
         tjFree(out);
         return std::nullopt;

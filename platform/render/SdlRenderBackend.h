@@ -40,12 +40,14 @@ class SdlRenderBackend final : public RenderBackend {
     void DrawTriangles(const Texture* texture, std::span<const Vertex2D> vertices,
                        std::span<const int> indices) override;
     void DrawText(const TextDraw& text) override;
+    std::optional<Rect> TextBounds(const TextDraw& text) override;
     void SetClip(const Rect& rect) override;
     bool DrawCachedLayer(uint64_t key) override;
     bool BeginLayer(uint64_t key) override;
     void EndLayer() override;
     uint64_t MakeSpriteAtlas(int width, int height) override;
     uint64_t SpriteAtlasId() const override { return atlasId; }
+    void ReleaseSpriteAtlas() override;
     bool BeginSprite(const PixelBox& region) override;
     void EndSprite() override;
     void DrawSprite(const SpriteDraw& sprite) override;
@@ -68,9 +70,13 @@ class SdlRenderBackend final : public RenderBackend {
     bool HoldsCopyOf(const Texture& texture) const;
     // Bytes held by the uploaded text labels (four a pixel): what a long text costs.
     size_t CachedTextBytes() const;
+    // Whether the cached layer is held (it goes a few frames after the last that drew it).
+    bool HoldsLayer() const { return layer != nullptr; }
 
     // Cache entries not used for this many frames are destroyed.
     static constexpr uint64_t kEvictAfterFrames = 120;
+    // A layer no frame drew for this many frames (the scene has none) is given up.
+    static constexpr uint64_t kDropLayerAfterFrames = 3;
 
   private:
     struct CachedTexture {
@@ -81,6 +87,7 @@ class SdlRenderBackend final : public RenderBackend {
         uint64_t lastUsedFrame = 0;
         bool soleCopy = false;  // the picture's pixels were freed: kept until the picture ends
         bool rereadable = false;  // ... but can be read again from the picture's file
+        bool remakeable = false;  // the picture still has its pixels, or can read them again
         bool lastUseInLayer = false;  // last drawn into the cached layer, not onto the screen
     };
     struct Batch;  // geometry waiting for one SDL_RenderGeometry call
@@ -90,6 +97,8 @@ class SdlRenderBackend final : public RenderBackend {
     // The uploaded texture for a picture, or null when it can't be drawn.
     SDL_Texture* Upload(const Texture& texture);
     CachedTexture* TextTexture(const TextDraw& text, int wrapWidth);
+    // Where DrawText puts the label's picture (origin bottom-left); null when it draws nothing.
+    const CachedTexture* PlaceText(const TextDraw& text, Rect& placed);
     void AddToBatch(SDL_Texture* texture, std::span<const Vertex2D> vertices, std::span<const int> indices,
                     Vec2 margin = {0, 0});
     // Cuts triangles larger than `cell` pixels first (see SafeTriangleSize).
@@ -125,6 +134,7 @@ class SdlRenderBackend final : public RenderBackend {
     SDL_Texture* layer = nullptr;
     uint64_t layerKey = 0;
     bool layerReady = false;
+    uint64_t layerUsedFrame = 0;
     bool drawingLayer = false;  // between BeginLayer and EndLayer
     int layerWidth = 0;
     int layerHeight = 0;

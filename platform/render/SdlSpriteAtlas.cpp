@@ -38,6 +38,14 @@ uint64_t SdlRenderBackend::MakeSpriteAtlas(int width, int height) {
     return atlasId;
 }
 
+void SdlRenderBackend::ReleaseSpriteAtlas() {
+    if (drawingSprite) return;
+    Flush();
+    if (atlas) SDL_DestroyTexture(atlas);
+    atlas = nullptr;
+    atlasId = 0;
+}
+
 bool SdlRenderBackend::BeginSprite(const PixelBox& region) {
     if (!atlas || drawingLayer || drawingSprite || region.Empty()) return false;
     Flush();

@@ -100,6 +100,14 @@ void SpriteCache::Prepare(std::span<const MeshDraw> items, const DrawView& view,
         unsupported = false;
     }
     const bool wanted = std::any_of(items.begin(), items.end(), [](const MeshDraw& d) { return Wants(d); });
+    framesWithoutSprites = wanted ? 0 : framesWithoutSprites + 1;
+    if (atlas && framesWithoutSprites >= kReleaseAtlasAfterFrames) {
+        DropAll();
+        backend.ReleaseSpriteAtlas();
+        std::vector<uint8_t>().swap(pixels);
+        std::vector<Vertex2D>().swap(scratch);
+        return;
+    }
     for (int attempt = 0; wanted && attempt < 8 && EnsureAtlas(backend); ++attempt) {
         // Every sprite still good is marked first, so making the others evicts only sprites
         // this frame does not draw.

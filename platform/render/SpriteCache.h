@@ -41,6 +41,8 @@ public:
     static constexpr uint64_t kEvictAfterFrames = 120;
     static constexpr uint64_t kRepackAfterFrames = 60;
     static constexpr double kRepackBelowShare = 0.6;
+    // Frames without a sprite after which the atlas is given up (the menu after the puzzle).
+    static constexpr uint64_t kReleaseAtlasAfterFrames = 3;
 
 private:
     // What a sprite's pixels depend on besides where it is drawn.
@@ -104,6 +106,7 @@ private:
     int screenWidth = 0, screenHeight = 0;
     uint64_t frame = 0;
     uint64_t repackedFrame = 0;  // the last frame the full atlas was packed anew
+    uint64_t framesWithoutSprites = 0;
     std::vector<Vertex2D> scratch;
     std::vector<uint8_t> pixels;  // a raised sprite's, made on the CPU
     std::vector<Vec2> outlineControls, outlineRing;  // a raised sprite's outline on the screen

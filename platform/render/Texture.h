@@ -37,6 +37,8 @@ public:
     bool UploadOnly() const { return uploadOnly; }
     // The renderer's, after the upload of an upload-only texture.
     void ReleasePixelsAfterUpload() const;
+    // The renderer's, after any upload: the texture's end is reported (TakeReleasedIds).
+    void NoteUploaded() const { uploaded = true; }
     // Where an upload-only picture's pixels can be read again (its resource file): the
     // renderer may then drop its own copy of a picture that only went into the cached backdrop
     // layer, and read it again should the layer be made anew. Gives the pixels, or nothing.
@@ -46,7 +48,7 @@ public:
     // The renderer's: the same pixels again from the source (same size, same version); false
     // when the source gives none of that size.
     bool RereadPixels() const;
-    // Ids of upload-only textures that were uploaded and are gone since the
+    // Ids of textures that were uploaded and are gone since the
     // last call, so the renderer frees the copies no one can draw any more.
     static std::vector<uint64_t> TakeReleasedIds();
     // A 1x1 white texture: untextured materials draw with it so everything batches alike.
