@@ -470,19 +470,32 @@ SdlRenderBackend::CachedTexture* SdlRenderBackend::TextTexture(const TextDraw& t
     return &entry;
 }
 
+const SdlRenderBackend::CachedTexture* SdlRenderBackend::PlaceText(const TextDraw& text, Rect& placed) {
+    const Rect& r = text.rect;
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return nullptr;
+    const int wrapWidth = text.wrap ? static_cast<int>(std::max(0.f, std::floor(text.rect.w))) : 0;
+    const CachedTexture* entry = TextTexture(text, wrapWidth);
+    if (!entry->texture) return nullptr;
+    const auto w = static_cast<float>(entry->width);
+    const auto h = static_cast<float>(entry->height);
+    placed = {PixelRound(AlignedLeft(text.rect, text.hAlign, w)), PixelRound(AlignedBottom(text.rect, text.vAlign, h)),
+              w, h};
+    return entry;
+}
+
+std::optional<Rect> SdlRenderBackend::TextBounds(const TextDraw& text) {
+    Rect placed;
+    if (!PlaceText(text, placed)) return Rect{};
+    return placed;
+}
+
 void SdlRenderBackend::DrawText(const TextDraw& text) {
     ClearIfPending();
     Flush();
-    const Rect& r = text.rect;
-    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return;
-    const int wrapWidth = text.wrap ? static_cast<int>(std::max(0.f, std::floor(text.rect.w))) : 0;
-    const CachedTexture* entry = TextTexture(text, wrapWidth);
-    if (!entry->texture) return;
-    const auto w = static_cast<float>(entry->width);
-    const auto h = static_cast<float>(entry->height);
-    const float left = PixelRound(AlignedLeft(text.rect, text.hAlign, w));
-    const float bottom = PixelRound(AlignedBottom(text.rect, text.vAlign, h));
-    const SDL_FRect dst{left, static_cast<float>(frameHeight) - bottom - h, w, h};
+    Rect placed;
+    const CachedTexture* entry = PlaceText(text, placed);
+    if (!entry) return;
+    const SDL_FRect dst{placed.x, static_cast<float>(frameHeight) - placed.y - placed.h, placed.w, placed.h};
     SDL_RenderCopyF(renderer, entry->texture, nullptr, &dst);
 }
 
