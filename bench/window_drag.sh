@@ -19,7 +19,7 @@
 # fill per frame. ROUNDS rounds, the three taking turns; the summary gives the medians of the
 # rounds with min-max and the ratios game / quad, same round.
 #
-#   bash bench/window_drag.sh          (ROUNDS=5, SECONDS_OF_MOTION=6)
+#   bash bench/window_drag.sh          (ROUNDS=5, SECONDS_OF_MOTION=6, CORES=LIST to pin them)
 #
 # Needs xvfb-run, xdotool and ImageMagick; measures the release build as it is (cmake --build
 # --preset release builds it; this script builds nothing). BUILD=DIR measures another build.
@@ -36,6 +36,10 @@ quad=$build/bench/one_quad
 clock=$build/bench/present_clock.so
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export SDL_VIDEODRIVER=x11 SDL_RENDER_VSYNC=0
+# CORES=LIST pins each program to the same cores (taskset -c LIST); the rasteriser then starts
+# as many threads as it is given cores.
+pin=()
+[[ -n ${CORES:-} ]] && pin=(taskset -c "$CORES")
 
 # shellcheck source=bench/stats.sh
 source "$here/stats.sh"
@@ -62,6 +66,25 @@ write_motion() {
     }' >"$1"
 }
 
+# CPU clock ticks (user + system) of each of a process's threads: TID NAME TICKS.
+thread_ticks() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        printf '%s %s %s\n' "${task##*/}" "$(tr ' ' _ <"$task/comm")" \
+            "$(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "$task/stat")"
+    done 2>/dev/null
+}
+
+# The share of the process's CPU time in the stream that its main thread, the rasteriser's
+# threads (llvmpipe-N) and the rest took: MAIN RASTER OTHER, in per cent.
+thread_shares() {
+    awk -v main="$1" 'FNR == NR { before[$1] = $3; next }
+        { d = $3 - before[$1]; total += d
+          if ($1 == main) m += d; else if ($2 ~ /^llvmpipe/) r += d; else o += d }
+        END { if (total <= 0) total = 1
+              printf "%.0f %.0f %.0f\n", 100 * m / total, 100 * r / total, 100 * o / total }' "$2" "$3"
+}
+
 now_ns() { local t=$EPOCHREALTIME; echo "${t/./}000"; }
 
 # Runs one program with the clock preloaded while the motion plays; prints the stream's window
@@ -70,36 +93,40 @@ run_one() {
     local stamps=$1 motion=$2
     shift 2
     local pid start end
-    PRESENT_CLOCK_FILE=$stamps LD_PRELOAD=$clock "$@" >/dev/null 2>&1 &
+    PRESENT_CLOCK_FILE=$stamps LD_PRELOAD=$clock ${pin[@]+"${pin[@]}"} "$@" >/dev/null 2>&1 &
     pid=$!
     xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || true
     sleep 2  # the puzzle set up and its first frames drawn
     xdotool mousemove 640 360 >/dev/null
     start=$(now_ns)
+    (sleep 1.51 && thread_ticks "$pid" >"$stamps.threads0") &
     xdotool "$motion"
     end=$(now_ns)
+    wait $!
+    thread_ticks "$pid" >"$stamps.threads1"
     sleep 0.3
     kill -TERM "$pid"
     wait "$pid" || true
     [[ -s $stamps ]] || fail "no presents stamped by $1"
     # The stream proper: from the first ellipse motion (start + 0.3 + 0.2 + 0.21 + 0.3 s) on, with
     # half a second to settle, to its end.
-    echo "$((start + 1510000000)) $((end - 400000000))"
+    echo "$((start + 1510000000)) $((end - 400000000)) $(thread_shares "$pid" "$stamps.threads0" "$stamps.threads1")"
 }
 
 # From a stamp file and a window (wall clock, ns): the median busy ms of the frames, CPU ms per
-# frame, frames a second, motion events taken per frame, and the pixels given to fill per frame
-# on the window, in screens (1280x720).
+# frame, frames a second, motion events taken per frame, the pixels given to fill per frame on
+# the window, in screens (1280x720), and the copies and geometry calls per frame.
 frame_figures() {
     local busy summary
     busy=$(awk -v from="$2" -v to="$3" '$1 >= from && $1 <= to {
             if (n++) printf "%.4f\n", (($1 - w) - ($2 - waited)) / 1e6
             w = $1; waited = $2 }' "$1" | median)
     summary=$(awk -v from="$2" -v to="$3" '$1 >= from && $1 <= to {
-            if (n == 0) { w0 = $1; c0 = $3; m0 = $4 } else { pixels += $6 }
+            if (n == 0) { w0 = $1; c0 = $3; m0 = $4 } else { pixels += $6; draws += $5 }
             w = $1; c = $3; m = $4; n++ }
         END { if (n < 3) exit 1; k = n - 1
-              printf "%.3f %.1f %.2f %.2f", (c - c0) / 1e6 / k, k / ((w - w0) / 1e9), (m - m0) / k, pixels / k / (1280 * 720) }' "$1") ||
+              printf "%.3f %.1f %.2f %.2f %.1f", (c - c0) / 1e6 / k, k / ((w - w0) / 1e9), (m - m0) / k,
+                  pixels / k / (1280 * 720), draws / k }' "$1") ||
         return 1
     echo "$busy $summary"
 }
@@ -108,22 +135,22 @@ frame_figures() {
 pace_ms=15
 
 measure() {
-    local data=$1 work=$2 i from to g q p
+    local data=$1 work=$2 i from to g q p gm gr go qm qr qo pm pr po
     local -a gb gc gf qb qc qf pb pc pf rb rc pbr pcr
     write_motion "$work/motion.xdo"
-    say "display $DISPLAY, 1280x720, vsync off; $rounds rounds, the three taking turns, ${motion_seconds} s of motion each"
+    say "display $DISPLAY, 1280x720, vsync off; $rounds rounds, the three taking turns, ${motion_seconds} s of motion each${CORES:+, on cores $CORES}"
     for ((i = 1; i <= rounds; i++)); do
         rm -rf "$work/round"
         cp -r "$data" "$work/round"
-        read -r from to < <(run_one "$work/game.stamps" "$work/motion.xdo" "$game" --scene GameScene --data "$work/round")
+        read -r from to gm gr go < <(run_one "$work/game.stamps" "$work/motion.xdo" "$game" --scene GameScene --data "$work/round")
         read -r -a g < <(frame_figures "$work/game.stamps" "$from" "$to")
-        ((${#g[@]} == 5)) || fail "too few game frames in the stream"
-        read -r from to < <(run_one "$work/quad.stamps" "$work/motion.xdo" "$quad" 0)
+        ((${#g[@]} == 6)) || fail "too few game frames in the stream"
+        read -r from to qm qr qo < <(run_one "$work/quad.stamps" "$work/motion.xdo" "$quad" 0)
         read -r -a q < <(frame_figures "$work/quad.stamps" "$from" "$to")
-        ((${#q[@]} == 5)) || fail "too few one_quad frames in the stream"
-        read -r from to < <(run_one "$work/paced.stamps" "$work/motion.xdo" "$quad" 0 "$pace_ms")
+        ((${#q[@]} == 6)) || fail "too few one_quad frames in the stream"
+        read -r from to pm pr po < <(run_one "$work/paced.stamps" "$work/motion.xdo" "$quad" 0 "$pace_ms")
         read -r -a p < <(frame_figures "$work/paced.stamps" "$from" "$to")
-        ((${#p[@]} == 5)) || fail "too few paced one_quad frames in the stream"
+        ((${#p[@]} == 6)) || fail "too few paced one_quad frames in the stream"
         gb+=("${g[0]}") gc+=("${g[1]}") gf+=("${g[2]}")
         qb+=("${q[0]}") qc+=("${q[1]}") qf+=("${q[2]}")
         pb+=("${p[0]}") pc+=("${p[1]}") pf+=("${p[2]}")
@@ -131,11 +158,12 @@ measure() {
         rc+=("$(awk -v g="${g[1]}" -v q="${q[1]}" 'BEGIN { print g / q }')")
         pbr+=("$(awk -v g="${g[0]}" -v q="${p[0]}" 'BEGIN { print g / q }')")
         pcr+=("$(awk -v g="${g[1]}" -v q="${p[1]}" 'BEGIN { print g / q }')")
-        printf '   round %d: game %6.3f ms, CPU %6.3f ms, %5.1f frames/s, %5.2f motions and %4.2f screens a frame
-' \
-            "$i" "${g[0]}" "${g[1]}" "${g[2]}" "${g[3]}" "${g[4]}"
-        printf '            one quad %6.3f ms, CPU %6.3f ms, %6.1f frames/s, %5.2f motions a frame;  paced %6.3f ms, CPU %6.3f ms, %5.1f frames/s\n' \
-            "${q[0]}" "${q[1]}" "${q[2]}" "${q[3]}" "${p[0]}" "${p[1]}" "${p[2]}"
+        printf '   round %d: game     %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%), %6.1f frames/s, %5.2f motions, %4.2f screens and %4.1f draws a frame\n' \
+            "$i" "${g[0]}" "${g[1]}" "$gm" "$gr" "$go" "${g[2]}" "${g[3]}" "${g[4]}" "${g[5]}"
+        printf '            one quad %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%), %6.1f frames/s, %5.2f motions a frame\n' \
+            "${q[0]}" "${q[1]}" "$qm" "$qr" "$qo" "${q[2]}" "${q[3]}"
+        printf '            paced    %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%), %6.1f frames/s\n' \
+            "${p[0]}" "${p[1]}" "$pm" "$pr" "$po" "${p[2]}"
     done
     local ratio
     ratio=$(printf '%s\n' "${rb[@]}" | median)

@@ -252,26 +252,28 @@ void MainScene::ShowCachedPicture(const std::shared_ptr<ThumbContext>& context) 
 }
 
 void MainScene::CompleteDownload(std::shared_ptr<ThumbContext> context) {
-    // Decoding, re-encoding and writing run on the worker; the rest comes back to the main thread.
+    // Decoding, re-encoding and writing run on the worker, in steps (the browser's frames go
+    // on between them); the rest comes back to the main thread.
     if (MainScene* scene = context->Owner()) context->box = scene->ThumbBox();
     // The body goes to the worker: the request keeps no copy of the picture while the grid lives.
-    Jobs::Run<PictureResult>([body = context->client->TakeBody(), path = context->image_path,
-                              box = context->box] { return ProcessDownload(body, path, box); },
-                             [context](PictureResult result) {
-                                 MainScene* scene = context->Owner();
-                                 if (result.display) {
-                                     ShowPicture(context, ToTexture(std::move(*result.display)));
-                                 } else if (!result.cached) {
-                                     ShowFailed(context);
-                                 }
-                                 if (scene && context->i == 0 && context->thumb && result.cached && !scene->rememberedInGrid) {
-                                     scene->PutBorderOn(*context->thumb);
-                                     scene->ChoosePicture(context->url_md5);
-                                 }
-                                 if (scene && result.decoded) scene->TrimPictureCache();
-                                 if (scene && !context->settled) {
-                                     context->settled = true;
-                                     --scene->corotinesCount;
-                                 }
-                             });
+    auto processed = std::make_shared<PictureResult>();
+    Jobs::SubmitSteps(ProcessDownloadInSteps(context->client->TakeBody(), context->image_path, context->box, processed),
+                      [context, processed] {
+                          PictureResult& result = *processed;
+                          MainScene* scene = context->Owner();
+                          if (result.display) {
+                              ShowPicture(context, ToTexture(std::move(*result.display)));
+                          } else if (!result.cached) {
+                              ShowFailed(context);
+                          }
+                          if (scene && context->i == 0 && context->thumb && result.cached && !scene->rememberedInGrid) {
+                              scene->PutBorderOn(*context->thumb);
+                              scene->ChoosePicture(context->url_md5);
+                          }
+                          if (scene && result.decoded) scene->TrimPictureCache();
+                          if (scene && !context->settled) {
+                              context->settled = true;
+                              --scene->corotinesCount;
+                          }
+                      });
 }

@@ -144,22 +144,79 @@ std::optional<Image> LoadCachedDisplay(const std::string& cachePath, DisplayBox 
     return bytes ? DisplayCopyOf(*bytes, box) : std::nullopt;
 }
 
-PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath, DisplayBox box) {
-    PictureResult result;
-    const auto jpeg = ReencodeAsJpeg(body, PICTURE_CACHE_QUALITY);
-    if (!jpeg) {
+namespace {
+
+struct DownloadSteps {
+    std::vector<uint8_t> ownedBody;  // the stepped job's; a one-shot call reads the caller's
+    std::span<const uint8_t> body;
+    std::string cachePath;
+    DisplayBox box;
+    std::shared_ptr<PictureResult> result;
+    int next = 0;
+    std::unique_ptr<SteppedReencode> reencode;
+    std::optional<std::vector<uint8_t>> jpeg;
+
+    // Not a picture: the cached copy, if there is one, is shown instead.
+    bool Undecodable() {
         const bool kept = files::Exists(cachePath);
         LogError(kept ? "Downloaded picture does not decode; keeping " + cachePath
                       : "Downloaded picture does not decode; no cached copy at " + cachePath);
-        result.display = LoadCachedDisplay(cachePath, box);
-        if (!result.display) RemoveIfDamaged(cachePath);  // fetched again on the next try
-        result.cached = result.display.has_value();
-        return result;
+        result->display = LoadCachedDisplay(cachePath, box);
+        if (!result->display) RemoveIfDamaged(cachePath);  // fetched again on the next try
+        result->cached = result->display.has_value();
+        return false;
     }
-    result.decoded = true;
-    result.cached = files::WriteAllAtomic(cachePath, *jpeg);
-    if (!result.cached) LogError("Cannot write the picture cache file " + cachePath);
-    // From the cache copy just made: the same picture, and a JPEG whatever the download was.
-    result.display = DisplayCopyOf(*jpeg, box);
-    return result;
+
+    bool Step() {
+        switch (next) {
+            case 0:
+                // The re-encode, itself in steps (a band of rows each, in the browser).
+                if (!reencode) reencode = std::make_unique<SteppedReencode>(body, PICTURE_CACHE_QUALITY);
+                if (reencode->Step()) return true;
+                jpeg = reencode->TakeResult();
+                reencode.reset();
+                body = {};
+                ownedBody = {};
+                next = 1;
+                return jpeg ? true : Undecodable();
+            case 1:
+                next = 2;
+                result->decoded = true;
+                result->cached = files::WriteAllAtomic(cachePath, *jpeg);
+                if (!result->cached) LogError("Cannot write the picture cache file " + cachePath);
+                return true;
+            default:
+                // From the cache copy just made: the same picture, and a JPEG whatever the download was.
+                result->display = DisplayCopyOf(*jpeg, box);
+                jpeg.reset();
+                return false;
+        }
+    }
+};
+
+std::shared_ptr<DownloadSteps> MakeSteps(std::string cachePath, DisplayBox box, std::shared_ptr<PictureResult> result) {
+    auto steps = std::make_shared<DownloadSteps>();
+    steps->cachePath = std::move(cachePath);
+    steps->box = box;
+    steps->result = std::move(result);
+    return steps;
+}
+
+}  // namespace
+
+std::function<bool()> ProcessDownloadInSteps(std::vector<uint8_t> body, std::string cachePath, DisplayBox box,
+                                             std::shared_ptr<PictureResult> result) {
+    auto steps = MakeSteps(std::move(cachePath), box, std::move(result));
+    steps->ownedBody = std::move(body);
+    steps->body = steps->ownedBody;
+    return [steps] { return steps->Step(); };
+}
+
+PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath, DisplayBox box) {
+    auto result = std::make_shared<PictureResult>();
+    const auto steps = MakeSteps(cachePath, box, result);
+    steps->body = body;
+    while (steps->Step()) {
+    }
+    return std::move(*result);
 }

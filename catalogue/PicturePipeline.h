@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,11 @@ struct DisplayBox {
 
 // A body that does not decode never replaces a cached picture; the cached one is shown instead.
 PictureResult ProcessDownload(const std::vector<uint8_t>& body, const std::string& cachePath, DisplayBox box = {});
+// The same work in steps (the decode, the encode, the cache file, the display copy), for
+// Jobs::SubmitSteps: each call does the next and says whether another is left; `result` holds
+// what ProcessDownload returns once none is.
+std::function<bool()> ProcessDownloadInSteps(std::vector<uint8_t> body, std::string cachePath, DisplayBox box,
+                                             std::shared_ptr<PictureResult> result);
 // The file is there and holds a picture: what a puzzle needs to start.
 bool PictureFileDecodes(const std::string& path);
 // Removes a cached picture that is there but does not decode (with a log line); true when it did.

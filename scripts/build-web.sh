@@ -181,11 +181,12 @@ build_libpng() {
   ninja_build "$2" && cmake --install "$2" > /dev/null
 }
 build_turbojpeg() {
-  # The TurboJPEG API only, without SIMD (no wasm SIMD here).
+  # The TurboJPEG API, without SIMD (no wasm SIMD here), and libjpeg's headers: the library holds
+  # the libjpeg API too, whose scanlines let the browser re-encode a picture a band at a time.
   cmake_dep "$1" "$2" "$3" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF
   ninja_build "$2" turbojpeg-static
   mkdir -p "$3/include" "$3/lib"
-  cp "$1/turbojpeg.h" "$3/include/"
+  cp "$1/turbojpeg.h" "$1/jpeglib.h" "$1/jmorecfg.h" "$1/jerror.h" "$2/jconfig.h" "$3/include/"
   cp "$2/libturbojpeg.a" "$3/lib/"
   write_pc "$3" libturbojpeg 2.1.5 -lturbojpeg
 }

@@ -3,9 +3,12 @@
 // frames are also saved as PNG files to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneRenderer.h"
 #include "platform/render/SdlRenderBackend.h"
 #include "puzzle/GameScene.h"
 #include "support/GameHarness.h"
@@ -171,3 +174,110 @@ TEST_F(RenderScene, LeavingThePuzzleGivesUpItsLayerAndItsAtlas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Draws through another backend but cannot say where a label goes, so the scene renderer draws
+// the interface strictly item by item: the picture batched shapes must match.
+class ItemByItem : public RenderBackend {
+public:
+    explicit ItemByItem(RenderBackend& inner) : inner(inner) {}
+    int Width() const override { return inner.Width(); }
+    int Height() const override { return inner.Height(); }
+    void Begin(Color clear) override { inner.Begin(clear); }
+    void DrawTriangles(const Texture* texture, std::span<const Vertex2D> vertices, std::span<const int> indices) override {
+        inner.DrawTriangles(texture, vertices, indices);
+    }
+    void DrawText(const TextDraw& text) override { inner.DrawText(text); }
+    void SetClip(const Rect& rect) override { inner.SetClip(rect); }
+    bool DrawCachedLayer(uint64_t key) override { return inner.DrawCachedLayer(key); }
+    bool BeginLayer(uint64_t key) override { return inner.BeginLayer(key); }
+    void EndLayer() override { inner.EndLayer(); }
+    uint64_t MakeSpriteAtlas(int width, int height) override { return inner.MakeSpriteAtlas(width, height); }
+    uint64_t SpriteAtlasId() const override { return inner.SpriteAtlasId(); }
+    bool BeginSprite(const PixelBox& region) override { return inner.BeginSprite(region); }
+    void EndSprite() override { inner.EndSprite(); }
+    void DrawSprite(const SpriteDraw& sprite) override { inner.DrawSprite(sprite); }
+    bool WriteSprite(const PixelBox& region, std::span<const uint8_t> rgba) override { return inner.WriteSprite(region, rgba); }
+    void End() override { inner.End(); }
+    int DrawCallsLastFrame() const override { return inner.DrawCallsLastFrame(); }
+
+private:
+    RenderBackend& inner;
+};
+
+}  // namespace
+
+// A piece held under the top bar while the clock runs: the bar's panel and the button faces go
+// out in one batch past the labels between them, and the frame is the same pixel for pixel;
+// then with the settings dialog over it all, whose panels must stay above the bar's labels.
+TEST_F(RenderScene, TheInterfaceBatchedLooksAsDrawnItemByItemWithAPieceHeldUnderIt) {
+    PuzzlePlayer player(h);
+    Handle held = player.PickablePanelPiece();
+    ASSERT_TRUE(held);
+    h.PointerDown(h.ScreenOf(held->Position()));
+    h.Step();
+    const struct {
+        Vec2 at;
+        bool dialog;
+    } cases[] = {{{700, 400}, false}, {{520, 670}, false}, {{300, 660}, false}, {{300, 660}, true}};
+    for (const auto& [at, dialog] : cases) {
+        if (dialog) {
+            h.PointerUp(at);
+            h.StepSeconds(0.5f);
+            h.Tap({452, 668});  // the settings button
+            h.StepSeconds(1.0f);
+        } else {
+            h.PointerMove(at);
+            h.Step(3);
+        }
+        DrawList list;
+        BuildDrawList(h.World(), 1280, 720, list);
+        ASSERT_FALSE(list.ui.empty());
+        SceneRenderer batched;
+        batched.Draw(list, *backend);
+        const auto pixels = backend->ReadPixels();
+        const int batchedCalls = backend->DrawCallsLastFrame();
+
+        auto plain = SdlRenderBackend::Offscreen(1280, 720);
+        ItemByItem inOrder(*plain);
+        SceneRenderer itemByItem;
+        itemByItem.Draw(list, inOrder);
+        EXPECT_EQ(pixels, plain->ReadPixels()) << "held at " << at.x << ", " << at.y << (dialog ? ", dialog shown" : "");
+        EXPECT_LT(batchedCalls, plain->DrawCallsLastFrame()) << "held at " << at.x << ", " << at.y;
+    }
+}
+
+// Batching never lifts a shape past a label it covers: a panel, the clock's label on it, then a
+// shape laid over the label and one beside it (which may go out with the panel). Drawn item by
+// item the label is hidden; so it must be when the shapes are batched.
+TEST_F(RenderScene, AShapeLaidOverALabelStaysOverItWhenTheShapesAreBatched) {
+    DrawList scene;
+    BuildDrawList(h.World(), 1280, 720, scene);
+    const auto label = std::find_if(scene.ui.begin(), scene.ui.end(), [&](const UiDraw& d) {
+        return d.kind == UiDraw::Kind::Text && scene.Text(d.textStart, d.textLength).find(':') != std::string_view::npos;
+    });
+    ASSERT_NE(label, scene.ui.end()) << "the clock's label";
+    UiDraw panel;
+    panel.rect = {0, 600, 1280, 120};
+    panel.color = {0.2f, 0.3f, 0.4f, 1};
+    UiDraw cover = panel;
+    cover.rect = label->rect;
+    cover.color = {0.9f, 0.5f, 0.1f, 1};
+    UiDraw beside = cover;
+    beside.rect.x += 400;
+
+    DrawList list;
+    list.text = scene.text;
+    list.ui = {panel, *label, cover, beside};
+    SceneRenderer batched;
+    batched.Draw(list, *backend);
+    const auto pixels = backend->ReadPixels();
+    auto plain = SdlRenderBackend::Offscreen(1280, 720);
+    ItemByItem inOrder(*plain);
+    SceneRenderer itemByItem;
+    itemByItem.Draw(list, inOrder);
+    EXPECT_EQ(pixels, plain->ReadPixels());
+    const Pixel covered = At({label->rect.x + label->rect.w / 2, label->rect.y + label->rect.h / 2});
+    EXPECT_EQ(covered.r, 230) << "the cover's colour, not the label's";
+}

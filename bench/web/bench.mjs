@@ -42,6 +42,30 @@ const median = (xs) => {
 const spread = (xs, digits = 2) =>
   `${median(xs).toFixed(digits)} (${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)})`;
 
+const want = (k) => !only || only.has(k);
+
+// A phone camera's photo (4000x3000, smooth shapes and fine grain), JPEG through cjpeg.
+const PHOTOS = Number(process.env.PHOTOS || 6);
+function writePhoto(prefix, path, seed) {
+  const width = 4000, height = 3000;
+  const header = Buffer.from(`P6\n${width} ${height}\n255\n`);
+  const pixels = Buffer.alloc(width * height * 3);
+  let noise = seed * 7919 + 1;
+  for (let y = 0, at = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x, at += 3) {
+      noise = (noise * 1103515245 + 12345) & 0x7fffffff;
+      const grain = (noise >> 16) & 15;
+      pixels[at] = (x * 255 / width + seed * 40 + grain) & 255;
+      pixels[at + 1] = (128 + 100 * Math.sin((x + y * (seed + 1)) / 300) + grain) & 255;
+      pixels[at + 2] = (y * 255 / height + grain) & 255;
+    }
+  const ppm = join(prefix, 'photo.ppm');
+  writeFileSync(ppm, Buffer.concat([header, pixels]));
+  const run = spawnSync('cjpeg', ['-quality', '90', '-outfile', path, ppm]);
+  if (run.status !== 0) throw new Error('cjpeg (libjpeg-turbo-progs) failed: ' + (run.stderr || run.error));
+  rmSync(ppm);
+}
+
 // nginx serves the export (content and game, as deployed) and, on a second port, the yardsticks
 // with the same compression.
 async function startFront(prefix) {
@@ -51,6 +75,7 @@ async function startFront(prefix) {
   mkdirSync(content, {recursive: true});
   copyFileSync(join(repo, 'packaging', 'screenshots', 'menu.png'), join(content, 'menu.png'));
   copyFileSync(join(repo, 'packaging', 'screenshots', 'puzzle.png'), join(content, 'puzzle.png'));
+  if (only && only.has('pictures')) for (let i = 0; i < PHOTOS; ++i) writePhoto(prefix, join(content, `photo${i}.jpg`), i);
   const hasGame = !only || [...only].some((k) => k !== 'yardsticks');
   if (hasGame) {
     const run = spawnSync(contentServer, ['--content', join(prefix, 'content'), '--export', join(prefix, 'site'),
@@ -106,6 +131,11 @@ const HOOKS = `
   }
   window.__profiling = ${process.env.BENCH_PROFILE ? "location.pathname.startsWith('/play')" : 'false'};
   if (window.__profiling) console.profile('start');
+  // Tasks over 50 ms once the first frame is there: frames that waited on the game's own work.
+  window.__longTasks = [];
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) if (window.__firstDraw && e.startTime > window.__firstDraw) window.__longTasks.push(e.duration);
+  }).observe({type: 'longtask'});
   // Frames that drew: every draw call of one task is one frame.
   window.__framesDrawn = 0;
   let drawing = false;
@@ -273,7 +303,6 @@ async function main() {
   chmodSync(prefix, 0o755);
   const front = await startFront(prefix);
   const browser = await Browser.launch(chromium);
-  const want = (k) => !only || only.has(k);
   try {
     await rest(0.5);  // nginx binds
     for (let run = 0; run < RUNS; ++run) {
@@ -330,6 +359,18 @@ async function main() {
           add('still puzzle CPU, renderer+GPU (% of a core)', idle.tab);
           add('still puzzle CPU, page main thread (%)', idle.main);
         }
+        await game.close();
+      }
+      if (only && only.has('pictures')) {
+        // A first visit whose category holds camera photos: the menu fetches and re-encodes
+        // each of them while it plays.
+        const game = new Session(browser);
+        const page = await game.open(front.game);
+        await page.waitForLine(/JSON File saved to storage: /, {timeoutMs: STEP_MS});
+        await rest(Number(process.env.PICTURE_SECONDS || 20));  // a measurement window
+        const tasks = await page.evaluate('window.__longTasks');
+        add('photos: longest task after the first frame (ms)', tasks.length ? Math.max(...tasks) : 0);
+        add('photos: tasks over 50 ms after the first frame', tasks.length);
         await game.close();
       }
       if (want('drag') || want('memory')) {

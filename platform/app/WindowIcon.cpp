@@ -1,18 +1,32 @@
 #include "platform/app/WindowIcon.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
 
 #include "platform/core/Log.h"
+#include "platform/image/Png.h"
 #include "platform/resources/ResourceFile.h"
 
 namespace eng {
 namespace {
 
-// The decoded picture, or null when the bytes are none.
-SDL_Surface* DecodeIcon(const std::vector<uint8_t>& bytes) {
-    RwopsPtr stream = MemoryStream(bytes.data(), bytes.size());
-    return stream ? IMG_Load_RW(stream.get(), 0) : nullptr;
+// The decoded picture, or null (and why in `error`) when it does not decode.
+SDL_Surface* DecodeIcon(const std::vector<uint8_t>& bytes, std::string& error) {
+    const auto image = png::Decode(bytes, error);
+    if (!image) return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, image->width, image->height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    for (int y = 0; y < image->height; ++y)
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch,
+                    image->rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(image->width) * 4,
+                    static_cast<size_t>(image->width) * 4);
+    return surface;
 }
 
 }  // namespace
@@ -32,9 +46,10 @@ IconPicture LoadWindowIcon(const std::vector<std::string>& files) {
     for (const auto& file : files) {
         const auto bytes = ReadResourceFile(file, kMaxWindowIconBytes);
         if (!bytes) continue;
-        IconPicture icon(DecodeIcon(*bytes));
+        std::string error;
+        IconPicture icon(DecodeIcon(*bytes, error));
         if (!icon) {
-            LogInfo("Window icon " + file + " does not decode: " + IMG_GetError());
+            LogInfo("Window icon " + file + " does not decode: " + error);
             continue;
         }
         return icon;

@@ -18,14 +18,18 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 // The browser build has no threads: the jobs run on the main thread, a few per frame, each
-// finishing in a later frame as on a worker. A job is never cut short, so a frame waits for
-// at most one job beyond the budget.
+// finishing in a later frame as on a worker. A job (or a stepped job's step) is never cut
+// short, so a frame waits for at most one of them beyond the budget.
 constexpr double SLICE_MS = 8.0;
 
 class Worker {
 public:
     void Submit(std::function<void()> work, std::function<void()> then) {
-        queue.push_back({std::move(work), std::move(then)});
+        queue.push_back({std::move(work), nullptr, std::move(then)});
+        ++pending;
+    }
+    void SubmitSteps(std::function<bool()> step, std::function<void()> then) {
+        queue.push_back({nullptr, std::move(step), std::move(then)});
         ++pending;
     }
     // The halves finished in an earlier call, then as many queued jobs as fit in a slice.
@@ -45,9 +49,18 @@ public:
 
 private:
     struct Job {
-        std::function<void()> work, then;
+        std::function<void()> work;
+        std::function<bool()> step;
+        std::function<void()> then;
     };
     void RunOne() {
+        if (queue.front().step) {
+            // Another step left: the job stays first, for the rest of this slice or the next.
+            if (queue.front().step()) return;
+            finished.push_back(std::move(queue.front().then));
+            queue.pop_front();
+            return;
+        }
         Job job = std::move(queue.front());
         queue.pop_front();
         job.work();
@@ -133,6 +146,16 @@ Worker& TheWorker() { return EngineContext::Current().Own<Worker>(); }
 }  // namespace
 
 void Jobs::Submit(std::function<void()> work, std::function<void()> then) { TheWorker().Submit(std::move(work), std::move(then)); }
+
+#ifdef __EMSCRIPTEN__
+void Jobs::SubmitSteps(std::function<bool()> step, std::function<void()> then) {
+    TheWorker().SubmitSteps(std::move(step), std::move(then));
+}
+#else
+void Jobs::SubmitSteps(std::function<bool()> step, std::function<void()> then) {
+    TheWorker().Submit([step = std::move(step)] { while (step()) {} }, std::move(then));
+}
+#endif
 
 void Jobs::Poll() {
     for (auto& then : TheWorker().TakeFinished()) then();

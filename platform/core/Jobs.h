@@ -15,6 +15,10 @@ public:
                [then = std::move(then), result] { then(std::move(*result)); });
     }
     static void Submit(std::function<void()> work, std::function<void()> then);
+    // A job in steps: `step` runs again as long as it says another is left, then `then` runs.
+    // The desktop's worker runs the steps back to back; the browser lets a frame go by between
+    // two steps that do not fit in one frame's slice, so a frame waits for one step at most.
+    static void SubmitSteps(std::function<bool()> step, std::function<void()> then);
     // Runs the main-thread halves of finished jobs; the engine calls it every frame.
     static void Poll();
     // Waits for every job and runs their main-thread halves (tests, shutdown).

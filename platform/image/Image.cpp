@@ -1,8 +1,5 @@
 #include "platform/image/Image.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,24 +12,14 @@
 #include "platform/core/Log.h"
 #include "platform/image/ImageHeader.h"
 #include "platform/image/Jpeg.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/image/JpegRows.h"
+#endif
+#include "platform/image/Png.h"
 #include "platform/render/Texture.h"
 
 namespace eng {
 namespace {
-
-using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-
-// IMG_Init is not thread-safe; a function-local static runs it exactly once.
-// SDL_image reads PNG; JPEG goes through TurboJPEG (Jpeg.h).
-void EnsureCodecs() {
-    static const bool ready = [] {
-        const int wanted = IMG_INIT_PNG;
-        const int got = IMG_Init(wanted);
-        if ((got & wanted) != wanted) LogError(std::string("image: codecs missing: ") + IMG_GetError());
-        return (got & wanted) == wanted;
-    }();
-    (void)ready;
-}
 
 bool WithinLimits(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
@@ -44,27 +31,9 @@ bool IsValid(const Image& image) {
            image.rgba.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
 }
 
-// Converted straight into the Image's own pixels: no second full-size copy.
+// PNG through libpng; JPEG goes through TurboJPEG (Jpeg.h).
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes, std::string& error) {
-    EnsureCodecs();
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    const Surface decoded(rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr, &SDL_FreeSurface);
-    if (!decoded) {
-        error = IMG_GetError();
-        return std::nullopt;
-    }
-    if (!WithinLimits(decoded->w, decoded->h)) {
-        error = "decoded picture is too large";
-        return std::nullopt;
-    }
-    Image image{decoded->w, decoded->h, {}};
-    image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
-    if (SDL_ConvertPixels(image.width, image.height, decoded->format->format, decoded->pixels, decoded->pitch,
-                          SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4) != 0) {
-        error = SDL_GetError();
-        return std::nullopt;
-    }
-    return image;
+    return png::Decode(bytes, error);
 }
 
 std::optional<Image> Refuse(const std::string& why) {
@@ -163,14 +132,103 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality) 
 }
 
 std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> bytes, int quality) {
+    const auto decoded = DecodeForReencode(bytes, quality);
+    return decoded ? EncodeDecoded(*decoded, quality) : std::nullopt;
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// Rows of a photo re-encoded a step: a few milliseconds for a camera's 4000-pixel rows.
+constexpr int kRowsPerStep = 32;
+}  // namespace
+#endif
+
+struct SteppedReencode::State {
+    std::span<const uint8_t> bytes;
+    int quality = 0;
+    int next = 0;
+    std::optional<DecodedForJpeg> decoded;
+    std::optional<std::vector<uint8_t>> result;
+#ifdef __EMSCRIPTEN__
+    std::unique_ptr<jpeg::RowTranscoder> rows;
+#endif
+};
+
+SteppedReencode::SteppedReencode(std::span<const uint8_t> bytes, int quality) : state(std::make_unique<State>()) {
+    state->bytes = bytes;
+    state->quality = quality;
+}
+
+SteppedReencode::~SteppedReencode() = default;
+
+bool SteppedReencode::Step() {
+    State& s = *state;
+#ifdef __EMSCRIPTEN__
+    if (s.next == 0) {
+        s.next = 1;
+        const auto header = CheckedHeader(s.bytes);
+        if (!header) return false;
+        if (header->format == ImageFormat::Jpeg && WithinLimits(header->width, header->height)) {
+            auto rows = std::make_unique<jpeg::RowTranscoder>();
+            std::string error;
+            if (rows->Start(s.bytes, s.quality, error)) {
+                s.rows = std::move(rows);
+                return true;
+            }
+        }
+        // Not one for the rows: the two halves, from the next step.
+        return true;
+    }
+    if (s.rows) {
+        if (s.rows->Step(kRowsPerStep)) return true;
+        std::string error;
+        s.result = s.rows->Finish(error);
+        if (!s.result) LogError("image: cannot re-encode JPEG: " + error);
+        s.rows.reset();
+        return false;
+    }
+    if (s.next == 1) {
+        s.next = 2;
+        s.decoded = DecodeForReencode(s.bytes, s.quality);
+        return s.decoded.has_value();
+    }
+#else
+    if (s.next == 0) {
+        s.next = 1;
+        s.decoded = DecodeForReencode(s.bytes, s.quality);
+        return s.decoded.has_value();
+    }
+#endif
+    if (s.decoded) s.result = EncodeDecoded(*s.decoded, s.quality);
+    s.decoded.reset();
+    return false;
+}
+
+std::optional<std::vector<uint8_t>> SteppedReencode::TakeResult() { return std::move(state->result); }
+
+std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes, int quality) {
     const auto header = CheckedHeader(bytes);
     if (!header) return std::nullopt;
     if (header->format == ImageFormat::Png || !WithinLimits(header->width, header->height)) {
-        const auto picture = Decode(bytes, 0, 0);
-        return picture ? EncodeJpeg(*picture, quality) : std::nullopt;
+        auto picture = Decode(bytes, 0, 0);
+        if (!picture) return std::nullopt;
+        DecodedForJpeg decoded;
+        decoded.width = picture->width;
+        decoded.height = picture->height;
+        decoded.pixels = std::move(picture);
+        return decoded;
     }
     std::string error;
-    auto encoded = jpeg::Reencode(bytes, quality, error);
+    auto decoded = jpeg::DecodeForReencode(bytes, quality, error);
+    if (!decoded) LogError("image: cannot re-encode JPEG: " + error);
+    return decoded;
+}
+
+std::optional<std::vector<uint8_t>> EncodeDecoded(const DecodedForJpeg& decoded, int quality) {
+    if (decoded.encoded) return decoded.encoded;
+    if (decoded.pixels) return EncodeJpeg(*decoded.pixels, quality);
+    std::string error;
+    auto encoded = jpeg::EncodeDecoded(decoded, quality, error);
     if (!encoded) LogError("image: cannot re-encode JPEG: " + error);
     return encoded;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -53,6 +54,38 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality);
 // A PNG or JPEG file as a JPEG of the given quality, under the same limits as
 // DecodeImage; a JPEG source skips the RGB round trip where it can.
 std::optional<std::vector<uint8_t>> ReencodeAsJpeg(std::span<const uint8_t> bytes, int quality);
+// ReencodeAsJpeg in its two halves, for a caller that runs them apart (the browser, a frame
+// apart, so that no frame waits for both): what the decode gives the encode is a 4:2:0 or grey
+// JPEG's own YCbCr planes, or RGBA pixels.
+struct DecodedForJpeg {
+    int width = 0, height = 0;
+    int subsampling = -1;         // the planes' TurboJPEG subsampling, -1 with pixels
+    std::vector<uint8_t> planes;  // Y, then Cb and Cr, each row padded to 4 bytes
+    std::optional<Image> pixels;
+    // A source whose planes the encoder cannot take as they are (4:4:4, 4:2:2, 4:4:0) is
+    // brought to 4:2:0 and encoded in the first half already.
+    std::optional<std::vector<uint8_t>> encoded;
+};
+std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes, int quality);
+std::optional<std::vector<uint8_t>> EncodeDecoded(const DecodedForJpeg& decoded, int quality);
+// ReencodeAsJpeg as steps: the browser's build re-encodes a baseline JPEG a band of rows a step
+// (none long, however large the photo); anything else, and every file on the desktop, goes in
+// the two halves above. The bytes must outlive it.
+class SteppedReencode {
+public:
+    SteppedReencode(std::span<const uint8_t> bytes, int quality);
+    ~SteppedReencode();
+    SteppedReencode(const SteppedReencode&) = delete;
+    SteppedReencode& operator=(const SteppedReencode&) = delete;
+    // Does the next step; false once none is left.
+    bool Step();
+    // What ReencodeAsJpeg would return, once Step said none is left.
+    std::optional<std::vector<uint8_t>> TakeResult();
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
 // A copy at another size, through a Lanczos-3 filter both ways; an area average (and a
 // Catmull-Rom cubic along the other axis) for an axis shrunk to less than a quarter.
 // An empty Image for an invalid source or size.

@@ -202,33 +202,62 @@ std::optional<std::vector<uint8_t>> Encode(const Image& image, int quality, std:
 }
 
 std::optional<std::vector<uint8_t>> Reencode(std::span<const uint8_t> bytes, int quality, std::string& error) {
+    const auto decoded = DecodeForReencode(bytes, quality, error);
+    return decoded ? EncodeDecoded(*decoded, quality, error) : std::nullopt;
+}
+
+std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes, int quality, std::string& error) {
     const Handle decoder(tjInitDecompress());
-    const Handle encoder(tjInitCompress());
-    if (!decoder || !encoder) {
+    if (!decoder) {
         error = tjGetErrorStr2(nullptr);
         return std::nullopt;
     }
     const auto frame = ReadFrame(decoder.get(), bytes, error);
     if (!frame) return std::nullopt;
+    DecodedForJpeg decoded;
+    decoded.width = frame->width;
+    decoded.height = frame->height;
     const bool ycc = frame->colorspace == TJCS_YCbCr || frame->colorspace == TJCS_GRAY;
     const bool planes = ycc && (frame->subsampling == TJSAMP_420 || frame->subsampling == TJSAMP_GRAY);
-    if (ycc && (frame->subsampling == TJSAMP_444 || frame->subsampling == TJSAMP_422 || frame->subsampling == TJSAMP_440))
-        return ReencodeAs420(decoder.get(), encoder.get(), bytes, *frame, quality, error);
-    if (!planes) {
-        const auto pixels = Decode(bytes, error);
-        return pixels ? Encode(*pixels, quality, error) : std::nullopt;
+    if (ycc && (frame->subsampling == TJSAMP_444 || frame->subsampling == TJSAMP_422 || frame->subsampling == TJSAMP_440)) {
+        // Brought to 4:2:0 in its own planes: decoded and encoded in this half.
+        const Handle encoder(tjInitCompress());
+        if (!encoder) {
+            error = tjGetErrorStr2(nullptr);
+            return std::nullopt;
+        }
+        decoded.encoded = ReencodeAs420(decoder.get(), encoder.get(), bytes, *frame, quality, error);
+        if (!decoded.encoded) return std::nullopt;
+        return decoded;
     }
-    std::vector<uint8_t> yuv(tjBufSizeYUV2(frame->width, kPlaneAlign, frame->height, frame->subsampling));
-    const int decoded = tjDecompressToYUV2(decoder.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
-                                           yuv.data(), frame->width, kPlaneAlign, frame->height, kDecodeFlags);
-    if (!Succeeded(decoded, decoder.get())) {
+    if (!planes) {
+        decoded.pixels = DecodeScaled(decoder.get(), bytes, frame->width, frame->height, error);
+        if (!decoded.pixels) return std::nullopt;
+        return decoded;
+    }
+    decoded.subsampling = frame->subsampling;
+    decoded.planes.resize(tjBufSizeYUV2(frame->width, kPlaneAlign, frame->height, frame->subsampling));
+    const int result = tjDecompressToYUV2(decoder.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
+                                          decoded.planes.data(), frame->width, kPlaneAlign, frame->height, kDecodeFlags);
+    if (!Succeeded(result, decoder.get())) {
         error = Reason(decoder.get());
+        return std::nullopt;
+    }
+    return decoded;
+}
+
+std::optional<std::vector<uint8_t>> EncodeDecoded(const DecodedForJpeg& decoded, int quality, std::string& error) {
+    if (decoded.encoded) return decoded.encoded;
+    if (decoded.pixels) return Encode(*decoded.pixels, quality, error);
+    const Handle encoder(tjInitCompress());
+    if (!encoder) {
+        error = tjGetErrorStr2(nullptr);
         return std::nullopt;
     }
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    if (tjCompressFromYUV(encoder.get(), yuv.data(), frame->width, kPlaneAlign, frame->height, frame->subsampling,
-                          &out, &size, quality, kEncodeFlags) != 0) {
+    if (tjCompressFromYUV(encoder.get(), decoded.planes.data(), decoded.width, kPlaneAlign, decoded.height,
+                          decoded.subsampling, &out, &size, quality, kEncodeFlags) != 0) {
         error = Reason(encoder.get());
         tjFree(out);
         return std::nullopt;

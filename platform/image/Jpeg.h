@@ -32,5 +32,8 @@ std::optional<std::vector<uint8_t>> Encode(const Image& image, int quality, std:
 std::optional<Image> DecodeWithin(std::span<const uint8_t> bytes, std::string& error, int maxSide, int64_t maxPixels);
 
 std::optional<std::vector<uint8_t>> Reencode(std::span<const uint8_t> bytes, int quality, std::string& error);
+// Its two halves: the source's planes where they serve (else its RGBA pixels), and their encode.
+std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes, int quality, std::string& error);
+std::optional<std::vector<uint8_t>> EncodeDecoded(const DecodedForJpeg& decoded, int quality, std::string& error);
 
 }  // namespace eng::jpeg

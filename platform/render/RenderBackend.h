@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -53,6 +54,9 @@ public:
     virtual void DrawTriangles(const Texture* texture, std::span<const Vertex2D> vertices,
                                std::span<const int> indices) = 0;
     virtual void DrawText(const TextDraw& text) = 0;
+    // The screen pixels (origin bottom-left) DrawText would cover for `text`, empty when it draws
+    // nothing; nullopt where that is not known. Lets the UI batch shapes past labels they miss.
+    virtual std::optional<Rect> TextBounds(const TextDraw& /*text*/) { return std::nullopt; }
     // Clips following draws to a rectangle in screen pixels; a rect of zero size clears the clip.
     virtual void SetClip(const Rect& rect) = 0;
     // A cached layer: a screen-sized picture of draws made once and copied whole each frame

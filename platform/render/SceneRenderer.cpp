@@ -12,9 +12,28 @@ namespace {
 
 bool SameRect(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+           b.y < a.y + a.h;
+}
+
+TextDraw TextOf(const DrawList& list, const UiDraw& d) {
+    TextDraw t;
+    t.text = list.Text(d.textStart, d.textLength);
+    t.font = list.Text(d.fontStart, d.fontLength);
+    t.pixelSize = d.pixelSize;
+    t.color = d.color;
+    t.rect = d.rect;
+    t.hAlign = static_cast<HAlign>(d.hAlign);
+    t.vAlign = static_cast<VAlign>(d.vAlign);
+    t.wrap = d.wrap != 0;
+    return t;
+}
+
 // Pieces lying level side by side (at home) cast their shadows before any of them is drawn: a
 // shadow then shows only where no neighbour lies, whichever of them is drawn first.
-bool CastsShadowFirst(const MeshDraw& d) { return d.raised && d.seated && d.shadow; }
+bool LevelAtHome(const MeshDraw& d) { return d.raised && d.seated; }
+bool CastsShadowFirst(const MeshDraw& d) { return LevelAtHome(d) && d.shadow; }
 
 }  // namespace
 
@@ -36,8 +55,9 @@ void SceneRenderer::DrawMeshes(const DrawList& list, RenderBackend& backend) {
     const size_t backdrop = DrawBackdrop(list, backend);
     const auto& meshes = list.meshes;
     for (size_t i = backdrop; i < meshes.size(); ++i) {
-        if (CastsShadowFirst(meshes[i]) && (i == backdrop || !CastsShadowFirst(meshes[i - 1])))
-            for (size_t j = i; j < meshes.size() && CastsShadowFirst(meshes[j]); ++j) EmitShadow(meshes[j], list.view, backend);
+        if (LevelAtHome(meshes[i]) && (i == backdrop || !LevelAtHome(meshes[i - 1])))
+            for (size_t j = i; j < meshes.size() && LevelAtHome(meshes[j]); ++j)
+                if (CastsShadowFirst(meshes[j])) EmitShadow(meshes[j], list.view, backend);
         EmitItem(meshes[i], list.view, backend);
     }
 }
@@ -108,18 +128,71 @@ void SceneRenderer::EmitMesh(const MeshDraw& d, const DrawView& view, RenderBack
     backend.DrawTriangles(texture, scratch.vertices, d.mesh->indices);
 }
 
+// Plain shapes (panels, button faces) go out in one batch where they can: a later shape is drawn
+// straight after an earlier one when nothing it is moved past overlaps it, so the picture is
+// the same as drawn in order. Labels between them would otherwise end every batch.
 void SceneRenderer::DrawUi(const DrawList& list, RenderBackend& backend) {
-    bool clipping = false;
-    Rect currentClip;
-    for (const UiDraw& d : list.ui) {
-        if (static_cast<bool>(d.clipped) != clipping || (d.clipped && !SameRect(d.clip, currentClip))) {
-            clipping = d.clipped;
-            currentClip = d.clip;
-            backend.SetClip(clipping ? currentClip : Rect{});
-        }
-        DrawUiItem(list, d, backend);
+    uiClipping = false;
+    uiClip = {};
+    const size_t count = list.ui.size();
+    uiDrawn.assign(count, 0);
+    uiBounds.assign(count, std::nullopt);
+    uiBoundsKnown.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (uiDrawn[i]) continue;
+        PutUi(list, list.ui[i], backend);
+        if (IsPlainShape(list.ui[i])) DrawPlainShapesAfter(list, i, backend);
     }
-    if (clipping) backend.SetClip(Rect{});
+    if (uiClipping) backend.SetClip(Rect{});
+}
+
+void SceneRenderer::PutUi(const DrawList& list, const UiDraw& d, RenderBackend& backend) {
+    if (static_cast<bool>(d.clipped) != uiClipping || (d.clipped && !SameRect(d.clip, uiClip))) {
+        uiClipping = d.clipped;
+        uiClip = d.clip;
+        backend.SetClip(uiClipping ? uiClip : Rect{});
+    }
+    DrawUiItem(list, d, backend);
+}
+
+bool SceneRenderer::IsPlainShape(const UiDraw& d) {
+    return d.texture == nullptr && (d.kind == UiDraw::Kind::Image || d.kind == UiDraw::Kind::Frame);
+}
+
+// The pixels an item may touch, a little wider than its shapes (a slider's knob shadow hangs
+// below its rect); nullopt when not known (a label on a backend that cannot say).
+std::optional<Rect> SceneRenderer::UiBounds(const DrawList& list, size_t index, RenderBackend& backend) {
+    if (uiBoundsKnown[index]) return uiBounds[index];
+    uiBoundsKnown[index] = 1;
+    const UiDraw& d = list.ui[index];
+    std::optional<Rect> bounds = d.rect;
+    if (d.kind == UiDraw::Kind::Text) bounds = backend.TextBounds(TextOf(list, d));
+    if (bounds && bounds->w > 0 && bounds->h > 0) {
+        constexpr float margin = 3;
+        bounds = Rect{bounds->x - margin, bounds->y - margin, bounds->w + 2 * margin, bounds->h + 2 * margin};
+    }
+    uiBounds[index] = bounds;
+    return bounds;
+}
+
+void SceneRenderer::DrawPlainShapesAfter(const DrawList& list, size_t first, RenderBackend& backend) {
+    constexpr size_t LOOK_AHEAD = 24;
+    const UiDraw& d = list.ui[first];
+    passed.clear();
+    for (size_t j = first + 1; j < list.ui.size() && j <= first + LOOK_AHEAD; ++j) {
+        if (uiDrawn[j]) continue;
+        const UiDraw& e = list.ui[j];
+        const std::optional<Rect> bounds = UiBounds(list, j, backend);
+        if (!bounds) return;  // nothing may be moved past an item of unknown extent
+        const bool sameClip = e.clipped == d.clipped && (!d.clipped || SameRect(e.clip, d.clip));
+        const bool clear = std::none_of(passed.begin(), passed.end(), [&](const Rect& r) { return Overlap(r, *bounds); });
+        if (IsPlainShape(e) && sameClip && clear) {
+            PutUi(list, e, backend);
+            uiDrawn[j] = 1;
+            continue;
+        }
+        passed.push_back(*bounds);
+    }
 }
 
 void SceneRenderer::DrawUiItem(const DrawList& list, const UiDraw& d, RenderBackend& backend) {
@@ -147,19 +220,9 @@ void SceneRenderer::DrawUiItem(const DrawList& list, const UiDraw& d, RenderBack
             backend.DrawTriangles(nullptr, scratch.vertices, scratch.indices);
             return;
         }
-        case UiDraw::Kind::Text: {
-            TextDraw t;
-            t.text = list.Text(d.textStart, d.textLength);
-            t.font = list.Text(d.fontStart, d.fontLength);
-            t.pixelSize = d.pixelSize;
-            t.color = d.color;
-            t.rect = r;
-            t.hAlign = static_cast<HAlign>(d.hAlign);
-            t.vAlign = static_cast<VAlign>(d.vAlign);
-            t.wrap = d.wrap != 0;
-            backend.DrawText(t);
+        case UiDraw::Kind::Text:
+            backend.DrawText(TextOf(list, d));
             return;
-        }
     }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/render/DrawList.h"
@@ -27,10 +29,20 @@ private:
     void EmitMesh(const MeshDraw& d, const DrawView& view, RenderBackend& backend, bool asShadow);
     void DrawUi(const DrawList& list, RenderBackend& backend);
     void DrawUiItem(const DrawList& list, const UiDraw& d, RenderBackend& backend);
+    static bool IsPlainShape(const UiDraw& d);
+    std::optional<Rect> UiBounds(const DrawList& list, size_t index, RenderBackend& backend);
+    void DrawPlainShapesAfter(const DrawList& list, size_t first, RenderBackend& backend);
+    void PutUi(const DrawList& list, const UiDraw& d, RenderBackend& backend);  // with its clip
 
     DrawList own;  // the list Draw(world, backend) builds
     Geometry scratch;
     SpriteCache sprites;
+    // The UI pass's scratch: which items are drawn, their bounds once asked, the ones passed over.
+    std::vector<uint8_t> uiDrawn, uiBoundsKnown;
+    std::vector<std::optional<Rect>> uiBounds;
+    std::vector<Rect> passed;
+    bool uiClipping = false;
+    Rect uiClip;
 };
 
 }  // namespace eng

@@ -1,7 +1,6 @@
 #include "platform/render/SdlRenderBackend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string_view>
 
 #include "platform/core/Log.h"
+#include "platform/image/Png.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/render/Texture.h"
@@ -470,19 +470,32 @@ SdlRenderBackend::CachedTexture* SdlRenderBackend::TextTexture(const TextDraw& t
     return &entry;
 }
 
+const SdlRenderBackend::CachedTexture* SdlRenderBackend::PlaceText(const TextDraw& text, Rect& placed) {
+    const Rect& r = text.rect;
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return nullptr;
+    const int wrapWidth = text.wrap ? static_cast<int>(std::max(0.f, std::floor(text.rect.w))) : 0;
+    const CachedTexture* entry = TextTexture(text, wrapWidth);
+    if (!entry->texture) return nullptr;
+    const auto w = static_cast<float>(entry->width);
+    const auto h = static_cast<float>(entry->height);
+    placed = {PixelRound(AlignedLeft(text.rect, text.hAlign, w)), PixelRound(AlignedBottom(text.rect, text.vAlign, h)),
+              w, h};
+    return entry;
+}
+
+std::optional<Rect> SdlRenderBackend::TextBounds(const TextDraw& text) {
+    Rect placed;
+    if (!PlaceText(text, placed)) return Rect{};
+    return placed;
+}
+
 void SdlRenderBackend::DrawText(const TextDraw& text) {
     ClearIfPending();
     Flush();
-    const Rect& r = text.rect;
-    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return;
-    const int wrapWidth = text.wrap ? static_cast<int>(std::max(0.f, std::floor(text.rect.w))) : 0;
-    const CachedTexture* entry = TextTexture(text, wrapWidth);
-    if (!entry->texture) return;
-    const auto w = static_cast<float>(entry->width);
-    const auto h = static_cast<float>(entry->height);
-    const float left = PixelRound(AlignedLeft(text.rect, text.hAlign, w));
-    const float bottom = PixelRound(AlignedBottom(text.rect, text.vAlign, h));
-    const SDL_FRect dst{left, static_cast<float>(frameHeight) - bottom - h, w, h};
+    Rect placed;
+    const CachedTexture* entry = PlaceText(text, placed);
+    if (!entry) return;
+    const SDL_FRect dst{placed.x, static_cast<float>(frameHeight) - placed.y - placed.h, placed.w, placed.h};
     SDL_RenderCopyF(renderer, entry->texture, nullptr, &dst);
 }
 
@@ -575,26 +588,13 @@ bool SdlRenderBackend::SavePng(const std::string& path) const {
     const int w = Width();
     const int h = Height();
     if (pixels.empty()) return false;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        LogError(fmt::format("Render: screenshot surface failed: {}", SDL_GetError()));
+    std::string error;
+    const auto png = png::Encode(pixels.data(), w, h, error);
+    if (!png) {
+        LogError(fmt::format("Render: can't encode screenshot {}: {}", path, error));
         return false;
     }
-    // Room for the picture stored uncompressed, which no PNG of it exceeds; written whole by the one atomic writer.
-    std::vector<uint8_t> png(static_cast<size_t>(w) * h * 4 + static_cast<size_t>(h) * 8 + 65536);
-    SDL_RWops* out = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
-    const bool encoded = out && IMG_SavePNG_RW(surface, out, 0) == 0;
-    if (out) {
-        png.resize(static_cast<size_t>(std::max<Sint64>(SDL_RWtell(out), 0)));
-        SDL_RWclose(out);
-    }
-    SDL_FreeSurface(surface);
-    if (!encoded) {
-        LogError(fmt::format("Render: can't encode screenshot {}: {}", path, SDL_GetError()));
-        return false;
-    }
-    return files::WriteAllAtomic(path, png);
+    return files::WriteAllAtomic(path, *png);
 }
 
 }  // namespace eng

@@ -40,6 +40,7 @@ class SdlRenderBackend final : public RenderBackend {
     void DrawTriangles(const Texture* texture, std::span<const Vertex2D> vertices,
                        std::span<const int> indices) override;
     void DrawText(const TextDraw& text) override;
+    std::optional<Rect> TextBounds(const TextDraw& text) override;
     void SetClip(const Rect& rect) override;
     bool DrawCachedLayer(uint64_t key) override;
     bool BeginLayer(uint64_t key) override;
@@ -96,6 +97,8 @@ class SdlRenderBackend final : public RenderBackend {
     // The uploaded texture for a picture, or null when it can't be drawn.
     SDL_Texture* Upload(const Texture& texture);
     CachedTexture* TextTexture(const TextDraw& text, int wrapWidth);
+    // Where DrawText puts the label's picture (origin bottom-left); null when it draws nothing.
+    const CachedTexture* PlaceText(const TextDraw& text, Rect& placed);
     void AddToBatch(SDL_Texture* texture, std::span<const Vertex2D> vertices, std::span<const int> indices,
                     Vec2 margin = {0, 0});
     // Cuts triangles larger than `cell` pixels first (see SafeTriangleSize).
