@@ -80,6 +80,12 @@ float BarBottomOnScreen(GameHarness& h) {
     return 0;
 }
 
+float BarRightOnScreen(GameHarness& h) {
+    for (const UiElement& e : CollectUi(h.World()))
+        if (e.object->Name() == "TopBar") return e.screenRect.x + e.screenRect.w;
+    return 0;
+}
+
 bool ShownAsChosen(GameHarness& h, int percent) {
     const std::string name = "Text Size " + std::to_string(percent);
     return h.Object(name).Get<UiImage>()->color.a > 0.9f;
@@ -324,6 +330,10 @@ TEST_P(LargePrintScreens, EveryScreenAndDialogFitsAndEveryControlIsWithinReach) 
     h.Object("TimeLabel").Get<TextLabel>()->text = ClockText(100 * 3600);
     EXPECT_TRUE(WhollyShown("TopBar"));
     EXPECT_EQ(Faults("puzzle"), std::vector<std::string>{}) << "the puzzle";
+    // The bar keeps clear of the tray and of the board.
+    const float trayLeft = h.ScreenOf({h.Logic<GameScene>().PanelLeftEdge(), 0, 0}).x;
+    EXPECT_LE(BarRightOnScreen(h), trayLeft);
+    EXPECT_LE(BoardTopOnScreen(h), BarBottomOnScreen(h));
 
     h.Tap(h.ScreenOfUi("SettingsButton"));
     h.StepSeconds(0.3f);

@@ -9,6 +9,7 @@
 #include "platform/render/ColorTags.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiFocus.h"
 #include "platform/ui/UiTree.h"
 #include "platform/ui/Widgets.h"
@@ -78,6 +79,24 @@ std::optional<Rect> TextBox(const UiElement& e, TextRenderer& fonts, float* widt
     return Rect{x, r.y + (r.h - th) / 2, tw, th};
 }
 
+const UiElement* ElementOf(const std::vector<UiElement>& elements, const SceneObject* o) {
+    for (const UiElement& e : elements)
+        if (e.object == o) return &e;
+    return nullptr;
+}
+
+// Whether the element is off the screen because a whole panel hanging from its canvas is.
+bool SlidAway(const std::vector<UiElement>& elements, const UiElement& e, const Rect& screen) {
+    const SceneObject* top = e.object;
+    while (const SceneObject* parent = top->Parent()) {
+        if (parent->Get<Canvas>()) return true;
+        const UiElement* pe = ElementOf(elements, parent);
+        if (pe && Intersect(pe->screenRect, screen)) return false;
+        top = parent;
+    }
+    return true;
+}
+
 // The panel a control lies on: the nearest image that swallows presses (a dialog's), or none.
 // A dialog floats over what is under it; only controls on the same panel must keep apart.
 const SceneObject* PanelOf(const SceneObject* o) {
@@ -109,7 +128,13 @@ std::vector<std::string> LayoutFaults(const World& world, TextRenderer& fonts, f
     for (const UiElement& e : elements) {
         if (e.Hidden() || InRing(e.object) || !Draws(*e.object)) continue;
         const Rect r = Visible(e);
-        if (r.w <= 0 || r.h <= 0 || !Intersect(r, screen)) continue;  // slid away or scrolled out
+        if (r.w <= 0 || r.h <= 0) continue;  // scrolled out of its view
+        if (!Intersect(r, screen)) {
+            // Wholly off the screen is right for a dialog slid away with all it holds, wrong for
+            // a control pushed off a bar or a dialog that is on the screen.
+            if (!SlidAway(elements, e, screen)) faults.push_back("off screen: " + Named(*e.object));
+            continue;
+        }
         if (r.x < -SLACK || r.y < -SLACK || r.x + r.w > screenWidth + SLACK || r.y + r.h > screenHeight + SLACK)
             faults.push_back("off screen: " + Named(*e.object));
         if (Uncovered(elements, e)) shown.push_back(&e);

@@ -24,11 +24,17 @@ ScriptedServer::ScriptedServer() : http(std::make_unique<httplib::Server>()) {
     port = http->bind_to_any_port("127.0.0.1");
     if (port <= 0) throw std::runtime_error("the scripted server cannot bind");
     // Bound means listening: connections queue until the thread accepts them.
-    thread = std::thread([this] { http->listen_after_bind(); });
+    thread = std::thread([this] {
+        http->listen_after_bind();
+        listenEnded = true;
+    });
 }
 
 ScriptedServer::~ScriptedServer() {
     ReleaseAll();
+    // The server's stop does nothing until its loop has begun: a test that ends at once would
+    // otherwise leave the loop running and wait for it forever.
+    while (!http->is_running() && !listenEnded) std::this_thread::yield();
     http->stop();
     if (thread.joinable()) thread.join();
 }
