@@ -2,6 +2,11 @@
 // the tray or in the hand; at home a faint seam and a lighter shadow, which fade out once the
 // picture is whole.
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/core/Clock.h"
 #include "platform/render/MeshRenderer.h"
@@ -35,7 +40,43 @@ bool AtHome(const Vec3& p, const Vec3& home) {
 
 }  // namespace
 
+namespace {
+
+// The home places as a grid of cells, to tell which neighbours of a piece at home lie home too.
+class HomeGrid {
+  public:
+    explicit HomeGrid(const std::map<std::string, Vec3>& homes) {
+        std::vector<float> xs, ys;
+        for (const auto& [name, at] : homes) xs.push_back(at.x), ys.push_back(at.y);
+        cell = {Step(xs), Step(ys)};
+        if (!xs.empty()) origin = {xs.front(), ys.front()};  // the lowest, once sorted
+        for (const auto& [name, at] : homes) high = glm::max(high, Cell(at));
+    }
+    glm::ivec2 Cell(const Vec3& at) const {
+        return {static_cast<int>(std::lround((at.x - origin.x) / cell.x)), static_cast<int>(std::lround((at.y - origin.y) / cell.y))};
+    }
+    bool Inside(glm::ivec2 c) const { return c.x >= 0 && c.y >= 0 && c.x <= high.x && c.y <= high.y; }
+    // Past the board's right edge or its foot, where the shadows fall.
+    bool PastRightOrFoot(glm::ivec2 c) const { return c.x > high.x || c.y < 0; }
+
+  private:
+    // The smallest step between the places along one axis.
+    static float Step(std::vector<float>& v) {
+        std::sort(v.begin(), v.end());
+        float step = 0;
+        for (size_t i = 1; i < v.size(); ++i)
+            if (const float d = v[i] - v[i - 1]; d > 1e-3f && (step == 0 || d < step)) step = d;
+        return step > 0 ? step : 1;
+    }
+    Vec2 cell{1, 1}, origin{0, 0};
+    glm::ivec2 high{0, 0};
+};
+
+}  // namespace
+
 void GameScene::ShowPieceLooks() {
+    const HomeGrid grid(startPosiitons);
+    std::set<std::pair<int, int>> filled;
     for (const Handle& piece : pieces) {
         if (!piece) continue;
         auto* r = piece->Get<MeshRenderer>();
@@ -48,6 +89,25 @@ void GameScene::ShowPieceLooks() {
         r->shadow = true;
         r->shadowOffset = held ? HELD_SHADOW_OFFSET : seated ? HOME_SHADOW_OFFSET : LYING_SHADOW_OFFSET;
         r->shadowAlpha = held ? HELD_SHADOW_ALPHA : seated ? HOME_SHADOW_ALPHA : LYING_SHADOW_ALPHA;
+        if (seated) {
+            const auto c = grid.Cell(home->second);
+            filled.insert({c.x, c.y});
+        }
+    }
+    // A piece at home whose every neighbour lies home too casts a shadow no one sees: none is
+    // drawn (the board's edge counts as empty where the shadow falls, right and below).
+    for (const Handle& piece : pieces) {
+        auto* r = piece ? piece->Get<MeshRenderer>() : nullptr;
+        if (!r || !r->seated) continue;
+        const auto c = grid.Cell(startPosiitons.at(piece->Name()));
+        bool seen = false;
+        for (int dx = -1; dx <= 1 && !seen; ++dx)
+            for (int dy = -1; dy <= 1 && !seen; ++dy) {
+                const glm::ivec2 n{c.x + dx, c.y + dy};
+                if (n == c) continue;
+                seen = grid.Inside(n) ? !filled.count({n.x, n.y}) : grid.PastRightOrFoot(n);
+            }
+        r->shadow = seen;
     }
 }
 

@@ -259,6 +259,10 @@ TEST_F(RaisedPieces, APieceAtHomeCastsALighterShadowOnlyWhereNoNeighbourLies) {
         piece->SetPosition(game.HomePositions().at(piece->Name()));
     }
     h.StepSeconds(0.1f);
+    // Those whose neighbours all lie home (or whose shadow would fall on them) cast none to draw.
+    const auto unseen = std::count_if(game.Pieces().begin(), game.Pieces().end(),
+                                      [](const Handle& p) { return !p->Get<MeshRenderer>()->shadow; });
+    EXPECT_EQ(unseen, 6) << "of 12: all but the right column and the bottom row";
     const Box board = BoxOf(game.Pieces(), false);
     for (const Handle& piece : game.Pieces()) {
         ASSERT_TRUE(piece->Get<MeshRenderer>()->seated) << piece->Name();

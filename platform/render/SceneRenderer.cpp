@@ -32,7 +32,8 @@ TextDraw TextOf(const DrawList& list, const UiDraw& d) {
 
 // Pieces lying level side by side (at home) cast their shadows before any of them is drawn: a
 // shadow then shows only where no neighbour lies, whichever of them is drawn first.
-bool CastsShadowFirst(const MeshDraw& d) { return d.raised && d.seated && d.shadow; }
+bool LevelAtHome(const MeshDraw& d) { return d.raised && d.seated; }
+bool CastsShadowFirst(const MeshDraw& d) { return LevelAtHome(d) && d.shadow; }
 
 }  // namespace
 
@@ -54,8 +55,9 @@ void SceneRenderer::DrawMeshes(const DrawList& list, RenderBackend& backend) {
     const size_t backdrop = DrawBackdrop(list, backend);
     const auto& meshes = list.meshes;
     for (size_t i = backdrop; i < meshes.size(); ++i) {
-        if (CastsShadowFirst(meshes[i]) && (i == backdrop || !CastsShadowFirst(meshes[i - 1])))
-            for (size_t j = i; j < meshes.size() && CastsShadowFirst(meshes[j]); ++j) EmitShadow(meshes[j], list.view, backend);
+        if (LevelAtHome(meshes[i]) && (i == backdrop || !LevelAtHome(meshes[i - 1])))
+            for (size_t j = i; j < meshes.size() && LevelAtHome(meshes[j]); ++j)
+                if (CastsShadowFirst(meshes[j])) EmitShadow(meshes[j], list.view, backend);
         EmitItem(meshes[i], list.view, backend);
     }
 }
