@@ -11,6 +11,10 @@
 #
 #   bash bench/cold_start.sh [PICTURE]     (ROUNDS=7 by default)
 #
+# The game keeps the puzzle's picture fitted to the board for its next start; every launch but
+# the warm-up's reads it back. FIRST_START=1 removes it before every launch of the game, so that
+# each one decodes and fits the photo, as the first start into a newly chosen puzzle does.
+#
 # PICTURE is any photo; it is scaled to exactly 1920x1080. Without one a picture is generated
 # with ImageMagick. Sound goes to OpenAL Soft's null output unless ALSOFT_DRIVERS says otherwise
 # (build machines have no sound). Measures the release build as it is (cmake --build --preset
@@ -40,6 +44,9 @@ fail() {
 # --- the measuring half (runs inside Xvfb) ---
 
 micros_now() { local t=$EPOCHREALTIME; echo "${t/./}"; }
+
+# Before a launch of the game: with FIRST_START set, no fitted picture kept from the last start.
+forget_fitted_picture() { if [[ -n ${FIRST_START:-} ]]; then rm -f "$1/fitted-picture.rgba"; fi; }
 
 # Runs "$@" and prints "<ms from launch to the first-frame line> <ms the program reported itself>".
 # stdout is line-buffered through stdbuf so the line arrives when it is printed, not at exit.
@@ -80,10 +87,11 @@ measure() {
     local data=$1 i a b
     local game_launch=() game_self=() bare_launch=() bare_self=() ratios=()
     local game_cpu=() bare_cpu=() cpu_ratios=()
-    say "display $DISPLAY; one warm-up run of each, then $rounds rounds, the two taking turns"
+    say "display $DISPLAY; one warm-up run of each, then $rounds rounds, the two taking turns${FIRST_START:+ (every start a first one)}"
     time_to_first_frame "$game" --scene GameScene --frames 1 --data "$data" >/dev/null || fail "the game showed no first frame"
     time_to_first_frame "$bare" >/dev/null || fail "bare_sdl showed no first frame"
     for ((i = 1; i <= rounds; i++)); do
+        forget_fitted_picture "$data"
         read -r a b < <(time_to_first_frame "$game" --scene GameScene --frames 1 --data "$data") ||
             fail "the game showed no first frame"
         game_launch+=("$a")
@@ -92,6 +100,7 @@ measure() {
         bare_launch+=("$a")
         bare_self+=("$b")
         ratios+=("$(awk -v g="${game_launch[-1]}" -v b="${bare_launch[-1]}" 'BEGIN { printf "%.3f", g / b }')")
+        forget_fitted_picture "$data"
         game_cpu+=("$(cpu_of_run "$game" --scene GameScene --frames 1 --data "$data")") || fail "the game failed"
         bare_cpu+=("$(cpu_of_run "$bare")") || fail "bare_sdl failed"
         cpu_ratios+=("$(awk -v g="${game_cpu[-1]}" -v b="${bare_cpu[-1]}" 'BEGIN { printf "%.3f", g / b }')")

@@ -8,6 +8,11 @@
 # ROUNDS rounds taking turns; medians with min-max.
 #
 #   bash bench/wakeups.sh            (ROUNDS=3, SETTLE=4 s, IDLE=8 s)
+#   SOUND_SERVER=pulse bash bench/wakeups.sh
+#
+# With SOUND_SERVER=pulse the sound goes to a PulseAudio server of the bench's own with a null
+# sink (a real output path, timed by the server as a card's would be, though nothing is heard):
+# OpenAL Soft's and SDL's PulseAudio outputs, and the server's own wake-ups in a last column.
 #
 # Measures the release build as it is; BUILD=DIR measures another build folder. Voluntary
 # switches only: a thread preempted by another program did not wake.
@@ -25,8 +30,12 @@ bare=$build/bench/bare_sdl
 # No sound card under Xvfb: OpenAL Soft's null output (it sleeps half a period at a time, so it
 # wakes about twice as often as a real device) and SDL's dummy output for the music (it sleeps a
 # whole buffer at a time, as a real device's thread waits for one).
-export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+if [[ ${SOUND_SERVER:-} == pulse ]]; then
+    export ALSOFT_DRIVERS=pulse SDL_AUDIODRIVER=pulseaudio
+else
+    export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+    export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+fi
 export SDL_VIDEODRIVER=x11
 
 # shellcheck source=bench/stats.sh
@@ -55,18 +64,27 @@ threads() {
 
 # The thread that mixes the sound is the one that wakes most while nothing else moves; it is
 # told apart by its rate in the report, not by name (OpenAL Soft leaves it unnamed).
-# Prints "total main mixer music graphics other" wake-ups a second for PID over IDLE s.
+# Every voluntary switch of the sound server's threads so far (0 without a server).
+server_switches() {
+    [[ -n ${SOUND_SERVER_PID:-} ]] || { echo 0; return; }
+    cat /proc/"$SOUND_SERVER_PID"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
+}
+
+# Prints "total main mixer music graphics other server" wake-ups a second for PID over IDLE s
+# (the server's not in the total).
 rates() {
-    local pid=$1 before after
+    local pid=$1 before after server
+    server=$(server_switches)
     before=$(threads "$pid")
     sleep "$idle"
     after=$(threads "$pid")
-    join <(sort <<<"$before") <(sort <<<"$after") | awk -v s="$idle" '
+    server=$(( $(server_switches) - server ))
+    join <(sort <<<"$before") <(sort <<<"$after") | awk -v s="$idle" -v server="$server" '
         { d = ($5 - $3) / s; g = $2 }
         g == "other" && d > top { if (top > 0) other += top; top = d; next }
         { sum[g] += d }
         END { total = sum["main"] + sum["music"] + sum["graphics"] + sum["other"] + other + top
-              printf "%.1f %.1f %.1f %.1f %.1f %.1f\n", total, sum["main"], top, sum["music"], sum["graphics"], sum["other"] + other }'
+              printf "%.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", total, sum["main"], top, sum["music"], sum["graphics"], sum["other"] + other, server / s }'
 }
 
 # Starts "$@", lets it settle, prints its rates and stops it.
@@ -95,7 +113,7 @@ settings_data() {
 report() {
     local name=$1 file=$2 col
     printf '   %-34s' "$name"
-    for col in 1 2 3 4 5 6; do printf ' %16s' "$(cut -d' ' -f"$col" "$file" | spread 1)"; done
+    for col in 1 2 3 4 5 6 7; do printf ' %16s' "$(cut -d' ' -f"$col" "$file" | spread 1)"; done
     echo
 }
 
@@ -113,7 +131,7 @@ measure() {
         measure_run "$bare" $((settle + idle + 2)) >>"$work/bare.txt"
         echo "   round $i done"
     done
-    printf '\n   %-34s %16s %16s %16s %16s %16s %16s\n' "" total main mixer music graphics other
+    printf '\n   %-34s %16s %16s %16s %16s %16s %16s %16s\n' "" total main mixer music graphics other server
     report "puzzle, music playing" "$work/music.txt"
     report "  the same, clock hidden" "$work/music-relaxed.txt"
     report "puzzle, sound and music at 0" "$work/silent.txt"
@@ -128,4 +146,16 @@ fi
 
 [[ -x $game && -x $bare ]] || fail "no $game or $bare: build the release preset first"
 command -v sqlite3 >/dev/null || fail "needs the sqlite3 program (apt-get install sqlite3)"
+if [[ ${SOUND_SERVER:-} == pulse ]]; then
+    command -v pulseaudio >/dev/null || fail "SOUND_SERVER=pulse needs pulseaudio (apt-get install pulseaudio)"
+    server_dir=$(mktemp -d)
+    HOME=$server_dir XDG_RUNTIME_DIR=$server_dir pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+        --use-pid-file=no -L "module-null-sink sink_name=bench rate=44100" \
+        -L "module-native-protocol-unix socket=$server_dir/native auth-anonymous=1" >"$server_dir/log" 2>&1 &
+    export SOUND_SERVER_PID=$! PULSE_SERVER=unix:$server_dir/native
+    trap 'kill "$SOUND_SERVER_PID" 2>/dev/null; wait "$SOUND_SERVER_PID" 2>/dev/null; rm -rf "$server_dir"' EXIT
+    for _ in $(seq 50); do [[ -S $server_dir/native ]] && break; sleep 0.1; done
+    [[ -S $server_dir/native ]] || fail "the PulseAudio server did not start: $(cat "$server_dir/log")"
+    echo "sound: a PulseAudio server with a null sink"
+fi
 xvfb-run -a -s "-screen 0 1280x720x24" bash "${BASH_SOURCE[0]}" --in-xvfb

@@ -114,18 +114,19 @@ run_one() {
 }
 
 # From a stamp file and a window (wall clock, ns): the median busy ms of the frames, CPU ms per
-# frame, frames a second, motion events taken per frame, and the pixels given to fill per frame
-# on the window, in screens (1280x720).
+# frame, frames a second, motion events taken per frame, the pixels given to fill per frame on
+# the window, in screens (1280x720), and the copies and geometry calls per frame.
 frame_figures() {
     local busy summary
     busy=$(awk -v from="$2" -v to="$3" '$1 >= from && $1 <= to {
             if (n++) printf "%.4f\n", (($1 - w) - ($2 - waited)) / 1e6
             w = $1; waited = $2 }' "$1" | median)
     summary=$(awk -v from="$2" -v to="$3" '$1 >= from && $1 <= to {
-            if (n == 0) { w0 = $1; c0 = $3; m0 = $4 } else { pixels += $6 }
+            if (n == 0) { w0 = $1; c0 = $3; m0 = $4 } else { pixels += $6; draws += $5 }
             w = $1; c = $3; m = $4; n++ }
         END { if (n < 3) exit 1; k = n - 1
-              printf "%.3f %.1f %.2f %.2f", (c - c0) / 1e6 / k, k / ((w - w0) / 1e9), (m - m0) / k, pixels / k / (1280 * 720) }' "$1") ||
+              printf "%.3f %.1f %.2f %.2f %.1f", (c - c0) / 1e6 / k, k / ((w - w0) / 1e9), (m - m0) / k,
+                  pixels / k / (1280 * 720), draws / k }' "$1") ||
         return 1
     echo "$busy $summary"
 }
@@ -143,13 +144,13 @@ measure() {
         cp -r "$data" "$work/round"
         read -r from to gm gr go < <(run_one "$work/game.stamps" "$work/motion.xdo" "$game" --scene GameScene --data "$work/round")
         read -r -a g < <(frame_figures "$work/game.stamps" "$from" "$to")
-        ((${#g[@]} == 5)) || fail "too few game frames in the stream"
+        ((${#g[@]} == 6)) || fail "too few game frames in the stream"
         read -r from to qm qr qo < <(run_one "$work/quad.stamps" "$work/motion.xdo" "$quad" 0)
         read -r -a q < <(frame_figures "$work/quad.stamps" "$from" "$to")
-        ((${#q[@]} == 5)) || fail "too few one_quad frames in the stream"
+        ((${#q[@]} == 6)) || fail "too few one_quad frames in the stream"
         read -r from to pm pr po < <(run_one "$work/paced.stamps" "$work/motion.xdo" "$quad" 0 "$pace_ms")
         read -r -a p < <(frame_figures "$work/paced.stamps" "$from" "$to")
-        ((${#p[@]} == 5)) || fail "too few paced one_quad frames in the stream"
+        ((${#p[@]} == 6)) || fail "too few paced one_quad frames in the stream"
         gb+=("${g[0]}") gc+=("${g[1]}") gf+=("${g[2]}")
         qb+=("${q[0]}") qc+=("${q[1]}") qf+=("${q[2]}")
         pb+=("${p[0]}") pc+=("${p[1]}") pf+=("${p[2]}")
@@ -157,8 +158,8 @@ measure() {
         rc+=("$(awk -v g="${g[1]}" -v q="${q[1]}" 'BEGIN { print g / q }')")
         pbr+=("$(awk -v g="${g[0]}" -v q="${p[0]}" 'BEGIN { print g / q }')")
         pcr+=("$(awk -v g="${g[1]}" -v q="${p[1]}" 'BEGIN { print g / q }')")
-        printf '   round %d: game     %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%), %6.1f frames/s, %5.2f motions and %4.2f screens a frame\n' \
-            "$i" "${g[0]}" "${g[1]}" "$gm" "$gr" "$go" "${g[2]}" "${g[3]}" "${g[4]}"
+        printf '   round %d: game     %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%), %6.1f frames/s, %5.2f motions, %4.2f screens and %4.1f draws a frame\n' \
+            "$i" "${g[0]}" "${g[1]}" "$gm" "$gr" "$go" "${g[2]}" "${g[3]}" "${g[4]}" "${g[5]}"
         printf '            one quad %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%), %6.1f frames/s, %5.2f motions a frame\n' \
             "${q[0]}" "${q[1]}" "$qm" "$qr" "$qo" "${q[2]}" "${q[3]}"
         printf '            paced    %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%), %6.1f frames/s\n' \
