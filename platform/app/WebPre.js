@@ -15,6 +15,16 @@
   });
   Module['resumeAudio'] = resumeAudio;
 
+  // emscripten's OpenAL hands queued buffers (the music) to Web Audio from a timer, 40 times a
+  // second by default, each time 100 ms ahead; a still puzzle then never rests. Four times a
+  // second, 400 ms ahead, is as gapless (a sound started plays at once either way).
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    if (typeof AL === 'undefined') return;
+    AL.QUEUE_INTERVAL = 250;
+    AL.QUEUE_LOOKAHEAD = 0.4;
+  });
+
   // Opening the browser's sound output takes a while: the page makes its audio context while
   // the module downloads (Module.audioContext), and OpenAL's first context is that one.
   var early = Module['audioContext'];

@@ -218,6 +218,9 @@ void Tick() {
             emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
             const int width = cssWidth >= 1 ? static_cast<int>(cssWidth) : a.options.width;
             const int height = cssHeight >= 1 ? static_cast<int>(cssHeight) : a.options.height;
+            // The renderer draws in order, without depth: a depth buffer would only be cleared
+            // with every frame the browser composites.
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
             a.window = SdlWindow::Create(a.options.title, width, height);
             a.backend = a.window ? SdlRenderBackend::ForWindow(a.window->Handle()) : nullptr;
             if (!a.backend) return Stop(1);
