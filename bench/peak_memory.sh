@@ -95,6 +95,23 @@ measure() {
     printf '   menu, 8 thumbnails, software renderer     %s\n' "$(printf '%s\n' "${menu_sw[@]}" | spread 1)"
     printf '   bare SDL window, software renderer        %s\n' "$(printf '%s\n' "${bare_sw[@]}" | spread 1)"
     printf '   one textured quad, software renderer      %s\n' "$(printf '%s\n' "${quad_sw[@]}" | spread 1)"
+    echo
+    echo "Ratios of the same rounds, median (min-max) of $rounds:"
+    local -a puzzle_quad=() menu_puzzle=() puzzle_quad_sw=() menu_puzzle_sw=()
+    for ((i = 0; i < rounds; i++)); do
+        puzzle_quad+=("$(awk -v a="${puzzle[i]}" -v b="${quad_gl[i]}" 'BEGIN { printf "%.3f", a / b }')")
+        menu_puzzle+=("$(awk -v a="${menu[i]}" -v b="${puzzle[i]}" 'BEGIN { printf "%.3f", a / b }')")
+        puzzle_quad_sw+=("$(awk -v a="${puzzle_sw[i]}" -v b="${quad_sw[i]}" 'BEGIN { printf "%.3f", a / b }')")
+        menu_puzzle_sw+=("$(awk -v a="${menu_sw[i]}" -v b="${puzzle_sw[i]}" 'BEGIN { printf "%.3f", a / b }')")
+    done
+    m=$(printf '%s\n' "${puzzle_quad[@]}" | median)
+    printf '   puzzle / one textured quad, default renderer   %s x   (goal <= 1.10): %s\n' \
+        "$(printf '%s\n' "${puzzle_quad[@]}" | spread 2)" "$(awk -v v="$m" 'BEGIN { print v <= 1.10 ? "met" : "MISSED" }')"
+    m=$(printf '%s\n' "${menu_puzzle[@]}" | median)
+    printf '   menu / puzzle, default renderer                %s x   (goal <= 1.00): %s\n' \
+        "$(printf '%s\n' "${menu_puzzle[@]}" | spread 2)" "$(awk -v v="$m" 'BEGIN { print v <= 1.0 ? "met" : "MISSED" }')"
+    printf '   puzzle / one textured quad, software renderer  %s x\n' "$(printf '%s\n' "${puzzle_quad_sw[@]}" | spread 2)"
+    printf '   menu / puzzle, software renderer               %s x\n' "$(printf '%s\n' "${menu_puzzle_sw[@]}" | spread 2)"
 }
 
 if [[ ${1:-} == --in-xvfb ]]; then

@@ -48,10 +48,31 @@ float GameScene::BoardDrop() const {
 
 void GameScene::PlaceBoardBelowTopBar(SceneObject& board) {
     const float drop = BoardDrop();
-    if (drop <= 0) return;
+    if (drop > 0)
+        for (SceneObject* o : {&board, hint.Get(), substrance.Get()}) {
+            const Vec3 p = o->Position();
+            o->SetPosition({p.x, p.y - drop, p.z});
+        }
+    // Where even that leaves the frame under the bar (the bar in two rows at a large print on a
+    // low screen), the board is made smaller until it stands between the bar and the screen's
+    // foot. Only here, before the pieces are dealt: their homes and the tray follow from it.
+    SceneObject* bar = Find("TopBar");
+    auto* frame = substrance ? substrance->Get<MeshRenderer>() : nullptr;
+    if (!bar || !frame) return;
+    const Bounds b = frame->WorldBounds();
+    const float top = BottomInWorld(*bar) - CLEARANCE, bottom = CameraBounds().Bottom();
+    const float high = b.max.y - b.min.y;
+    if (b.max.y <= top + 1e-4f || high <= 0 || top <= bottom) return;
+    const Camera* cam = Camera::Main();
+    const float perPixel = cam && Screen::Height() > 0 ? cam->ViewHeight() / Screen::Height() : 0;
+    // A pixel to spare, so that the board's middle can lie on a whole pixel.
+    const float k = (top - bottom - 2 * perPixel) / high;
+    float middle = (top + bottom) / 2;
+    if (perPixel > 0) middle = std::round(middle / perPixel) * perPixel;
     for (SceneObject* o : {&board, hint.Get(), substrance.Get()}) {
+        o->SetLocalScale(o->LocalScale() * k);
         const Vec3 p = o->Position();
-        o->SetPosition({p.x, p.y - drop, p.z});
+        o->SetPosition({p.x, middle, p.z});
     }
 }
 

@@ -6,7 +6,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
-#include "platform/ui/RectTransform.h"
 #include "puzzle/GameScene.h"
 #include "puzzle/rules/LooseDepth.h"
 #include "puzzle/rules/Tray.h"
@@ -17,10 +16,12 @@ namespace {
 
 float RendererHeight(const SceneObject& object) { return object.Get<MeshRenderer>()->WorldBounds().Size().y; }
 
-// A scroll control spans the panel's width and sits against one end of the view, as tall as
-// the player's text size makes the other controls.
+// A scroll control spans the panel's width and sits against one end of the view. It keeps its
+// height at every text size: a taller one would lie over the tray's first slot, and the piece
+// there could not be picked.
 void PlaceControl(SceneObject& control, float panelScaleX, float panelX, float edgeY, float direction) {
-    control.SetLocalScale({panelScaleX, 1, Canvas::UiScale()});
+    const Vec3 s = control.LocalScale();
+    control.SetLocalScale({panelScaleX, 1, s.z});
     const float h = RendererHeight(control);
     control.SetPosition({panelX, edgeY + direction * h / 2, -2});
 }

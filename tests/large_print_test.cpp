@@ -67,10 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
 // What the canvases that follow the text size measure now.
 float HudUnitsHigh(GameHarness& h) { return h.Object("HUD").Get<Canvas>()->RootSize().y; }
 
-float WorldHeight(GameHarness& h, const std::string& name) {
-    return h.Object(name).Get<MeshRenderer>()->WorldBounds().Size().y;
-}
-
 // Screen pixels, y up.
 float BoardTopOnScreen(GameHarness& h) { return h.ScreenOf(h.Object("Substrance").Get<MeshRenderer>()->WorldBounds().max).y; }
 
@@ -100,7 +96,6 @@ TEST(LargePrint, TheSizeChosenInThePuzzleIsKeptAndInForceAfterARestart) {
         h.Step();
         EXPECT_FLOAT_EQ(HudUnitsHigh(h), 720);
         EXPECT_TRUE(ShownAsChosen(h, 100));
-        const float arrowHigh = WorldHeight(h, "ScrollUp");
         h.Tap(h.ScreenOfUi("SettingsButton"));
         h.StepSeconds(0.3f);
         h.Tap(h.ScreenOfUi("Text Size 150"));
@@ -108,7 +103,6 @@ TEST(LargePrint, TheSizeChosenInThePuzzleIsKeptAndInForceAfterARestart) {
         EXPECT_FLOAT_EQ(HudUnitsHigh(h), 480) << "in force at once";
         EXPECT_TRUE(ShownAsChosen(h, 150));
         EXPECT_FALSE(ShownAsChosen(h, 100));
-        EXPECT_NEAR(WorldHeight(h, "ScrollUp"), 1.5f * arrowHigh, 1e-4f) << "the tray's controls grow too";
         // The bar went on in a second row; the board moved down out of its way, pieces and all.
         EXPECT_GT(h.Object("TopBar").Get<RectTransform>()->sizeDelta.y, 72);
         EXPECT_LT(BoardTopOnScreen(h), BarBottomOnScreen(h));
@@ -140,6 +134,38 @@ TEST(LargePrint, TheSizeChosenInThePuzzleIsKeptAndInForceAfterARestart) {
     EXPECT_EQ(h.Store().GetInt(keys::UI_SCALE, 0), 125);
     EXPECT_FLOAT_EQ(HudUnitsHigh(h), 576);
 }
+
+// At the largest print on a low screen the bar takes two rows; a board that would reach under
+// them is made smaller, and the puzzle still plays to its end.
+struct BoardCase {
+    int pieces, width, height;
+};
+
+class LargePrintBoard : public testing::TestWithParam<BoardCase> {};
+
+TEST_P(LargePrintBoard, StandsClearOfTheBarAndPlaysToTheEnd) {
+    const BoardCase c = GetParam();
+    GameHarness h(c.width, c.height);
+    Prefs::SetInt(keys::UI_SCALE, 150);
+    h.CachePicture(c.pieces);
+    h.Load("GameScene");
+    h.Step();
+    EXPECT_LE(BoardTopOnScreen(h), BarBottomOnScreen(h));
+    EXPECT_LE(BarRightOnScreen(h), h.ScreenOf({h.Logic<GameScene>().PanelLeftEdge(), 0, 0}).x);
+    EXPECT_GE(h.ScreenOf(h.Object("Substrance").Get<MeshRenderer>()->WorldBounds().min).y, -0.5f) << "and within the screen";
+    PuzzlePlayer player(h);
+    ASSERT_TRUE(player.Solve());
+    h.StepSeconds(0.5f);
+    EXPECT_EQ(h.Logic<GameScene>().PiecesCollected(), c.pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, LargePrintBoard,
+                         testing::Values(BoardCase{12, 800, 480}, BoardCase{48, 800, 480}, BoardCase{108, 800, 480},
+                                         BoardCase{48, 780, 360}),
+                         [](const auto& test) {
+                             return std::to_string(test.param.pieces) + "At" + std::to_string(test.param.width) + "x" +
+                                    std::to_string(test.param.height);
+                         });
 
 TEST(LargePrint, AStoredSizeThatIsNoStepReadsAsTheSmallest) {
     GameHarness h(800, 480);

@@ -20,10 +20,12 @@ class World;
 
 // The state of the engine's services for one running game: the clock, the screen, this frame's
 // input, whether the player sees it, the next tick asked for, the current world, the settings
-// store, the main thread's queue and whether the game asked to quit. What runs the game (the app's runner, the test harness) owns
-// one and it is current while it lives, so that two games in one process (tests, one after the
-// other) never share what one of them left behind. `Clock`, `Screen`, `Input` and the other
-// holders are the game's names for its parts.
+// store, the main thread's queue, whether the game asked to quit, the services it was given,
+// and (`Own`) the worker, the resource roots and the game's managers. What runs the game (the
+// app's runners, the test harness, each test) owns one and it is current while it lives, so
+// that two games in one process (tests, one after the other) never share what one of them left
+// behind. `Clock`, `Screen`, `Input`, `Jobs`, `EventManager` and the other holders are the
+// game's names for its parts.
 class EngineContext {
 public:
     EngineContext();
@@ -92,7 +94,7 @@ private:
         }
     };
     // Enough for the game's few parts; a type beyond it is refused where it first asks.
-    static constexpr size_t OWNED_SLOTS = 16;
+    static constexpr size_t OWNED_SLOTS = 32;
     static size_t TakeSlot();
     Held* Make(size_t slot, Held* (*make)());
     std::atomic<Held*> owned[OWNED_SLOTS] = {};
