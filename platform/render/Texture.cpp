@@ -10,8 +10,10 @@ namespace {
 // Textures may end on the worker (a picture handed back in a job), the renderer drains on the main thread.
 std::mutex releasedMutex;
 std::vector<uint64_t>& Released() {
-    static std::vector<uint64_t> ids;
-    return ids;
+    // Never destroyed: a texture held by a static (the white one) ends after every other
+    // static, and must still find the list to note itself in.
+    static auto* ids = new std::vector<uint64_t>;
+    return *ids;
 }
 
 }  // namespace
