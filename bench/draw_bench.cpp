@@ -19,6 +19,7 @@
 #include "platform/render/SdlRenderBackend.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Widgets.h"
+#include "puzzle/GameScene.h"
 #include "support/BenchScene.h"
 #include "support/PuzzlePlayer.h"
 #include "support/Summary.h"
@@ -111,6 +112,21 @@ void BM_DrawScene(benchmark::State& state) {
     DrawAgainstQuad(state, *h);
 }
 
+// Every other piece at home (each beside empty places: the most shadows cast at home), the rest
+// in the panel.
+void BM_DrawHalfAtHome(benchmark::State& state) {
+    auto h = StartPuzzle(static_cast<int>(state.range(0)));
+    auto& game = h->Logic<GameScene>();
+    size_t i = 0;
+    for (const Handle& piece : game.Pieces())
+        if (i++ % 2 == 0) {
+            piece->SetLocalScale(Vec3(1));
+            piece->SetPosition(game.HomePositions().at(piece->Name()));
+        }
+    h->Step(2);
+    DrawAgainstQuad(state, *h);
+}
+
 void BM_DrawSingleQuad(benchmark::State& state) {
     auto h = StartPuzzle(108);
     SdlRenderBackend& target = Target();
@@ -168,6 +184,7 @@ constexpr auto kUnit = benchmark::kMillisecond;
 
 BENCHMARK(BM_DrawSingleQuad)->Unit(kUnit)->Apply(Repeated<3>);
 BENCHMARK(BM_DrawScene)->Arg(108)->Arg(1000)->Unit(kUnit)->Apply(Repeated<3>);
+BENCHMARK(BM_DrawHalfAtHome)->Arg(108)->Unit(kUnit)->Apply(Repeated<3>);
 BENCHMARK_CAPTURE(BM_DrawLayer, Nothing, Layer::Nothing)->Arg(108)->Unit(kUnit)->Apply(Repeated<3>);
 BENCHMARK_CAPTURE(BM_DrawLayer, Background, Layer::Background)->Arg(108)->Unit(kUnit)->Apply(Repeated<3>);
 BENCHMARK_CAPTURE(BM_DrawLayer, Substrate, Layer::Substrate)->Arg(108)->Unit(kUnit)->Apply(Repeated<3>);
@@ -187,6 +204,7 @@ void Summary(const SummaryReporter& r) {
         PrintGoal(std::string("scene / single quad, ") + pieces + " pieces", r.Counter(name, "x_quad"), "x", 1.3);
         PrintValue(std::string("draw calls of the scene frame, ") + pieces + " pieces", r.Counter(name, "draw_calls"), "");
     }
+    PrintValue("every other piece of 108 at home / single quad", r.Counter("BM_DrawHalfAtHome/108", "x_quad"), "x");
     PrintValue("single full-screen quad on its own", Ms(r.CpuSeconds("BM_DrawSingleQuad")), "ms");
     std::printf("  one layer at a time, in single quads:\n");
     for (const char* layer : {"Nothing/108", "Background/108", "Substrate/108", "Hint/108", "Panel/108", "Interface/108",

@@ -242,10 +242,11 @@ bool MakeRaisedSprite(std::span<const Vertex2D> vertices, std::span<const int> i
 
     if (look.shadow) {
         const std::vector<float> alpha = ShadowAlpha(d, w, h, bevel);
+        const float dark = look.shadowAlpha > 0 ? std::min(look.shadowAlpha, 1.0f) : 1.0f;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 out[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] =
-                    static_cast<uint8_t>(std::lround(255 * std::clamp(alpha[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)], 0.0f, 1.0f)));
+                    static_cast<uint8_t>(std::lround(255 * dark * std::clamp(alpha[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)], 0.0f, 1.0f)));
         return true;
     }
 

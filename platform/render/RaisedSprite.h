@@ -15,7 +15,7 @@ struct RaisedLook {
     int left = 0, bottom = 0, width = 0, height = 0;
     float relief = 1;     // bevel strength, 0..1
     bool seated = false;  // edge a pixel wider, cut at the picture's own edges
-    bool shadow = false;  // the shadow's sprite: black, its edge blurred
+    bool shadow = false;  // the shadow's sprite: black, its edge blurred, shadowAlpha dark (0: opaque)
     // The piece's own shadow under it, in the same sprite: moved this far on the screen (pixels,
     // y up), this dark. No shadow at 0.
     Vec2 shadowShift{0, 0};

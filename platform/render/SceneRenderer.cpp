@@ -78,7 +78,7 @@ void SceneRenderer::EmitShadow(const MeshDraw& d, const DrawView& view, RenderBa
     const Rect screenClip = ScreenClip(d, view);
     const bool clipped = screenClip.w > 0 && screenClip.h > 0;
     const PixelBox spriteClip = RoundedPixels(screenClip);
-    if (d.sprite && sprites.CastShadow(d, view, clipped ? &spriteClip : nullptr, backend)) return;
+    if (d.sprite && sprites.CastShadow(d, clipped ? &spriteClip : nullptr, backend)) return;
     if (clipped) backend.SetClip(screenClip);
     EmitMesh(d, view, backend, true);
     if (clipped) backend.SetClip({});

@@ -115,8 +115,9 @@ void SpriteCache::Prepare(std::span<const MeshDraw> items, const DrawView& view,
         for (const MeshDraw& d : items) {
             if (!Wants(d)) continue;
             Mark({d.renderer, false}, d, view);
-            // A raised sprite carries its shadow in its own pixels.
-            if (d.shadow && !d.raised) Mark({d.renderer, true}, d, view);
+            // A raised sprite carries its shadow in its own pixels, but for one at home: its
+            // shadow is a sprite of its own, cast before the pieces at home are drawn.
+            if (d.shadow && (!d.raised || d.seated)) Mark({d.renderer, true}, d, view);
         }
         // Tallest first: the shelves of the atlas are made for the tall ones, the short ones
         // fill in after.
@@ -239,7 +240,11 @@ bool SpriteCache::Build(const Key& key, const MeshDraw& d, Entry& e, const DrawV
     Vec2 shadowShift{0, 0};
     if (d.raised) {
         pad = 3;
-        if (ShadowInSprite(d)) {
+        if (key.shadow) {
+            // A shadow's own sprite (its vertices already moved): room for its blur.
+            const auto reach = static_cast<float>(2 + ShadowReach(BevelWidth((maxX - minX) * (maxY - minY))));
+            minX -= reach, maxX += reach, minY -= reach, maxY += reach;
+        } else if (ShadowInSprite(d)) {
             shadowShift = OnScreen(view, Vec3(d.toWorld[3]) + Vec3(d.shadowOffset, 0)) - OnScreen(view, Vec3(d.toWorld[3]));
             const auto reach = static_cast<float>(2 + ShadowReach(BevelWidth((maxX - minX) * (maxY - minY))));
             minX = std::min(minX, minX + shadowShift.x - reach);
@@ -285,6 +290,7 @@ bool SpriteCache::MakeRaised(const Key& key, const MeshDraw& d, const Entry& e, 
     look.relief = d.relief;
     look.seated = d.seated != 0;
     look.shadow = key.shadow;
+    if (key.shadow) look.shadowAlpha = d.shadowAlpha;  // in its pixels: drawn unmodulated, the fast way
     if (ShadowInSprite(d) && !key.shadow) {
         look.shadowShift = shadowShift;
         look.shadowAlpha = d.shadowAlpha;
@@ -336,16 +342,10 @@ bool SpriteCache::Draw(const MeshDraw& d, const PixelBox* clip, RenderBackend& b
     return true;
 }
 
-bool SpriteCache::CastShadow(const MeshDraw& d, const DrawView& view, const PixelBox* clip, RenderBackend& backend) const {
-    const Entry* sprite = Ready({d.renderer, false});
-    if (!sprite) return false;
-    // The piece's own sprite in black, where its shadow falls: twice, the nearer half as far, so
-    // the shadow's edge steps off softly. No sprite of its own, nothing for the atlas to hold.
-    const Vec3 world(d.toWorld[3]);
-    const Vec2 shift = OnScreen(view, world + Vec3(d.shadowOffset, 0)) - OnScreen(view, world);
-    const float alpha = 0.5f * d.color.a * d.shadowAlpha;
-    DrawAt(*sprite, sprite->origin + shift, {0, 0, 0, alpha}, clip, backend);
-    DrawAt(*sprite, sprite->origin + 0.5f * shift, {0, 0, 0, alpha}, clip, backend);
+bool SpriteCache::CastShadow(const MeshDraw& d, const PixelBox* clip, RenderBackend& backend) const {
+    const Entry* shadow = Ready({d.renderer, true});
+    if (!shadow) return false;
+    DrawAt(*shadow, shadow->origin, {1, 1, 1, d.color.a}, clip, backend);
     return true;
 }
 

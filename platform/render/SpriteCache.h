@@ -31,9 +31,9 @@ public:
     // Draws the mesh (after its shadow, if it has one) from its sprite, cut to `clip` (screen
     // pixels; null: uncut), and is true; false when it has none this frame: draw the mesh.
     bool Draw(const MeshDraw& d, const PixelBox* clip, RenderBackend& backend) const;
-    // Casts a piece's shadow from its sprite (a raised piece at home, whose shadow is not in its
-    // sprite); false when it has none this frame.
-    bool CastShadow(const MeshDraw& d, const DrawView& view, const PixelBox* clip, RenderBackend& backend) const;
+    // Casts the shadow of a raised piece at home (not in its own sprite: a sprite of its own,
+    // its alpha in its pixels); false when it has none this frame.
+    bool CastShadow(const MeshDraw& d, const PixelBox* clip, RenderBackend& backend) const;
 
     // The atlas's size for a screen: room for about twice the screen's pixels, as powers of two.
     static PixelBox AtlasLimit(int screenWidth, int screenHeight);
