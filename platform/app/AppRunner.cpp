@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -54,7 +55,14 @@ double WaitForFrame(SdlWindow& window, const FramePacer& pacer, InputState& inpu
         const double now = Now();
         const double wait = pacer.WaitBefore(now, lastStart, untilDue, came);
         if (wait <= 0) break;
-        came = window.WaitInput(input, wait) || came;
+        if (pacer.WaitBefore(now, lastStart, untilDue, true) >= wait) {
+            // No input can bring the frame sooner (some has come, or a drag's frame is due as soon
+            // as it may be): sleep it out rather than wake for each of a mouse's thousand motions
+            // a second. What comes meanwhile is taken below.
+            SDL_Delay(static_cast<Uint32>(std::ceil(std::min(wait, 1.0) * 1000.0)));
+        } else {
+            came = window.WaitInput(input, wait) || came;
+        }
         slept += Now() - now;
     }
     window.WaitInput(input, 0);  // what came meanwhile
