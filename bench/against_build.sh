@@ -46,7 +46,7 @@ idle_cpu() {
 
 # The game's launch median (ms) from one run of cold_start.sh.
 launch() {
-    BUILD=$1 ROUNDS=3 bash "$here/cold_start.sh" 2>/dev/null | awk '/^  game, 108 pieces/ { print $6 }'
+    BUILD=$1 ROUNDS=3 bash "$here/cold_start.sh" 2>/dev/null | awk '/^  game, 108 pieces/ { print $6; exit }'
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", (b > 0 ? a / b : 0) }'; }

@@ -81,7 +81,54 @@ std::vector<uint8_t> Take(unsigned char* buffer, unsigned long size) {
     return std::vector<uint8_t>(buffer, buffer + size);
 }
 
-// A colour JPEG with fuller chroma (4:4:4, 4:2:2, 4:4:0) re-encoded at 4:2:0 from its own
+// A 4:4:4 JPEG at 4:2:0 in two decodes that together hold under two bytes a pixel: the luma
+// whole (a grey decode is its Y plane as it is), and the chroma from a decode at half the size,
+// whose scaled transform averages each 2x2 down to one, centred as 4:2:0 places it.
+std::optional<std::vector<uint8_t>> Reencode444(tjhandle decoder, tjhandle encoder, std::span<const uint8_t> bytes,
+                                                const Frame& f, int quality, std::string& error) {
+    const int w = f.width, h = f.height;
+    const int yStride = tjPlaneWidth(0, w, TJSAMP_420), yRows = tjPlaneHeight(0, h, TJSAMP_420);
+    const int ow = tjPlaneWidth(1, w, TJSAMP_420), oh = tjPlaneHeight(1, h, TJSAMP_420);
+    if (yStride <= 0 || yRows <= 0 || ow <= 0 || oh <= 0) {
+        error = tjGetErrorStr2(nullptr);
+        return std::nullopt;
+    }
+    const size_t lumaSize = static_cast<size_t>(yStride) * static_cast<size_t>(yRows);
+    const size_t chromaSize = static_cast<size_t>(ow) * static_cast<size_t>(oh);
+    std::vector<uint8_t> buffer(lumaSize + 3 * chromaSize);
+    uint8_t* luma = buffer.data();
+    if (!Succeeded(tjDecompress2(decoder, bytes.data(), static_cast<unsigned long>(bytes.size()), luma, w, yStride, h,
+                                 TJPF_GRAY, kDecodeFlags),
+                   decoder)) {
+        error = Reason(decoder);
+        return std::nullopt;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = w; x < yStride; ++x) luma[static_cast<size_t>(y) * yStride + x] = luma[static_cast<size_t>(y) * yStride + w - 1];
+    for (int y = h; y < yRows; ++y)
+        std::copy_n(luma + static_cast<size_t>(h - 1) * yStride, yStride, luma + static_cast<size_t>(y) * yStride);
+    unsigned char* half[3] = {buffer.data() + lumaSize, buffer.data() + lumaSize + chromaSize,
+                              buffer.data() + lumaSize + 2 * chromaSize};
+    int halfStrides[3] = {ow, ow, ow};
+    if (!Succeeded(tjDecompressToYUVPlanes(decoder, bytes.data(), static_cast<unsigned long>(bytes.size()), half, ow,
+                                           halfStrides, oh, kDecodeFlags),
+                   decoder)) {
+        error = Reason(decoder);
+        return std::nullopt;
+    }
+    const unsigned char* source[3] = {luma, half[1], half[2]};
+    const int strides[3] = {yStride, ow, ow};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (tjCompressFromYUVPlanes(encoder, source, w, strides, h, TJSAMP_420, &out, &size, quality, kEncodeFlags) != 0) {
+        error = Reason(encoder);
+        tjFree(out);
+        return std::nullopt;
+    }
+    return Take(out, size);
+}
+
+// A colour JPEG with half the chroma of 4:4:4 (4:2:2, 4:4:0) re-encoded at 4:2:0 from its own
 // planes: three bytes a pixel at most while it is done, where going through RGBA takes four
 // (8 MB for a 1920x1080 picture). The chroma is averaged down in place, 2x2 (or 2x1) to one.
 std::optional<std::vector<uint8_t>> ReencodeAs420(tjhandle decoder, tjhandle encoder, std::span<const uint8_t> bytes,
@@ -226,7 +273,9 @@ std::optional<DecodedForJpeg> DecodeForReencode(std::span<const uint8_t> bytes, 
             error = tjGetErrorStr2(nullptr);
             return std::nullopt;
         }
-        decoded.encoded = ReencodeAs420(decoder.get(), encoder.get(), bytes, *frame, quality, error);
+        decoded.encoded = frame->subsampling == TJSAMP_444
+                              ? Reencode444(decoder.get(), encoder.get(), bytes, *frame, quality, error)
+                              : ReencodeAs420(decoder.get(), encoder.get(), bytes, *frame, quality, error);
         if (!decoded.encoded) return std::nullopt;
         return decoded;
     }
