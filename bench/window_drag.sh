@@ -66,23 +66,28 @@ write_motion() {
     }' >"$1"
 }
 
-# CPU clock ticks (user + system) of each of a process's threads: TID NAME TICKS.
+# CPU clock ticks (user + system) and voluntary context switches of each of a process's
+# threads, after a line with the wall clock: TID NAME TICKS SWITCHES.
 thread_ticks() {
     local task
+    now_ns
     for task in /proc/"$1"/task/*; do
-        printf '%s %s %s\n' "${task##*/}" "$(tr ' ' _ <"$task/comm")" \
-            "$(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "$task/stat")"
+        printf '%s %s %s %s\n' "${task##*/}" "$(tr ' ' _ <"$task/comm")" \
+            "$(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "$task/stat")" \
+            "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
     done 2>/dev/null
 }
 
 # The share of the process's CPU time in the stream that its main thread, the rasteriser's
-# threads (llvmpipe-N) and the rest took: MAIN RASTER OTHER, in per cent.
+# threads (llvmpipe-N) and the rest took, in per cent, and how often a second the main thread
+# went to sleep and woke: MAIN RASTER OTHER MAIN_WAKEUPS.
 thread_shares() {
-    awk -v main="$1" 'FNR == NR { before[$1] = $3; next }
+    awk -v main="$1" 'FNR == 1 { t[FILENAME == ARGV[1]] = $1; next }
+        FNR == NR { before[$1] = $3; switches[$1] = $4; next }
         { d = $3 - before[$1]; total += d
-          if ($1 == main) m += d; else if ($2 ~ /^llvmpipe/) r += d; else o += d }
-        END { if (total <= 0) total = 1
-              printf "%.0f %.0f %.0f\n", 100 * m / total, 100 * r / total, 100 * o / total }' "$2" "$3"
+          if ($1 == main) { m += d; wakeups = $4 - switches[$1] } else if ($2 ~ /^llvmpipe/) r += d; else o += d }
+        END { if (total <= 0) total = 1; seconds = (t[0] - t[1]) / 1e9; if (seconds <= 0) seconds = 1
+              printf "%.0f %.0f %.0f %.0f\n", 100 * m / total, 100 * r / total, 100 * o / total, wakeups / seconds }' "$2" "$3"
 }
 
 now_ns() { local t=$EPOCHREALTIME; echo "${t/./}000"; }
@@ -135,20 +140,20 @@ frame_figures() {
 pace_ms=15
 
 measure() {
-    local data=$1 work=$2 i from to g q p gm gr go qm qr qo pm pr po
+    local data=$1 work=$2 i from to g q p gm gr go gw qm qr qo qw pm pr po pw
     local -a gb gc gf qb qc qf pb pc pf rb rc pbr pcr
     write_motion "$work/motion.xdo"
     say "display $DISPLAY, 1280x720, vsync off; $rounds rounds, the three taking turns, ${motion_seconds} s of motion each${CORES:+, on cores $CORES}"
     for ((i = 1; i <= rounds; i++)); do
         rm -rf "$work/round"
         cp -r "$data" "$work/round"
-        read -r from to gm gr go < <(run_one "$work/game.stamps" "$work/motion.xdo" "$game" --scene GameScene --data "$work/round")
+        read -r from to gm gr go gw < <(run_one "$work/game.stamps" "$work/motion.xdo" "$game" --scene GameScene --data "$work/round")
         read -r -a g < <(frame_figures "$work/game.stamps" "$from" "$to")
         ((${#g[@]} == 6)) || fail "too few game frames in the stream"
-        read -r from to qm qr qo < <(run_one "$work/quad.stamps" "$work/motion.xdo" "$quad" 0)
+        read -r from to qm qr qo qw < <(run_one "$work/quad.stamps" "$work/motion.xdo" "$quad" 0)
         read -r -a q < <(frame_figures "$work/quad.stamps" "$from" "$to")
         ((${#q[@]} == 6)) || fail "too few one_quad frames in the stream"
-        read -r from to pm pr po < <(run_one "$work/paced.stamps" "$work/motion.xdo" "$quad" 0 "$pace_ms")
+        read -r from to pm pr po pw < <(run_one "$work/paced.stamps" "$work/motion.xdo" "$quad" 0 "$pace_ms")
         read -r -a p < <(frame_figures "$work/paced.stamps" "$from" "$to")
         ((${#p[@]} == 6)) || fail "too few paced one_quad frames in the stream"
         gb+=("${g[0]}") gc+=("${g[1]}") gf+=("${g[2]}")
@@ -158,12 +163,12 @@ measure() {
         rc+=("$(awk -v g="${g[1]}" -v q="${q[1]}" 'BEGIN { print g / q }')")
         pbr+=("$(awk -v g="${g[0]}" -v q="${p[0]}" 'BEGIN { print g / q }')")
         pcr+=("$(awk -v g="${g[1]}" -v q="${p[1]}" 'BEGIN { print g / q }')")
-        printf '   round %d: game     %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%), %6.1f frames/s, %5.2f motions, %4.2f screens and %4.1f draws a frame\n' \
-            "$i" "${g[0]}" "${g[1]}" "$gm" "$gr" "$go" "${g[2]}" "${g[3]}" "${g[4]}" "${g[5]}"
-        printf '            one quad %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%), %6.1f frames/s, %5.2f motions a frame\n' \
-            "${q[0]}" "${q[1]}" "$qm" "$qr" "$qo" "${q[2]}" "${q[3]}"
-        printf '            paced    %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%), %6.1f frames/s\n' \
-            "${p[0]}" "${p[1]}" "$pm" "$pr" "$po" "${p[2]}"
+        printf '   round %d: game     %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%; main wakes %4d/s), %6.1f frames/s, %5.2f motions, %4.2f screens and %4.1f draws a frame\n' \
+            "$i" "${g[0]}" "${g[1]}" "$gm" "$gr" "$go" "$gw" "${g[2]}" "${g[3]}" "${g[4]}" "${g[5]}"
+        printf '            one quad %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%; main wakes %4d/s), %6.1f frames/s, %5.2f motions a frame\n' \
+            "${q[0]}" "${q[1]}" "$qm" "$qr" "$qo" "$qw" "${q[2]}" "${q[3]}"
+        printf '            paced    %6.3f ms, CPU %6.3f ms (main %2d%%, rasteriser %2d%%, other %2d%%; main wakes %4d/s), %6.1f frames/s\n' \
+            "${p[0]}" "${p[1]}" "$pm" "$pr" "$po" "$pw" "${p[2]}"
     done
     local ratio
     ratio=$(printf '%s\n' "${rb[@]}" | median)

@@ -1,8 +1,8 @@
 // Preloaded (LD_PRELOAD) into an SDL2 program to time its frames from outside, the same way
 // for the game and for a plain yardstick: every SDL_RenderPresent is stamped with the wall
 // clock, the process's CPU time (every thread) and the time the program has spent blocked in
-// SDL_WaitEvent / SDL_WaitEventTimeout so far, with the pointer motion events it has taken
-// from SDL's queue. At exit the stamps go to the file named by PRESENT_CLOCK_FILE, one line
+// SDL_WaitEvent / SDL_WaitEventTimeout / SDL_Delay so far, with the pointer motion events it
+// has taken from SDL's queue. At exit the stamps go to the file named by PRESENT_CLOCK_FILE, one line
 // each: WALL_NS WAITED_NS CPU_NS MOTIONS DRAWS SCREEN_PIXELS TARGET_PIXELS (wall clock is
 // CLOCK_REALTIME, to match a script's). A frame's busy time is the wall time between two
 // presents less what was waited in it. DRAWS counts the copies and geometry calls since the
@@ -158,6 +158,13 @@ int SDL_WaitEvent(SDL_Event* event) {
     TheClock().waited += Nanoseconds(CLOCK_MONOTONIC) - start;
     Count(event, got);
     return got;
+}
+
+void SDL_Delay(Uint32 ms) {
+    static const auto real = Next<void (*)(Uint32)>("SDL_Delay");
+    const int64_t start = Nanoseconds(CLOCK_MONOTONIC);
+    real(ms);
+    TheClock().waited += Nanoseconds(CLOCK_MONOTONIC) - start;
 }
 
 int SDL_PollEvent(SDL_Event* event) {
