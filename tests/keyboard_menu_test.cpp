@@ -15,23 +15,6 @@ namespace {
 
 class KeyboardMenu : public MenuFixture {
 protected:
-    // The name of the control the ring is drawn on, or "" with none.
-    std::string Focused() {
-        SceneObject* ring = h.World().Find(kFocusRingName);
-        return ring && ring->Parent() ? ring->Parent()->Name() : "";
-    }
-    void Key(NavKey key) {
-        h.Nav(key);
-        h.Step();
-    }
-    // Walks with Tab until `name` has the focus; false when a round finds it nowhere.
-    bool TabTo(const std::string& name) {
-        for (int i = 0; i < 80; ++i) {
-            if (Focused() == name) return true;
-            Key(NavKey::Next);
-        }
-        return false;
-    }
     void StartWithPictures(int count) {
         for (int i = 0; i < count; ++i) AddPicture(1, "p" + std::to_string(i) + ".jpg", 320, 240, i);
         StartMenu();

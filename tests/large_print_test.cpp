@@ -200,21 +200,6 @@ TEST_F(LargePrintMenu, TheMenusControlStepsThroughTheSizesAndKeepsEach) {
 class LargePrintKeys : public MenuFixture {
   protected:
     LargePrintKeys() : MenuFixture(800, 480) {}
-    std::string Focused() {
-        SceneObject* ring = h.World().Find(kFocusRingName);
-        return ring && ring->Parent() ? ring->Parent()->Name() : "";
-    }
-    void Key(NavKey key) {
-        h.Nav(key);
-        h.Step();
-    }
-    bool TabTo(const std::string& name) {
-        for (int i = 0; i < 80; ++i) {
-            if (Focused() == name) return true;
-            Key(NavKey::Next);
-        }
-        return false;
-    }
 };
 
 TEST_F(LargePrintKeys, ChangeTheSizeInTheMenuAndInThePuzzleAndReachEveryCategory) {

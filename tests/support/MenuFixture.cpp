@@ -14,9 +14,11 @@
 #include "platform/core/Jobs.h"
 #include "platform/image/Image.h"
 #include "platform/net/WebClient.h"
+#include "platform/scene/World.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SettingsStore.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiFocus.h"
 #include "platform/ui/Widgets.h"
 #include "server/Categories.h"
 #include "server/Feed.h"
@@ -181,4 +183,22 @@ std::vector<float> MenuFixture::SoundValues(const std::string& name) const {
     for (const auto& [heardName, value] : sounds.heard)
         if (heardName == name) values.push_back(value);
     return values;
+}
+
+std::string MenuFixture::Focused() {
+    eng::SceneObject* ring = h.World().Find(eng::kFocusRingName);
+    return ring && ring->Parent() ? ring->Parent()->Name() : "";
+}
+
+void MenuFixture::Key(eng::NavKey key) {
+    h.Nav(key);
+    h.Step();
+}
+
+bool MenuFixture::TabTo(const std::string& name) {
+    for (int i = 0; i < 80; ++i) {
+        if (Focused() == name) return true;
+        Key(eng::NavKey::Next);
+    }
+    return false;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/MainScene.h"
+#include "platform/input/InputState.h"
 #include "platform/render/Texture.h"
 #include "platform/storage/TempFolder.h"
 #include "server/ContentServer.h"
@@ -62,6 +63,12 @@ class MenuFixture : public ::testing::Test {
     void Tap(const std::string& objectName) { h.Tap(h.ScreenOfUi(objectName)); }
     // Play, then the piece count's button ("Size 12"): returns once the puzzle has started.
     void PlayAt(const std::string& sizeButton);
+
+    // Keys: the name of the control the focus ring is drawn on ("" with none), one key and its
+    // frame, and Tab until `name` has the focus (false when a round finds it nowhere).
+    std::string Focused();
+    void Key(eng::NavKey key);
+    bool TabTo(const std::string& name);
 
     // Looking.
     std::vector<std::string> ThumbNames();  // the grid's children, in order
