@@ -3,6 +3,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -81,6 +82,30 @@ std::vector<uint8_t> Take(unsigned char* buffer, unsigned long size) {
     return std::vector<uint8_t>(buffer, buffer + size);
 }
 
+// The luma plane as the 4:2:0 encoder reads it: whole 2x2 blocks, the last column and row repeated.
+void PadLumaTo420(uint8_t* luma, int w, int h, int yStride, int yRows) {
+    for (int y = 0; y < h; ++y)
+        for (int x = w; x < yStride; ++x) luma[static_cast<size_t>(y) * yStride + x] = luma[static_cast<size_t>(y) * yStride + w - 1];
+    for (int y = h; y < yRows; ++y)
+        std::copy_n(luma + static_cast<size_t>(h - 1) * yStride, yStride, luma + static_cast<size_t>(y) * yStride);
+}
+
+// 4:2:0 planes (luma padded as above, chroma `chromaStride` wide) encoded as a JPEG.
+std::optional<std::vector<uint8_t>> Encode420Planes(tjhandle encoder, std::array<const unsigned char*, 3> planes, int w,
+                                                    int h, int yStride, int chromaStride, int quality,
+                                                    std::string& error) {
+    const unsigned char* source[3] = {planes[0], planes[1], planes[2]};
+    const int strides[3] = {yStride, chromaStride, chromaStride};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (tjCompressFromYUVPlanes(encoder, source, w, strides, h, TJSAMP_420, &out, &size, quality, kEncodeFlags) != 0) {
+        error = Reason(encoder);
+        tjFree(out);
+        return std::nullopt;
+    }
+    return Take(out, size);
+}
+
 // A 4:4:4 JPEG at 4:2:0 in two decodes that together hold under two bytes a pixel: the luma
 // whole (a grey decode is its Y plane as it is), and the chroma from a decode at half the size,
 // whose scaled transform averages each 2x2 down to one, centred as 4:2:0 places it.
@@ -103,10 +128,7 @@ std::optional<std::vector<uint8_t>> Reencode444(tjhandle decoder, tjhandle encod
         error = Reason(decoder);
         return std::nullopt;
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = w; x < yStride; ++x) luma[static_cast<size_t>(y) * yStride + x] = luma[static_cast<size_t>(y) * yStride + w - 1];
-    for (int y = h; y < yRows; ++y)
-        std::copy_n(luma + static_cast<size_t>(h - 1) * yStride, yStride, luma + static_cast<size_t>(y) * yStride);
+    PadLumaTo420(luma, w, h, yStride, yRows);
     unsigned char* half[3] = {buffer.data() + lumaSize, buffer.data() + lumaSize + chromaSize,
                               buffer.data() + lumaSize + 2 * chromaSize};
     int halfStrides[3] = {ow, ow, ow};
@@ -116,16 +138,7 @@ std::optional<std::vector<uint8_t>> Reencode444(tjhandle decoder, tjhandle encod
         error = Reason(decoder);
         return std::nullopt;
     }
-    const unsigned char* source[3] = {luma, half[1], half[2]};
-    const int strides[3] = {yStride, ow, ow};
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (tjCompressFromYUVPlanes(encoder, source, w, strides, h, TJSAMP_420, &out, &size, quality, kEncodeFlags) != 0) {
-        error = Reason(encoder);
-        tjFree(out);
-        return std::nullopt;
-    }
-    return Take(out, size);
+    return Encode420Planes(encoder, {luma, half[1], half[2]}, w, h, yStride, ow, quality, error);
 }
 
 // A colour JPEG with half the chroma of 4:4:4 (4:2:2, 4:4:0) re-encoded at 4:2:0 from its own
@@ -154,10 +167,7 @@ std::optional<std::vector<uint8_t>> ReencodeAs420(tjhandle decoder, tjhandle enc
         return std::nullopt;
     }
     uint8_t* luma = planes[0];
-    for (int y = 0; y < h; ++y)
-        for (int x = w; x < yStride; ++x) luma[static_cast<size_t>(y) * yStride + x] = luma[static_cast<size_t>(y) * yStride + w - 1];
-    for (int y = h; y < yRows; ++y)
-        std::copy_n(luma + static_cast<size_t>(h - 1) * yStride, yStride, luma + static_cast<size_t>(y) * yStride);
+    PadLumaTo420(luma, w, h, yStride, yRows);
     const int fx = cw > ow ? 2 : 1, fy = ch > oh ? 2 : 1;
     for (int c = 1; c < 3; ++c) {
         uint8_t* plane = planes[c];
@@ -173,16 +183,7 @@ std::optional<std::vector<uint8_t>> ReencodeAs420(tjhandle decoder, tjhandle enc
             }
         }
     }
-    const unsigned char* source[3] = {planes[0], planes[1], planes[2]};
-    const int sourceStrides[3] = {yStride, ow, ow};
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (tjCompressFromYUVPlanes(encoder, source, w, sourceStrides, h, TJSAMP_420, &out, &size, quality, kEncodeFlags) != 0) {
-        error = Reason(encoder);
-        tjFree(out);
-        return std::nullopt;
-    }
-    return Take(out, size);
+    return Encode420Planes(encoder, {planes[0], planes[1], planes[2]}, w, h, yStride, ow, quality, error);
 }
 
 }  // namespace
