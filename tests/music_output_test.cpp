@@ -20,6 +20,7 @@
 #include "platform/storage/Prefs.h"
 #include "support/AudioDeviceTest.h"
 #include "support/PuzzleFixture.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSounds.h"
 
 namespace eng {
@@ -180,9 +181,7 @@ TEST_F(MusicOutputTest, AnEffectOverTheMusicPlaysOnTheMixerAtOnceAndTheMixerSlee
 
 // Where the music's output has no device, the music streams through OpenAL's mixer as before.
 TEST_F(MusicOutputTest, WithoutADeviceForItTheMusicStreamsThroughTheMixer) {
-    const char* was = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = was ? was : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     ASSERT_TRUE(MusicOutput::Enable(MusicOutput::Mode::Device));
     AudioSource music;
     music.Stream(Tone("music.wav", 1.3), true);
@@ -191,16 +190,12 @@ TEST_F(MusicOutputTest, WithoutADeviceForItTheMusicStreamsThroughTheMixer) {
     EXPECT_EQ(music.Streaming().queuedBuffers, StreamQueue::kBuffers);
     EXPECT_TRUE(AudioDevice::Mixing());
     EXPECT_FALSE(MusicOutput::Playing());
-    if (was) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
 }
 
 // The real device, on SDL's dummy driver: open while the music is heard, closed (its thread
 // gone) while it is not.
 TEST_F(MusicOutputTest, OnADeviceTheOutputIsOpenOnlyWhileTheMusicIsHeard) {
-    const char* was = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = was ? was : "";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     ASSERT_TRUE(MusicOutput::Enable(MusicOutput::Mode::Device));
     AudioSource music;
     music.Stream(Tone("music.wav", 1.3), true);
@@ -220,8 +215,6 @@ TEST_F(MusicOutputTest, OnADeviceTheOutputIsOpenOnlyWhileTheMusicIsHeard) {
     AudioSource::ServiceStreams(true);
     EXPECT_FALSE(MusicOutput::Playing());
     MusicOutput::Disable();
-    if (was) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
 }
 
 // The game itself, its music on the stepped output.
