@@ -19,16 +19,13 @@
 #include "platform/ui/Widgets.h"
 #include "puzzle/GameScene.h"
 #include "support/MenuFixture.h"
+#include "support/WindowSizes.h"
 
 using namespace eng;
 
 namespace {
 
 constexpr float kHundredHours = 100 * 3600;
-
-struct WindowSize {
-    int width, height;
-};
 
 class LabelsFit : public MenuFixture, public ::testing::WithParamInterface<WindowSize> {
   protected:
@@ -87,12 +84,7 @@ TEST_P(LabelsFit, WithRoomToSpareInTheMenuAndThePuzzle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, LabelsFit,
-                         ::testing::Values(WindowSize{800, 480}, WindowSize{960, 540}, WindowSize{1024, 600},
-                                           WindowSize{1280, 720}, WindowSize{1366, 768}, WindowSize{1600, 900},
-                                           WindowSize{1920, 1080}, WindowSize{2340, 1080},
-                                           WindowSize{2560, 1440}),
-                         [](const auto& test) {
-                             return std::to_string(test.param.width) + "x" + std::to_string(test.param.height);
-                         });
+                         ::testing::ValuesIn(kTestedWindowSizes),
+                         [](const auto& test) { return WindowSizeName(test.param); });
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "support/MenuFixture.h"
 #include "support/PuzzlePlayer.h"
 #include "support/Snapshot.h"
+#include "support/WindowSizes.h"
 
 using namespace eng;
 
@@ -243,9 +244,13 @@ TEST_F(LargePrintKeys, ChangeTheSizeInTheMenuAndInThePuzzleAndReachEveryCategory
 // Every screen and dialog a player meets, at every text size and every window size we test
 // (a phone-shaped browser canvas among them): nothing cut, nothing off the screen, no two
 // controls over each other, and every control still within reach.
-struct WindowSize {
-    int width, height;
-};
+// The tested sizes and a phone-shaped browser canvas (780x360 CSS pixels).
+std::vector<WindowSize> LargePrintWindowsList() {
+    std::vector<WindowSize> sizes(kTestedWindowSizes.begin(), kTestedWindowSizes.end());
+    sizes.push_back({780, 360});
+    return sizes;
+}
+const std::vector<WindowSize> kLargePrintWindows = LargePrintWindowsList();
 
 class LargePrintScreens : public MenuFixture, public testing::WithParamInterface<std::tuple<int, WindowSize>> {
   protected:
@@ -370,14 +375,7 @@ TEST_P(LargePrintScreens, EveryScreenAndDialogFitsAndEveryControlIsWithinReach) 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, LargePrintScreens,
     testing::Combine(testing::ValuesIn(ui_scale::STEPS),
-                     testing::Values(WindowSize{800, 480}, WindowSize{960, 540}, WindowSize{1024, 600},
-                                     WindowSize{1280, 720}, WindowSize{1366, 768}, WindowSize{1600, 900},
-                                     WindowSize{1920, 1080}, WindowSize{2340, 1080}, WindowSize{2560, 1440},
-                                     WindowSize{780, 360})),
-    [](const auto& test) {
-        const WindowSize size = std::get<1>(test.param);
-        return std::to_string(std::get<0>(test.param)) + "At" + std::to_string(size.width) + "x" +
-               std::to_string(size.height);
-    });
+                     testing::ValuesIn(kLargePrintWindows)),
+    [](const auto& test) { return std::to_string(std::get<0>(test.param)) + "At" + WindowSizeName(std::get<1>(test.param)); });
 
 }  // namespace

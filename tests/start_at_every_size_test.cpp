@@ -7,14 +7,11 @@
 #include "platform/render/MeshRenderer.h"
 #include "puzzle/GameScene.h"
 #include "support/MenuFixture.h"
+#include "support/WindowSizes.h"
 
 using namespace eng;
 
 namespace {
-
-struct WindowSize {
-    int width, height;
-};
 
 class StartAtEverySize : public MenuFixture, public ::testing::WithParamInterface<WindowSize> {
   protected:
@@ -47,12 +44,7 @@ TEST_P(StartAtEverySize, PlayThenAPieceCountStartsThePuzzle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, StartAtEverySize,
-                         ::testing::Values(WindowSize{800, 480}, WindowSize{960, 540}, WindowSize{1024, 600},
-                                           WindowSize{1280, 720}, WindowSize{1366, 768}, WindowSize{1600, 900},
-                                           WindowSize{1920, 1080}, WindowSize{2340, 1080},
-                                           WindowSize{2560, 1440}),
-                         [](const auto& test) {
-                             return std::to_string(test.param.width) + "x" + std::to_string(test.param.height);
-                         });
+                         ::testing::ValuesIn(kTestedWindowSizes),
+                         [](const auto& test) { return WindowSizeName(test.param); });
 
 }  // namespace
