@@ -455,6 +455,8 @@ Problems CheckMenu(const std::string& folder, const std::string& base, int store
     const auto feed = ParseFeed(feedText.value_or(""));
     const auto* urls = std::get_if<std::vector<std::string>>(&feed);
     const auto expected = ThumbsFromCache(folder, urls ? *urls : std::vector<std::string>{});
+    const int cachedPictures =
+        static_cast<int>(std::count_if(expected.begin(), expected.end(), [](const auto& t) { return t.width > 0; }));
     {
         GameHarness h(folder);
         SetFeedBaseUrl(base);
@@ -472,14 +474,17 @@ Problems CheckMenu(const std::string& folder, const std::string& base, int store
         };
         for (; frames < kMenuFrameBudget && !done(); ++frames) h.Step();
         if (done())
-            thumbs += static_cast<int>(std::count_if(expected.begin(), expected.end(), [](const auto& t) { return t.width > 0; }));
+            thumbs += cachedPictures;
         if (!done())
             problems.push_back("the menu shows" + ShownThumbs(h) + " instead of" + wanted + " after " +
                                std::to_string(frames) + " frames");
-        // No cached feed for the category: the menu says it cannot connect.
-        if (h.Logic<MainScene>().ConnectionDialogVisible() != !feedText)
+        // With the server gone, the menu says it cannot connect when it has nothing to show: no
+        // cached feed, or a cached feed none of whose pictures is cached (every thumbnail fails).
+        const bool nothingToShow = !feedText || (!expected.empty() && cachedPictures == 0);
+        if (h.Logic<MainScene>().ConnectionDialogVisible() != nothingToShow)
             problems.push_back(std::string("the connection dialog is ") +
-                               (feedText ? "shown with a cached feed" : "not shown without a cached feed"));
+                               (nothingToShow ? "not shown with nothing to show"
+                                              : "shown with a cached feed and cached pictures"));
         eng::Jobs::Drain();
         eng::WebClient::Shutdown();
     }
